@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# zarvo.exe against the ffmpeg command line on 10-minute stereo and 5.1 WAVs at
+# 384 and 448 kbit/s: wall time and peak memory, and their ratios to ffmpeg's.
+#
+# usage: bench/encoder/vs_ffmpeg.sh [build-dir] [repeats]
+#   build-dir  where zarvo.exe was built (default: build), in <build-dir>/bin
+#   repeats    runs per measurement; the fastest counts (default: 3)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="$(cd "${1:-$root/build}" && pwd)"
+repeats="${2:-3}"
+zarvo="$build/bin/zarvo.exe"
+seconds="${ZARVO_BENCH_SECONDS:-600}"
+
+[ -x "$zarvo" ] || { echo "no $zarvo: build the zarvo_encoder target first" >&2; exit 1; }
+need=()
+command -v ffmpeg >/dev/null || need+=(ffmpeg)
+[ -x /usr/bin/time ] || need+=(time)
+if [ ${#need[@]} -gt 0 ]; then
+  echo "installing ${need[*]} (for this benchmark only)"
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null ||
+    { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null; }
+fi
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# Pink noise per channel with a tone on top: every band busy, channels different.
+make_wav() { # channels layout file
+  local inputs="" labels="" i
+  for ((i = 0; i < $1; i++)); do
+    inputs+=" -f lavfi -i anoisesrc=d=$seconds:c=pink:r=48000:a=0.25:seed=$((i + 1))"
+    labels+="[$i]"
+  done
+  echo "generating $3 ($seconds s, $2)"
+  # shellcheck disable=SC2086
+  ffmpeg -nostdin -v error -y $inputs -f lavfi -i "sine=f=330:r=48000:d=$seconds" \
+    -filter_complex "${labels}amerge=inputs=$1,aformat=channel_layouts=$2[a];[$1]volume=0.3[t];[a][t]amix=inputs=2:normalize=0" \
+    -c:a pcm_s16le "$3"
+}
+
+# Runs a command $repeats times; prints the fastest wall time (s) and the highest peak RSS (KB).
+measure() { # output-file command...
+  local out="$1" best="" peak=0 wall rss
+  shift
+  for ((r = 0; r < repeats; r++)); do
+    rm -f "$out"
+    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>"$work/err" ||
+      { cat "$work/err" >&2; exit 1; }
+    read -r wall rss <"$work/time"
+    if [ -z "$best" ] || awk "BEGIN{exit !($wall < $best)}"; then best="$wall"; fi
+    [ "$rss" -gt "$peak" ] && peak="$rss"
+  done
+  echo "$best $peak"
+}
+
+# Two one-thread encodes side by side: what two cores give at best on this machine.
+pair() { # wav kbps
+  local start end
+  start="$(date +%s.%N)"
+  rm -f "$work/p1.ac3" "$work/p2.ac3"
+  "$zarvo" -b "$2" -threads 1 "$1" "$work/p1.ac3" >/dev/null &
+  "$zarvo" -b "$2" -threads 1 "$1" "$work/p2.ac3" >/dev/null
+  wait
+  end="$(date +%s.%N)"
+  awk "BEGIN{printf \"%.2f\", $end - $start}"
+}
+
+make_wav 2 stereo "$work/stereo.wav"
+make_wav 6 5.1 "$work/surround.wav"
+echo "cores: $(nproc); load before: $(cut -d' ' -f1-3 /proc/loadavg); best of $repeats runs"
+printf '\n%-14s %5s | %8s %8s %8s | %7s %7s | %8s %8s %8s | %6s %6s | %9s %s\n' \
+  file kbps "ffmpeg s" "zarvo1 s" "zarvoN s" "1/ff" "N/ff" "ff MB" "z1 MB" "zN MB" "1/ff" "N/ff" "ceiling" "1 = N"
+for file in stereo surround; do
+  for kbps in 384 448; do
+    wav="$work/$file.wav"
+    read -r ff ffm < <(measure "$work/ff.ac3" ffmpeg -nostdin -v error -y -i "$wav" -c:a ac3 -b:a "${kbps}k" "$work/ff.ac3")
+    read -r z1 z1m < <(measure "$work/z1.ac3" "$zarvo" -b "$kbps" -threads 1 "$wav" "$work/z1.ac3")
+    read -r zn znm < <(measure "$work/zn.ac3" "$zarvo" -b "$kbps" "$wav" "$work/zn.ac3")
+    same=no
+    cmp -s "$work/z1.ac3" "$work/zn.ac3" && same=yes
+    both="$(pair "$wav" "$kbps")"
+    awk -v f="$file" -v k="$kbps" -v ff="$ff" -v z1="$z1" -v zn="$zn" -v ffm="$ffm" -v z1m="$z1m" -v znm="$znm" \
+        -v both="$both" -v same="$same" 'BEGIN {
+      printf "%-14s %5s | %8.2f %8.2f %8.2f | %7.2f %7.2f | %8.1f %8.1f %8.1f | %6.2f %6.2f | %8.2fx %s\n",
+        f, k, ff, z1, zn, z1 / ff, zn / ff, ffm / 1024, z1m / 1024, znm / 1024, z1m / ffm, znm / ffm,
+        2 * z1 / both, same }'
+  done
+done
+cat <<'NOTE'
+
+1/ff, N/ff: wall time (then peak RSS) of zarvo.exe with -threads 1 and with its
+default (one thread per core), divided by ffmpeg's. ceiling: the speed-up that two
+one-thread encodes running at once reach on this machine, the most a parallel
+encode can hope for. 1 = N: the two outputs are byte-identical.
+NOTE

@@ -1,0 +1,24 @@
+#pragma once
+// The libavcodec settings that realise the switches for one input.
+
+#include "channellayout.h"
+#include "options.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct Ac3Settings {
+    int sampleRate = 48000;
+    std::uint64_t channelMask = 0;
+    std::int64_t bitRate = 384000;
+    int cutoffHz = 0;                                           // 0 = automatic
+    std::vector<std::pair<std::string, std::string>> privateOptions;
+    std::vector<std::string> warnings;                         // what could not be done as asked
+};
+
+Ac3Settings MakeAc3Settings(const EncoderOptions& options, const ChannelChoice& channels, int sampleRate);
+
+// Cutoff frequency that makes the encoder write bandwidth code `code`.
+int CutoffForBandwidthCode(int code, int sampleRate);

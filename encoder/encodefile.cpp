@@ -1,0 +1,154 @@
+#include "encodefile.h"
+
+#include "ac3encoder.h"
+#include "ac3settings.h"
+#include "bandwidthprobe.h"
+#include "channellayout.h"
+#include "outputfile.h"
+#include "pcmsource.h"
+#include "progress.h"
+#include "segmentencoder.h"
+#include "wavextent.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+void Warn(const std::string& text) { std::fprintf(stderr, "warning: %s\n", text.c_str()); }
+
+int Fail(int code, const std::string& text)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "error: %s\n", text.c_str());
+    return code;
+}
+
+bool IsAc3Rate(int rate) { return rate == 48000 || rate == 44100 || rate == 32000; }
+
+std::string ChannelNames(std::uint64_t mask)
+{
+    std::string names;
+    for (int bit = 0; bit < 64; ++bit) {
+        if (!(mask >> bit & 1))
+            continue;
+        char name[32] = {};
+        av_channel_name(name, sizeof name, AVChannel(bit));
+        names += (names.empty() ? "" : "|") + std::string(name);
+    }
+    return names;
+}
+
+std::string FilterChain(const EncoderOptions& o, const ChannelChoice& channels, double bandwidthHz)
+{
+    std::vector<std::string> parts;
+    if (o.dcFilter)
+        parts.push_back("highpass=f=3");
+    if (o.bandwidthFilter && bandwidthHz > 0)
+        parts.push_back("lowpass=f=" + std::to_string(bandwidthHz) + ":c=" +
+                        ChannelNames(channels.mask & ~AV_CH_LOW_FREQUENCY));
+    if (o.lfeFilter && channels.lfe)
+        parts.push_back("lowpass=f=120:c=LFE");
+    std::string chain;
+    for (const std::string& part : parts)
+        chain += (chain.empty() ? "" : ",") + part;
+    return chain;
+}
+
+} // namespace
+
+int EncodeFile(const EncoderOptions& o, OutputFile& output)
+{
+    const auto started = std::chrono::steady_clock::now();
+    for (const std::string& warning : SwitchWarnings(o))
+        Warn(warning);
+
+    const WavExtentResult extent = FindWavExtent(o.input, o.readToEof);
+    if (!extent.error.empty())
+        return Fail(kExitInput, o.input + ": " + extent.error);
+    const InputFormatResult format = ReadInputFormat(o.input, extent.extent);
+    if (!format.error.empty())
+        return Fail(kExitInput, o.input + ": " + format.error);
+    const InputFormat& in = format.format;
+    if (in.samples == 0)
+        return Fail(kExitInput, o.input + ": the WAV file holds no audio samples");
+
+    const ChannelChoice channels = ChooseChannels(in.channels, in.mask, o.audioCodingMode, o.lfe);
+    if (!channels.error.empty())
+        return Fail(kExitBadCommandLine, o.input + ": " + channels.error);
+
+    const int rate = IsAc3Rate(in.sampleRate) ? in.sampleRate : 48000;
+    if (rate != in.sampleRate)
+        Warn(o.input + ": " + std::to_string(in.sampleRate) +
+             " Hz is not an AC-3 sample rate: resampling to 48000 Hz");
+    const Ac3Settings settings = MakeAc3Settings(o, channels, rate);
+    for (const std::string& warning : settings.warnings)
+        Warn(warning);
+
+    {
+        Ac3Encoder check(settings);
+        if (!check.Error().empty())
+            return Fail(kExitEncoder, o.output + ": " + check.Error());
+    }
+    double bandwidthHz = 0;
+    if (o.bandwidthFilter) {
+        const std::optional<double> hz = EncodedBandwidthHz(settings);
+        if (!hz)
+            return Fail(kExitEncoder, o.output + ": cannot find the encoder's bandwidth for -bwfilter");
+        bandwidthHz = *hz;
+    }
+
+    SourceConfig source{o.input, extent.extent, in, channels.mask, rate, FilterChain(o, channels, bandwidthHz)};
+    std::string error;
+    if (!output.Create(o.output, error))
+        return Fail(kExitOutput, error);
+
+    int threads = o.threads > 0 ? o.threads : int(std::max(1u, std::thread::hardware_concurrency()));
+    if (threads > 1 && (rate != in.sampleRate || !source.filters.empty())) {
+        if (o.threads > 1)
+            Warn("filters and resampling carry state from frame to frame: encoding on one thread");
+        threads = 1;
+    }
+
+    const std::int64_t frames = FrameCount(source);
+    SegmentJob job{source, settings, int(settings.bitRate / 1000), threads, output.Descriptor()};
+    std::atomic<std::int64_t> done{0};
+    ProgressPrinter progress;
+    progress.Show(0, frames);
+    SegmentOutcome outcome;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto result = std::async(std::launch::async, [&] { return EncodeInSegments(job, done); });
+        while (result.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+            progress.Show(done.load(), frames);
+        outcome = result.get();
+        if (!outcome.runsDisagreed || job.threads == 1)
+            break;
+        // The runs did not line up: start again on one thread.
+        done = 0;
+        job.threads = 1;
+        if (ftruncate(job.fd, 0) != 0)
+            return Fail(kExitOutput, o.output + ": cannot rewrite the output");
+    }
+    if (!outcome.ok) {
+        const bool writeError = outcome.error.rfind("cannot write", 0) == 0;
+        return Fail(writeError ? kExitOutput : kExitEncoder,
+                    o.output + ": " + (outcome.error.empty() ? "encoding failed" : outcome.error));
+    }
+    if (ftruncate(job.fd, outcome.bytes) != 0)
+        return Fail(kExitOutput, o.output + ": cannot finish the output");
+    if (!output.Publish(error))
+        return Fail(kExitOutput, error);
+
+    progress.Complete();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double audio = double(in.samples) / in.sampleRate;
+    std::printf("done: %lld frames, %.3f s of audio in %.3f s (%.1fx realtime) on %d thread%s\n",
+                static_cast<long long>(done.load()), audio, seconds, seconds > 0 ? audio / seconds : 0.0,
+                job.threads, job.threads == 1 ? "" : "s");
+    std::fflush(stdout);
+    return kExitOk;
+}

@@ -1,0 +1,243 @@
+#include "options.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace {
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+constexpr std::array<int, 19> kBitRates = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160,
+                                           192, 224, 256, 320, 384, 448, 512, 576, 640};
+
+struct Switch {
+    const char* name;
+    int min;
+    int max;
+    std::function<void(EncoderOptions&, int)> apply;
+};
+
+std::vector<Switch> Switches()
+{
+    return {
+        {"b", 32, 640, [](EncoderOptions& o, int v) { o.bitRateKbps = v; o.vbrQuality.reset(); }},
+        {"q", 1, 1023, [](EncoderOptions& o, int v) { o.vbrQuality = v; }},
+        {"dynrng", 0, 5, [](EncoderOptions& o, int v) { o.drcProfile = v; }},
+        {"dnorm", 0, 31, [](EncoderOptions& o, int v) { o.dialnorm = v; }},
+        {"dmixmod", 0, 2, [](EncoderOptions& o, int v) { o.stereoDownmix = v; }},
+        {"dsur", 0, 2, [](EncoderOptions& o, int v) { o.dolbySurround = v; }},
+        {"cmix", 0, 2, [](EncoderOptions& o, int v) { o.centerMix = v; }},
+        {"ltrtcmix", 0, 7, [](EncoderOptions& o, int v) { o.ltrtCenterMix = v; }},
+        {"lorocmix", 0, 7, [](EncoderOptions& o, int v) { o.loroCenterMix = v; }},
+        {"smix", 0, 2, [](EncoderOptions& o, int v) { o.surroundMix = v; }},
+        {"ltrtsmix", 0, 7, [](EncoderOptions& o, int v) { o.ltrtSurroundMix = v; }},
+        {"lorosmix", 0, 7, [](EncoderOptions& o, int v) { o.loroSurroundMix = v; }},
+        {"bwfilter", 0, 1, [](EncoderOptions& o, int v) { o.bandwidthFilter = v; }},
+        {"lfefilter", 0, 1, [](EncoderOptions& o, int v) { o.lfeFilter = v; }},
+        {"dcfilter", 0, 1, [](EncoderOptions& o, int v) { o.dcFilter = v; }},
+        {"lfe", 0, 1, [](EncoderOptions& o, int v) { o.lfe = v != 0; }},
+        {"acmod", 0, 7, [](EncoderOptions& o, int v) { o.audioCodingMode = v; }},
+        {"fba", 0, 1, [](EncoderOptions& o, int v) { o.fastBitAllocation = v; }},
+        {"readtoeof", 0, 1, [](EncoderOptions& o, int v) { o.readToEof = v; }},
+        {"threads", 0, 256, [](EncoderOptions& o, int v) { o.threads = v; }},
+        {"xbsi1", 0, 1, [](EncoderOptions& o, int v) { o.extendedBsi1 = v; }},
+        {"xbsi2", 0, 1, [](EncoderOptions& o, int v) { o.extendedBsi2 = v; }},
+        {"w", -2, 60, [](EncoderOptions& o, int v) { o.bandwidthCode = v; }},
+        {"s", 0, 1, [](EncoderOptions& o, int v) { o.blockSwitching = v; }},
+        {"m", 0, 1, [](EncoderOptions& o, int v) { o.rematrixing = v; }},
+        {"dsurexmod", 0, 2, [](EncoderOptions& o, int v) { o.surroundExMode = v; }},
+        {"dheadphon", 0, 2, [](EncoderOptions& o, int v) { o.headphoneMode = v; }},
+        {"adconvtyp", 0, 1, [](EncoderOptions& o, int v) { o.adConverterType = v; }},
+    };
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+} // namespace
+
+std::optional<int> ReadInteger(const std::string& text)
+{
+    const std::size_t n = text.size();
+    auto at = [&](std::size_t i) -> char { return i < n ? text[i] : '\0'; };
+    std::size_t i = 0;
+    while (at(i) == ' ')
+        ++i;
+    bool negative = false;
+    if (at(i) == '+' || at(i) == '-') {
+        negative = at(i) == '-';
+        ++i;
+    }
+    bool hex = false;
+    if (at(i) == '$' || at(i) == 'x' || at(i) == 'X') {
+        hex = true;
+        i += 1;
+    } else if (at(i) == '0' && (at(i + 1) == 'x' || at(i + 1) == 'X')) {
+        hex = true;
+        i += 2;
+    }
+    if (i >= n)
+        return std::nullopt;
+    std::uint64_t value = 0;
+    const std::uint64_t limit = hex ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
+    for (; i < n; ++i) {
+        const int digit = hex ? HexDigit(at(i)) : (at(i) >= '0' && at(i) <= '9' ? at(i) - '0' : -1);
+        if (digit < 0)
+            return std::nullopt;
+        value = value * (hex ? 16 : 10) + std::uint64_t(digit);
+        if (value > limit)
+            return std::nullopt;
+    }
+    std::uint32_t bits = std::uint32_t(value);
+    if (negative)
+        bits = 0u - bits;
+    return static_cast<std::int32_t>(bits);
+}
+
+bool IsAc3BitRate(int kbps)
+{
+    for (int rate : kBitRates)
+        if (rate == kbps)
+            return true;
+    return false;
+}
+
+ParsedCommandLine ParseCommandLine(std::span<const std::string> args)
+{
+    ParsedCommandLine result;
+    for (const std::string& arg : args)
+        if (arg == "-h" || arg == "--help") {
+            result.help = true;
+            return result;
+        }
+    if (args.size() < 2) {
+        result.error = "expected switches, then the input WAV path and the output AC-3 path (-h for help)";
+        return result;
+    }
+    const std::size_t switchArgs = args.size() - 2;
+    const auto table = Switches();
+    for (std::size_t i = 0; i < switchArgs; i += 2) {
+        const std::string& name = args[i];
+        const Switch* found = nullptr;
+        if (name.size() > 1 && name[0] == '-')
+            for (const Switch& s : table)
+                if (name.compare(1, std::string::npos, s.name) == 0)
+                    found = &s;
+        if (!found) {
+            result.error = "unknown switch " + Quoted(name) + " (-h for help)";
+            return result;
+        }
+        if (i + 1 >= switchArgs) {
+            result.error = "switch " + name + " has no value (the last two arguments are the input and output paths)";
+            return result;
+        }
+        const std::string& text = args[i + 1];
+        const std::optional<int> value = ReadInteger(text);
+        if (!value || *value < found->min || *value > found->max) {
+            result.error = "bad value " + Quoted(text) + " for " + name + ": expected a whole number from " +
+                           std::to_string(found->min) + " to " + std::to_string(found->max);
+            return result;
+        }
+        if (found->name == std::string("b") && !IsAc3BitRate(*value)) {
+            result.error = "bad value " + Quoted(text) + " for -b: AC-3 bit rates are 32, 40, 48, 56, 64, 80, 96, "
+                           "112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576 and 640 kbit/s";
+            return result;
+        }
+        found->apply(result.options, *value);
+    }
+    result.options.input = args[args.size() - 2];
+    result.options.output = args[args.size() - 1];
+    if (result.options.input.empty() || result.options.output.empty())
+        result.error = "the input and output paths must not be empty";
+    return result;
+}
+
+int BitRateForQuality(int fullBandwidthChannels)
+{
+    return fullBandwidthChannels > 2 ? 448 : 384;
+}
+
+std::vector<std::string> SwitchWarnings(const EncoderOptions& o)
+{
+    static const std::array<const char*, 5> drcNames = {"music light", "music standard", "film light",
+                                                        "film standard", "speech"};
+    std::vector<std::string> warnings;
+    if (o.drcProfile < 5)
+        warnings.push_back("dynamic range compression profile " + std::to_string(o.drcProfile) + " (" +
+                           drcNames[o.drcProfile] + ") is not available: no compression data is written");
+    if (o.dialnorm == 0)
+        warnings.push_back("dialogue level 0 is reserved in AC-3: writing -1 dB");
+    if (o.fastBitAllocation)
+        warnings.push_back("fast bit allocation is not available: the exact allocation is used");
+    if (o.bandwidthCode == -2)
+        warnings.push_back("variable bandwidth (-w -2) is not available: the automatic fixed bandwidth is used");
+    if (o.blockSwitching)
+        warnings.push_back("block switching is not available: every block uses the 512-point transform");
+    return warnings;
+}
+
+const char* UsageText()
+{
+    return R"(zarvo.exe: encodes one WAV file to AC-3 (ATSC A/52).
+
+usage: zarvo.exe [switch value]... input.wav output.ac3
+
+Every switch takes a value as the next argument; the last two arguments are
+always the input and the output path. Numbers may be written as the window's
+fields read them (decimal, or hex after $, x or 0x).
+
+  -b N          bit rate in kbit/s: 32 40 48 56 64 80 96 112 128 160 192 224
+                256 320 384 448 512 576 640 (default 384)
+  -q N          variable bit rate quality 1..1023: not available in AC-3 here;
+                encodes at 384 kbit/s (448 above two main channels), with a warning
+  -dynrng N     compression profile 0..4 (not available: warning), 5 none (default)
+  -dnorm N      dialogue level -N dB, 0..31 (0 is reserved: written as 1, warning)
+  -cmix N       centre mix level 0 -3 dB, 1 -4.5 dB, 2 -6 dB (default 0)
+  -smix N       surround mix level 0 -3 dB, 1 -6 dB, 2 -inf (default 0)
+  -dsur N       Dolby Surround mode (2/0 only): 0 not indicated, 1 off, 2 on
+  -m N          stereo rematrixing 0 off, 1 on (default 1)
+  -w N          bandwidth code 0..60: cutoff ceil((73 + 3N) * rate / 512) Hz;
+                -1 automatic (default); -2 variable (not available: warning)
+  -acmod N      channel arrangement: 1 1/0, 2 2/0, 3 3/0, 4 2/1, 5 3/1, 6 2/2,
+                7 3/2; 0 (1+1) is not available (error). Without it the
+                arrangement comes from the WAV's channel mask or count
+  -lfe N        1: the input has an LFE channel (2/2 with LFE is not available)
+  -bwfilter N   1: low-pass the main channels at the bandwidth
+  -lfefilter N  1: low-pass the LFE channel at 120 Hz
+  -dcfilter N   1: high-pass every channel at 3 Hz
+  -readtoeof N  1: read the audio to the end of the file when the declared data
+                size is wrong (a well-formed chunk after the data still ends it)
+  -threads N    encode on N threads (0 or absent: one per core); the output
+                is the same byte for byte
+  -xbsi1 N      1: write extended bitstream information 1 (bsid 6) with
+  -dmixmod N      preferred downmix 0 not indicated, 1 Lt/Rt, 2 Lo/Ro
+  -ltrtcmix N     Lt/Rt centre level  } 0 +3, 1 +1.5, 2 0, 3 -1.5, 4 -3,
+  -lorocmix N     Lo/Ro centre level  } 5 -4.5, 6 -6 dB, 7 -inf (default 4)
+  -ltrtsmix N     Lt/Rt surround level (0..2 are reserved: written as 3, warning)
+  -lorosmix N     Lo/Ro surround level (likewise)
+  -xbsi2 N      1: write extended bitstream information 2 (bsid 6) with
+  -dsurexmod N    Dolby Surround EX mode (2/2, 3/2): 0 not indicated, 1 off, 2 on
+  -dheadphon N    Dolby Headphone mode (2/0): 0 not indicated, 1 off, 2 on
+  -adconvtyp N    A/D converter type 0 standard, 1 HDCD
+  -s N          1: block switching (not available: warning)
+  -fba N        1: fast bit allocation (not available: warning)
+  -h            this text
+
+Fields that mean nothing for the input's channel arrangement are accepted and
+not written. Input: 8/16/24/32-bit integer or 32/64-bit float PCM WAV; rates
+other than 32, 44.1 and 48 kHz are resampled to 48 kHz (warning).
+
+The output is written to a temporary file beside it and renamed when complete;
+an existing output is never replaced. Output lines: "progress: N%", "warning: ...",
+"error: ...", and a closing summary.
+
+Exit codes: 0 done, 1 bad command line, 2 input file problem, 3 output file
+problem, 4 encoder failure, 130/143 interrupted (SIGINT/SIGTERM).
+)";
+}

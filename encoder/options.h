@@ -1,0 +1,65 @@
+#pragma once
+// What the command line asks of one encode, checked and normalised.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+struct EncoderOptions {
+    int bitRateKbps = 384;             // -b
+    std::optional<int> vbrQuality;     // -q: asked for, but only constant bit rate exists
+    int drcProfile = 5;                // -dynrng: 5 = none
+    std::optional<int> dialnorm;       // -dnorm, in dB below full scale (0..31)
+    int stereoDownmix = 0;             // -dmixmod
+    int dolbySurround = 0;             // -dsur
+    int centerMix = 0;                 // -cmix
+    int ltrtCenterMix = 4;             // -ltrtcmix
+    int loroCenterMix = 4;             // -lorocmix
+    int surroundMix = 0;               // -smix
+    int ltrtSurroundMix = 4;           // -ltrtsmix
+    int loroSurroundMix = 4;           // -lorosmix
+    bool bandwidthFilter = false;      // -bwfilter
+    bool lfeFilter = false;            // -lfefilter
+    bool dcFilter = false;             // -dcfilter
+    std::optional<bool> lfe;           // -lfe
+    std::optional<int> audioCodingMode; // -acmod
+    bool fastBitAllocation = false;    // -fba
+    bool readToEof = false;            // -readtoeof
+    int threads = 0;                   // -threads: 0 = one per core
+    bool extendedBsi1 = false;         // -xbsi1
+    bool extendedBsi2 = false;         // -xbsi2
+    int bandwidthCode = -1;            // -w: -1 automatic, -2 variable
+    bool blockSwitching = false;       // -s
+    bool rematrixing = true;           // -m
+    int surroundExMode = 0;            // -dsurexmod
+    int headphoneMode = 0;             // -dheadphon
+    int adConverterType = 0;           // -adconvtyp
+    std::string input;
+    std::string output;
+};
+
+struct ParsedCommandLine {
+    bool help = false;
+    EncoderOptions options;
+    std::string error;                 // empty when the line is usable
+};
+
+// Switches (name and value as separate arguments) in any order, then the
+// input and output paths as the last two arguments. `args` excludes argv[0].
+ParsedCommandLine ParseCommandLine(std::span<const std::string> args);
+
+// The integer reading shared with the window's fields: leading blanks, an
+// optional sign, decimal digits or hex after "$", "x" or "0x"; 32-bit.
+std::optional<int> ReadInteger(const std::string& text);
+
+// The 19 bit rates AC-3 defines, in kbit/s.
+bool IsAc3BitRate(int kbps);
+
+// Warnings that follow from the switches alone (the input is not needed).
+std::vector<std::string> SwitchWarnings(const EncoderOptions& options);
+
+// The constant bit rate used when variable bit rate is asked for.
+int BitRateForQuality(int fullBandwidthChannels);
+
+const char* UsageText();

@@ -1,0 +1,75 @@
+#pragma once
+// Reads a WAV file's samples as 1536-sample frames of planar float, from any frame on.
+
+#include "avhandles.h"
+#include "wavextent.h"
+
+#include <cstdint>
+#include <string>
+
+// Every encoder frame is this long; the encoder's output lags its input by 256 samples.
+constexpr int kFrameSamples = 1536;
+constexpr int kEncoderDelay = 256;
+
+struct InputFormat {
+    int channels = 0;
+    std::uint64_t mask = 0;        // 0 when the WAV gives no channel mask
+    int sampleRate = 0;
+    int blockAlign = 0;
+    std::int64_t samples = 0;      // sample frames between the data start and the audio end
+    std::string sampleFormat;      // for messages, e.g. "pcm_s24le"
+};
+
+struct InputFormatResult {
+    InputFormat format;
+    std::string error;
+};
+
+InputFormatResult ReadInputFormat(const std::string& path, const WavExtent& extent);
+
+struct SourceConfig {
+    std::string path;
+    WavExtent extent;
+    InputFormat input;
+    std::uint64_t channelMask = 0; // the arrangement the encoder is given
+    int outputRate = 0;            // differs from the input's rate when resampling
+    std::string filters;           // libavfilter chain, empty for none
+};
+
+// Number of encoder frames for the whole input, the 256-sample tail included.
+std::int64_t FrameCount(const SourceConfig& config);
+
+class PcmSource {
+public:
+    // Starts at output frame `firstFrame` (only 0 when resampling or filtering).
+    PcmSource(const SourceConfig& config, std::int64_t firstFrame);
+    const std::string& Error() const { return error_; }
+
+    // Fills `frame` (allocated here) with the next frame; false at the end or on an error.
+    bool Next(AVFrame* frame);
+
+private:
+    bool Refill();
+    bool Push(AVFrame* decoded);
+    bool PushFiltered(AVFrame* frame);
+    bool Finish();
+    bool Fail(const std::string& what, int code);
+
+    SourceConfig config_;
+    AVChannelLayout layout_{};
+    AvPtr<AVFormatContext> format_;
+    AvPtr<AVCodecContext> decoder_;
+    AvPtr<SwrContext> resampler_;
+    AvPtr<AVFilterGraph> graph_;
+    AVFilterContext* graphIn_ = nullptr;
+    AVFilterContext* graphOut_ = nullptr;
+    AvPtr<AVAudioFifo> fifo_;
+    AvPtr<AVPacket> packet_;
+    AvPtr<AVFrame> decoded_;
+    AvPtr<AVFrame> converted_;
+    AvPtr<AVFrame> filtered_;
+    std::int64_t nextSample_ = 0;   // input sample index the next packet should start at
+    std::int64_t endSample_ = 0;    // input samples to read
+    bool finished_ = false;
+    std::string error_;
+};

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test through ctest, without a display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh
+build="${ZARVO_BUILD_DIR:-build}"
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
+chmod 700 "$XDG_RUNTIME_DIR"
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"

@@ -1,0 +1,85 @@
+#pragma once
+#include "app/userdialogs.h"
+#include "engine/commandline.h"
+#include "engine/encodersettings.h"
+#include "engine/outputtype.h"
+
+#include <QList>
+#include <QUrl>
+#include <QWidget>
+#include <memory>
+
+namespace Ui { class TMainForm; }
+class TAnchors;
+class TBatchReport;
+class TDosCommand;
+class TOpenDirDialog;
+class TWAVfile;
+struct TRunResult;
+
+// The batch's two program-wide values: the command being composed and the list entry being encoded.
+extern QString EncoderCommand;
+extern qint32 CurrentJob;
+
+// The one window: input list, output folder, the four option pages and the status bar.
+// Its handlers are thin; the logic they call lives in engine/, wav/ and util/.
+class TMainForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TMainForm(std::unique_ptr<TUserDialogs> dialogs = nullptr, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Where zarvo.exe is looked for; the program's own folder unless a test points elsewhere.
+    void setEncoderFolder(const QString& folder);
+    QString EncoderFolder() const;
+
+    // The options as the controls hold them right now.
+    EncoderSettings CurrentSettings() const;
+
+    void FormCreate();
+    void btAddClick();
+    void btRemoveClick();
+    void btClearClick();
+    void btOutputClick();
+    void btEncodeClick();
+    void WMDropFiles(const QList<QUrl>& urls);
+    void InputListClick();
+    void EncodeNext();
+    void BuildCommandLine();
+    void DosCommandNewLine(const QByteArray& newLine, TOutputType outputType);
+    void DosCommandTerminated(const TRunResult& result);
+    void ParseProgressLine(const QByteArray& line);
+    void ShowFileInfo(const QString& fileName);
+    void StatusBarDrawPanel(int panel, const QRect& rect);
+    // Keeps Backspace, "." and digits; any other typed character becomes a null character.
+    static void edThreadKeyPress(QChar& key);
+
+    TOpenDirDialog* OpenDirDialog() const { return m_openDirDialog; }
+    TDosCommand* DosCommand() const { return m_dosCommand; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void SetOutputFolderFrom(const QString& path);
+    void FillPickLists();
+    void ShowStartFailure(const QString& message);
+
+    std::unique_ptr<Ui::TMainForm> ui;
+    std::unique_ptr<TUserDialogs> m_dialogs;
+    std::unique_ptr<TWAVfile> WavInfo;
+    std::unique_ptr<TBatchReport> m_batch;
+    TDosCommand* m_dosCommand = nullptr;
+    TOpenDirDialog* m_openDirDialog = nullptr;
+    TAnchors* m_anchors = nullptr;
+    EncoderCommandLine m_command;
+    QString m_encoderFolder;
+    bool m_closing = false;
+};

@@ -1,0 +1,33 @@
+#pragma once
+// Runs the real zarvo.exe (beside the test executable) and decodes its output.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+struct EncoderRun {
+    int exitCode = -1;
+    bool crashed = false;
+    QByteArray out;              // standard output
+    QByteArray err;              // standard error
+    QStringList lines(const QByteArray& prefix) const; // lines of either stream starting with prefix
+};
+
+QString EncoderPath();
+
+// The window's default switches.
+QStringList WindowDefaults();
+
+EncoderRun RunEncoder(const QStringList& args, int timeoutMs = 60000);
+
+// Decodes an AC-3 file with libavcodec: samples per channel, planar.
+struct DecodedAudio {
+    int sampleRate = 0;
+    std::vector<std::vector<float>> channels;
+    QString error;
+};
+DecodedAudio DecodeAc3(const QString& path);
+
+double Rms(const std::vector<float>& samples, std::size_t from, std::size_t to);

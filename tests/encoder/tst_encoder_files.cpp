@@ -1,0 +1,376 @@
+// zarvo.exe end to end: what it prints, which inputs it reads or refuses, and
+// that a failed or interrupted run never leaves an output file behind.
+
+#include "ac3reader.h"
+#include "encoderrun.h"
+#include "wavmaker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+// Files in `dir` other than the inputs the test wrote.
+QStringList Leftovers(const QString& dir)
+{
+    QStringList found = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    found.removeIf([](const QString& name) { return name.endsWith(".wav") || name == "keep.ac3"; });
+    return found;
+}
+
+QByteArray LeBytes(std::uint32_t value, int bytes)
+{
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((value >> (8 * i)) & 0xFF));
+    return out;
+}
+
+} // namespace
+
+class TestEncoderFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void windowDefaultsAreSilent_data();
+    void windowDefaultsAreSilent();
+    void unavailableRequestsWarn_data();
+    void unavailableRequestsWarn();
+    void failuresAreErrors_data();
+    void failuresAreErrors();
+    void sampleFormatsAreRead_data();
+    void sampleFormatsAreRead();
+    void audioEndFollowsReadToEof_data();
+    void audioEndFollowsReadToEof();
+    void existingOutputIsLeftAlone();
+    void terminationLeavesNoFile();
+    void helpListsExitCodes();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString path(const QString& name) const { return dir_->filePath(name); }
+};
+
+void TestEncoderFiles::init()
+{
+    QVERIFY2(QFile::exists(EncoderPath()), qPrintable(EncoderPath() + " is missing"));
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+void TestEncoderFiles::windowDefaultsAreSilent_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("bits");
+    QTest::newRow("stereo 16-bit 48 kHz") << 2 << 48000 << 16;
+    QTest::newRow("5.1 16-bit 48 kHz") << 6 << 48000 << 16;
+    QTest::newRow("5.1 24-bit 44.1 kHz") << 6 << 44100 << 24;
+    QTest::newRow("mono 16-bit 32 kHz") << 1 << 32000 << 16;
+}
+
+void TestEncoderFiles::windowDefaultsAreSilent()
+{
+    QFETCH(int, channels);
+    QFETCH(int, rate);
+    QFETCH(int, bits);
+    WavSpec spec;
+    spec.channels = channels;
+    spec.sampleRate = rate;
+    spec.bits = bits;
+    spec.samples = rate / 2;
+    QVERIFY(WriteWav(path("in.wav"), spec));
+
+    const EncoderRun run = RunEncoder(WindowDefaults() + QStringList{path("in.wav"), path("out.ac3")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.isEmpty(), run.err.constData());
+    // Standard output: progress 0..100, each once and in order, then the summary.
+    const QList<QByteArray> lines = run.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 102);
+    for (int i = 0; i <= 100; ++i)
+        QCOMPARE(lines[i], QByteArray("progress: ") + QByteArray::number(i) + "%");
+    QVERIFY2(lines.last().startsWith("done: "), lines.last().constData());
+    QVERIFY(ReadAc3File(path("out.ac3")).error.isEmpty());
+    QCOMPARE(Leftovers(dir_->path()), QStringList{"out.ac3"});
+}
+
+void TestEncoderFiles::unavailableRequestsWarn_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("-q 220") << 2 << 48000 << QStringList{"-q", "220"}
+                            << "variable bit rate (-q 220) is not available: encoding at a constant 384 kbit/s";
+    QTest::newRow("-dynrng 0") << 2 << 48000 << QStringList{"-dynrng", "0"}
+                               << "compression profile 0 (music light) is not available";
+    QTest::newRow("-dynrng 4") << 2 << 48000 << QStringList{"-dynrng", "4"}
+                               << "compression profile 4 (speech) is not available";
+    QTest::newRow("-dnorm 00") << 2 << 48000 << QStringList{"-dnorm", "00"} << "dialogue level 0 is reserved";
+    QTest::newRow("-fba 1") << 2 << 48000 << QStringList{"-fba", "1"} << "fast bit allocation is not available";
+    QTest::newRow("-s 1") << 2 << 48000 << QStringList{"-s", "1"} << "block switching is not available";
+    QTest::newRow("-w -2") << 2 << 48000 << QStringList{"-w", "-2"} << "variable bandwidth (-w -2) is not available";
+    QTest::newRow("-ltrtsmix 1 on 5.1") << 6 << 48000 << QStringList{"-xbsi1", "1", "-ltrtsmix", "1"}
+                                        << "-ltrtsmix 1 (+1.5 dB) is reserved for surround channels";
+    QTest::newRow("96 kHz") << 2 << 96000 << QStringList{} << "96000 Hz is not an AC-3 sample rate: resampling";
+    QTest::newRow("22.05 kHz") << 1 << 22050 << QStringList{} << "22050 Hz is not an AC-3 sample rate";
+    QTest::newRow("-threads 2 with a filter") << 2 << 48000 << QStringList{"-threads", "2", "-dcfilter", "1"}
+                                              << "encoding on one thread";
+}
+
+void TestEncoderFiles::unavailableRequestsWarn()
+{
+    QFETCH(int, channels);
+    QFETCH(int, rate);
+    QFETCH(QStringList, switches);
+    QFETCH(QString, warning);
+    WavSpec spec;
+    spec.channels = channels;
+    spec.sampleRate = rate;
+    spec.samples = rate / 4;
+    QVERIFY(WriteWav(path("in.wav"), spec));
+
+    const EncoderRun run = RunEncoder(WindowDefaults() + switches + QStringList{path("in.wav"), path("out.ac3")});
+    QCOMPARE(run.exitCode, 0);
+    const QStringList warnings = run.lines("warning: ");
+    QVERIFY2(warnings.size() == 1, qPrintable(warnings.join('\n')));
+    QVERIFY2(warnings[0].contains(warning), qPrintable(warnings[0]));
+    QVERIFY(ReadAc3File(path("out.ac3")).error.isEmpty());
+}
+
+void TestEncoderFiles::failuresAreErrors_data()
+{
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<QString>("input");     // "tone"/"tone6": a stereo/5.1 WAV; "missing"; else the file in hex
+    QTest::addColumn<QString>("output");    // file name in the test folder, or a path under a missing folder
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");   // part of the error line; "IN"/"OUT" stand for the paths
+
+    const QString tone = "tone";
+    auto riff = [](int channels, int tag, int bits, int align) {
+        QByteArray fmt = LeBytes(std::uint32_t(tag), 2) + LeBytes(std::uint32_t(channels), 2) + LeBytes(48000, 4) +
+                         LeBytes(48000u * std::uint32_t(align), 4) + LeBytes(std::uint32_t(align), 2) +
+                         LeBytes(std::uint32_t(bits), 2);
+        QByteArray body = "WAVE" + RiffChunk("fmt ", fmt) + RiffChunk("data", QByteArray(4800, '\x10'));
+        return QString::fromLatin1(("RIFF" + LeBytes(std::uint32_t(body.size()), 4) + body).toHex());
+    };
+
+    QTest::newRow("-b 385") << QStringList{"-b", "385"} << tone << "o.ac3" << 1 << "bad value '385' for -b";
+    QTest::newRow("-b empty") << QStringList{"-b", ""} << tone << "o.ac3" << 1 << "bad value '' for -b";
+    QTest::newRow("-b 700") << QStringList{"-b", "700"} << tone << "o.ac3" << 1 << "bad value '700' for -b";
+    QTest::newRow("-threads 1.5") << QStringList{"-threads", "1.5"} << tone << "o.ac3" << 1
+                                  << "bad value '1.5' for -threads";
+    QTest::newRow("-threads empty") << QStringList{"-threads", ""} << tone << "o.ac3" << 1
+                                    << "bad value '' for -threads";
+    QTest::newRow("-w 61") << QStringList{"-w", "61"} << tone << "o.ac3" << 1 << "bad value '61' for -w";
+    QTest::newRow("-w text") << QStringList{"-w", "abc"} << tone << "o.ac3" << 1 << "bad value 'abc' for -w";
+    QTest::newRow("-q 0") << QStringList{"-q", "0"} << tone << "o.ac3" << 1 << "bad value '0' for -q";
+    QTest::newRow("-dynrng 6") << QStringList{"-dynrng", "6"} << tone << "o.ac3" << 1 << "bad value '6' for -dynrng";
+    QTest::newRow("-dnorm 32") << QStringList{"-dnorm", "32"} << tone << "o.ac3" << 1 << "bad value '32' for -dnorm";
+    QTest::newRow("unknown switch") << QStringList{"-zz", "1"} << tone << "o.ac3" << 1 << "unknown switch '-zz'";
+    QTest::newRow("switch without value") << QStringList{"-b"} << tone << "o.ac3" << 1 << "-b has no value";
+    QTest::newRow("-acmod 0 (1+1)") << QStringList{"-acmod", "0"} << tone << "o.ac3" << 1 << "1+1 dual mono";
+    QTest::newRow("-acmod 6 -lfe 1") << QStringList{"-acmod", "6", "-lfe", "1"} << tone << "o.ac3" << 1
+                                     << "2/2 with LFE";
+    QTest::newRow("-acmod 7 on stereo") << QStringList{"-acmod", "7"} << tone << "o.ac3" << 1
+                                        << "3/2 needs 5 channels, the input has 2";
+    QTest::newRow("missing input") << QStringList{} << "missing" << "o.ac3" << 2 << "IN: No such file";
+    QTest::newRow("empty input") << QStringList{} << "" << "o.ac3" << 2 << "IN: not a WAV file";
+    QTest::newRow("not RIFF") << QStringList{} << QString::fromLatin1(QByteArray("hello, this is text\n").toHex())
+                              << "o.ac3" << 2 << "IN: not a WAV file";
+    QTest::newRow("truncated header") << QStringList{} << riff(2, 1, 16, 4).left(60) << "o.ac3" << 2
+                                      << "IN: not a WAV file";
+    QTest::newRow("zero channels") << QStringList{} << riff(0, 1, 16, 0) << "o.ac3" << 2
+                                   << "IN: the WAV declares no channels";
+    QTest::newRow("A-law") << QStringList{} << riff(2, 6, 8, 2) << "o.ac3" << 2 << "IN: unsupported sample format";
+    QTest::newRow("no samples") << QStringList{} << riff(2, 1, 16, 4).left(88) << "o.ac3" << 2
+                                << "IN: the WAV file holds no audio samples";
+    QTest::newRow("seven channels") << QStringList{} << riff(7, 1, 16, 14) << "o.ac3" << 1
+                                    << "IN: AC-3 cannot carry 7 channels";
+    QTest::newRow("missing output folder") << QStringList{} << tone << "nowhere/o.ac3" << 3
+                                           << "OUT: the output folder";
+    QTest::newRow("output folder is a file") << QStringList{} << tone << "in.wav/o.ac3" << 3
+                                             << "OUT: the output folder";
+    QTest::newRow("32 kbit/s for 5.1") << QStringList{"-b", "32"} << "tone6" << "o.ac3" << 4
+                                       << "OUT: the AC-3 encoder failed at frame 0 (no bit allocation fits: the bit "
+                                          "rate is too low for 6 channels)";
+}
+
+void TestEncoderFiles::failuresAreErrors()
+{
+    QFETCH(QStringList, switches);
+    QFETCH(QString, input);
+    QFETCH(QString, output);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+
+    const QString in = path("in.wav");
+    if (input.startsWith("tone")) {
+        WavSpec spec;
+        spec.channels = input == "tone6" ? 6 : 2;
+        QVERIFY(WriteWav(in, spec));
+    }
+    else if (input != "missing") {
+        QFile file(in);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromHex(input.toLatin1()));
+    }
+    const QString out = path(output);
+    message.replace("IN", in).replace("OUT", out);
+
+    const EncoderRun run = RunEncoder(switches + QStringList{in, out});
+    QCOMPARE(run.exitCode, exitCode);
+    const QStringList errors = run.lines("error: ");
+    QVERIFY2(errors.size() == 1, qPrintable(run.out + run.err));
+    QVERIFY2(errors[0].contains(message), qPrintable(errors[0]));
+    QVERIFY2(Leftovers(dir_->path()).isEmpty(), qPrintable(Leftovers(dir_->path()).join(' ')));
+}
+
+void TestEncoderFiles::sampleFormatsAreRead_data()
+{
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<bool>("floating");
+    QTest::addColumn<bool>("extensible");
+    QTest::newRow("8-bit") << 8 << false << false;
+    QTest::newRow("16-bit") << 16 << false << false;
+    QTest::newRow("24-bit") << 24 << false << false;
+    QTest::newRow("32-bit") << 32 << false << false;
+    QTest::newRow("32-bit float") << 32 << true << false;
+    QTest::newRow("64-bit float") << 64 << true << false;
+    QTest::newRow("24-bit extensible") << 24 << false << true;
+    QTest::newRow("32-bit float extensible") << 32 << true << true;
+}
+
+// A sine of amplitude 0.5 decodes at RMS 0.354 whatever the sample format.
+void TestEncoderFiles::sampleFormatsAreRead()
+{
+    QFETCH(int, bits);
+    QFETCH(bool, floating);
+    QFETCH(bool, extensible);
+    WavSpec spec;
+    spec.bits = bits;
+    spec.floating = floating;
+    if (extensible)
+        spec.mask = 0x3;
+    QVERIFY(WriteWav(path("in.wav"), spec));
+
+    const EncoderRun run = RunEncoder(WindowDefaults() + QStringList{path("in.wav"), path("out.ac3")});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY2(run.err.isEmpty(), run.err.constData());
+    const DecodedAudio audio = DecodeAc3(path("out.ac3"));
+    QVERIFY2(audio.error.isEmpty(), qPrintable(audio.error));
+    for (const auto& channel : audio.channels) {
+        const double rms = Rms(channel, 4800, 43200);
+        QVERIFY2(std::abs(rms - 0.3536) < 0.02, qPrintable(QStringLiteral("RMS %1").arg(rms)));
+    }
+}
+
+void TestEncoderFiles::audioEndFollowsReadToEof_data()
+{
+    QTest::addColumn<QString>("readToEof");
+    QTest::addColumn<qint64>("declared");   // data size written in the header, -1 for the true one
+    QTest::addColumn<QByteArray>("after");  // bytes after the samples
+    QTest::addColumn<qint64>("samples");    // stereo 16-bit sample frames expected to be encoded
+
+    const qint64 n = 48000;                 // samples in the file
+    const QByteArray list = RiffChunk("LIST", "INFOISFT" + LeBytes(6, 4) + "tool\0\0");
+    const QByteArray id3 = RiffChunk("id3 ", QByteArray(33, 'x'));
+    const QByteArray junk(9600 * 4 + 3, '\x55');
+
+    QTest::newRow("LIST after the data, -readtoeof 1") << "1" << qint64(-1) << list << n;
+    QTest::newRow("LIST and id3 after the data, -readtoeof 1") << "1" << qint64(-1) << list + id3 << n;
+    QTest::newRow("LIST after the data, -readtoeof 0") << "0" << qint64(-1) << list << n;
+    QTest::newRow("size 0, -readtoeof 1") << "1" << qint64(0) << QByteArray() << n;
+    QTest::newRow("size FFFFFFFF, -readtoeof 1") << "1" << qint64(0xFFFFFFFF) << QByteArray() << n;
+    QTest::newRow("size too small, -readtoeof 1") << "1" << qint64(4 * 1000) << QByteArray() << n;
+    QTest::newRow("size too small, -readtoeof 0") << "0" << qint64(4 * 1000) << QByteArray() << qint64(1000);
+    QTest::newRow("size too small, audio then LIST, -readtoeof 1") << "1" << qint64(4 * 1000) << list << n + 11;
+    QTest::newRow("size past the end, -readtoeof 0") << "0" << qint64(4 * n * 2) << QByteArray() << n;
+    QTest::newRow("junk after the data, -readtoeof 1") << "1" << qint64(-1) << junk << n + 9600;
+    QTest::newRow("junk after the data, -readtoeof 0") << "0" << qint64(-1) << junk << n;
+}
+
+void TestEncoderFiles::audioEndFollowsReadToEof()
+{
+    QFETCH(QString, readToEof);
+    QFETCH(qint64, declared);
+    QFETCH(QByteArray, after);
+    QFETCH(qint64, samples);
+    WavSpec spec;
+    spec.samples = 48000;
+    if (declared >= 0)
+        spec.declaredDataSize = std::uint32_t(declared);
+    spec.afterData = after;
+    QVERIFY(WriteWav(path("in.wav"), spec));
+
+    QStringList args = WindowDefaults();
+    args[args.indexOf("-readtoeof") + 1] = readToEof;
+    const EncoderRun run = RunEncoder(args + QStringList{path("in.wav"), path("out.ac3")});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY2(run.err.isEmpty(), run.err.constData());
+    const Ac3Stream stream = ReadAc3File(path("out.ac3"));
+    QVERIFY2(stream.error.isEmpty(), qPrintable(stream.error));
+    QCOMPARE(qint64(stream.frames.size()), (samples + 256 + 1535) / 1536);
+}
+
+void TestEncoderFiles::existingOutputIsLeftAlone()
+{
+    QVERIFY(WriteWav(path("in.wav"), WavSpec{}));
+    {
+        QFile keep(path("keep.ac3"));
+        QVERIFY(keep.open(QIODevice::WriteOnly));
+        keep.write("not to be replaced");
+    }
+    const EncoderRun run = RunEncoder(WindowDefaults() + QStringList{path("in.wav"), path("keep.ac3")});
+    QCOMPARE(run.exitCode, 3);
+    QCOMPARE(run.lines("error: "), QStringList{"error: " + path("keep.ac3") + ": the output file already exists"});
+    QFile keep(path("keep.ac3"));
+    QVERIFY(keep.open(QIODevice::ReadOnly));
+    QCOMPARE(keep.readAll(), QByteArray("not to be replaced"));
+    QVERIFY(Leftovers(dir_->path()).isEmpty());
+}
+
+// SIGTERM in the middle of an encode: the temporary file goes, no output appears.
+void TestEncoderFiles::terminationLeavesNoFile()
+{
+    WavSpec spec;
+    spec.channels = 6;
+    spec.samples = 48000 * 120;
+    spec.signal = [](int ch, std::int64_t i) { return 0.3 * std::sin(double(i * (ch + 3)) / 50); };
+    QVERIFY(WriteWav(path("long.wav"), spec));
+
+    QProcess process;
+    process.start(EncoderPath(), WindowDefaults() + QStringList{"-threads", "1", "-dcfilter", "1",
+                                                                path("long.wav"), path("long.ac3")});
+    QByteArray seen;
+    while (!seen.contains("progress: 2%") && process.waitForReadyRead(20000))
+        seen += process.readAllStandardOutput();
+    QVERIFY2(seen.contains("progress: 2%"), seen.constData());
+    QVERIFY(process.state() == QProcess::Running);
+    QCOMPARE(Leftovers(dir_->path()).size(), 1); // the temporary file, under a hidden name
+    QVERIFY(Leftovers(dir_->path())[0].startsWith(".long.ac3."));
+
+    process.terminate();
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 128 + 15);
+    QVERIFY(process.readAllStandardError().contains("error: interrupted"));
+    QVERIFY2(Leftovers(dir_->path()).isEmpty(), qPrintable(Leftovers(dir_->path()).join(' ')));
+}
+
+void TestEncoderFiles::helpListsExitCodes()
+{
+    const EncoderRun run = RunEncoder({"-h"});
+    QCOMPARE(run.exitCode, 0);
+    for (const char* text : {"usage:", "-readtoeof", "-threads", "-xbsi2", "Exit codes", "0 done", "143"})
+        QVERIFY2(run.out.contains(text), text);
+}
+
+QTEST_GUILESS_MAIN(TestEncoderFiles)
+#include "tst_encoder_files.moc"

@@ -1,0 +1,207 @@
+#include "app/UMain.h"
+#include "fakedialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestInputList : public QObject
+{
+    Q_OBJECT
+
+private:
+    FakeDialogs::State dialogs;
+    std::unique_ptr<TMainForm> form;
+    QListWidget* list = nullptr;
+    QLineEdit* output = nullptr;
+    QPushButton* encode = nullptr;
+
+    QStringList entries() const
+    {
+        QStringList all;
+        for (int i = 0; i < list->count(); ++i)
+            all << list->item(i)->text();
+        return all;
+    }
+
+    void add(const QStringList& files)
+    {
+        dialogs.openAnswers.push_back(files);
+        QTest::mouseClick(form->findChild<QPushButton*>("btAdd"), Qt::LeftButton);
+    }
+
+    // Drops the given URLs on the list, the way a file manager does.
+    void drop(const QList<QUrl>& urls)
+    {
+        QMimeData data;
+        data.setUrls(urls);
+        QWidget* target = list->viewport();
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+    }
+
+    void click(const char* button) { QTest::mouseClick(form->findChild<QPushButton*>(button), Qt::LeftButton); }
+
+private slots:
+    void init()
+    {
+        dialogs = {};
+        form = std::make_unique<TMainForm>(std::make_unique<FakeDialogs>(dialogs));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        list = form->findChild<QListWidget*>("InputList");
+        output = form->findChild<QLineEdit*>("edOutput");
+        encode = form->findChild<QPushButton*>("btEncode");
+    }
+    void cleanup() { form.reset(); }
+
+    void addAppendsAndFollowsTheFirstChosenFile()
+    {
+        add({"/music/a/one.wav", "/music/a/two.wav"});
+        QCOMPARE(dialogs.filters, QStringList{"Wav Files (*.wav)"});
+        QCOMPARE(entries(), (QStringList{"/music/a/one.wav", "/music/a/two.wav"}));
+        QCOMPARE(list->currentRow(), 0);
+        QVERIFY(encode->isEnabled());
+        QCOMPARE(output->text(), QStringLiteral("/music/a/"));
+
+        output->setText("/typed/by/user/");
+        add({"/other/three.wav", "/music/a/one.wav"});
+        QCOMPARE(entries(), (QStringList{"/music/a/one.wav", "/music/a/two.wav", "/other/three.wav", "/music/a/one.wav"}));
+        QCOMPARE(list->currentRow(), 0);
+        QCOMPARE(output->text(), QStringLiteral("/other/"));
+    }
+
+    void cancelledAddChangesNothing()
+    {
+        add({"/music/a/one.wav"});
+        output->setText("/mine/");
+        dialogs.openAnswers.push_back(std::nullopt);
+        click("btAdd");
+        QCOMPARE(entries(), QStringList{"/music/a/one.wav"});
+        QCOMPARE(output->text(), QStringLiteral("/mine/"));
+    }
+
+    void removeDeletesTheSelectedEntryOnly()
+    {
+        add({"/a/0.wav", "/a/1.wav", "/a/2.wav"});
+        list->setCurrentRow(1);
+        click("btRemove");
+        QCOMPARE(entries(), (QStringList{"/a/0.wav", "/a/2.wav"}));
+        QCOMPARE(list->currentRow(), 0);
+
+        click("btRemove");
+        click("btRemove");
+        QCOMPARE(list->count(), 0);
+        QVERIFY2(encode->isEnabled(), "Remove leaves Encode as it was");
+        QCOMPARE(output->text(), QStringLiteral("/a/"));
+
+        click("btRemove"); // on an empty list
+        QCOMPARE(list->count(), 0);
+    }
+
+    void clearEmptiesListAndFolderAndDisablesEncode()
+    {
+        add({"/a/0.wav"});
+        click("btClear");
+        QCOMPARE(list->count(), 0);
+        QCOMPARE(output->text(), QString());
+        QVERIFY(!encode->isEnabled());
+
+        output->setText("/typed/");
+        click("btClear"); // already empty
+        QCOMPARE(output->text(), QString());
+    }
+
+    void drops_data()
+    {
+        QTest::addColumn<QList<QUrl>>("urls");
+        QTest::addColumn<QStringList>("listed");
+
+        const auto file = [](const QString& path) { return QUrl::fromLocalFile(path); };
+        QTest::newRow("wav in any letter case")
+            << QList<QUrl>{file("/d/a.wav"), file("/d/B.WAV"), file("/d/c.Wav")}
+            << QStringList{"/d/a.wav", "/d/B.WAV", "/d/c.Wav"};
+        QTest::newRow("other names skipped")
+            << QList<QUrl>{file("/d/a.wave"), file("/d/b.txt"), file("/d/noext"), file("/d.wav/x"), file("/d/ok.wav")}
+            << QStringList{"/d/ok.wav"};
+        QTest::newRow("non-local url skipped")
+            << QList<QUrl>{QUrl("https://example.org/a.wav"), QUrl("smb://host/share/b.wav")} << QStringList{};
+        QTest::newRow("hard names kept whole")
+            << QList<QUrl>{file(QString::fromUtf8("/d/моя песня \"1\" $x;.wav")), file("/d/line\nbreak.wav"),
+                           file("/d/-dash.wav"), file("/d/a:b.wav")}
+            << QStringList{QString::fromUtf8("/d/моя песня \"1\" $x;.wav"), "/d/line\nbreak.wav", "/d/-dash.wav",
+                           "/d/a:b.wav"};
+        QTest::newRow("long name not truncated")
+            << QList<QUrl>{file("/d/" + QString(400, u'x') + ".wav")} << QStringList{"/d/" + QString(400, u'x') + ".wav"};
+        QTest::newRow("folder named .wav")
+            << QList<QUrl>{QUrl("file:///d/album.wav/")} << QStringList{"/d/album.wav"};
+    }
+
+    void drops()
+    {
+        QFETCH(QList<QUrl>, urls);
+        QFETCH(QStringList, listed);
+        drop(urls);
+        QCOMPARE(entries(), listed);
+        QCOMPARE(encode->isEnabled(), !listed.isEmpty());
+        QCOMPARE(output->text(), listed.isEmpty() ? QString() : listed.first().left(listed.first().lastIndexOf('/') + 1));
+    }
+
+    void dropFollowsTheFirstListedEntry()
+    {
+        add({"/first/one.wav"});
+        output->setText("/typed/");
+        drop({QUrl::fromLocalFile("/dropped/two.wav")});
+        QCOMPARE(entries(), (QStringList{"/first/one.wav", "/dropped/two.wav"}));
+        QCOMPARE(output->text(), QStringLiteral("/first/"));
+        QCOMPARE(list->currentRow(), 0);
+    }
+
+    void dropWithoutWavChangesNothing()
+    {
+        output->setText("/typed/");
+        drop({QUrl::fromLocalFile("/d/a.mp3")});
+        QCOMPARE(list->count(), 0);
+        QCOMPARE(output->text(), QStringLiteral("/typed/"));
+        QVERIFY(!encode->isEnabled());
+    }
+
+    void clickShowsTheHeaderAsHint()
+    {
+        QTemporaryDir dir;
+        const QString good = dir.filePath("tone.wav");
+        {
+            // 16-bit stereo at 44.1 kHz, 205.4 seconds of data declared.
+            QByteArray header("RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x02\0", 24);
+            const auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+            header += le32(44100) + le32(176400) + QByteArray("\x04\0\x10\0data", 8) + le32(36232560);
+            QFile f(good);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(header);
+        }
+        add({good, dir.filePath("missing.wav")});
+        QCOMPARE(list->toolTip(), QString()); // selecting from code reads nothing
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        QCOMPARE(list->toolTip(), QString());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QCOMPARE(list->toolTip(),
+                 QStringLiteral("Channels: 2\r\nBitrate: 1411 kbps\r\nSampling-Rate: 44100 hz\r\nDuration: 00:03:25"));
+
+        click("btClear"); // the hint outlives the entries
+        QVERIFY(!list->toolTip().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestInputList)
+#include "tst_inputlist.moc"
