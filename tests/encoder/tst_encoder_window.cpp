@@ -1,0 +1,83 @@
+// The real window drives the real zarvo.exe over three generated WAVs.
+
+#include "ac3reader.h"
+#include "app/UMain.h"
+#include "app/userdialogs.h"
+#include "encoderrun.h"
+#include "wavmaker.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+// Records the window's messages instead of showing them.
+class RecordingDialogs : public TUserDialogs {
+public:
+    explicit RecordingDialogs(QStringList& messages) : messages_(messages) {}
+    std::optional<QStringList> OpenFiles(QWidget*, const QString&) override { return std::nullopt; }
+    void Message(QWidget*, QMessageBox::Icon, const QString&, const QString& text) override { messages_ << text; }
+
+private:
+    QStringList& messages_;
+};
+
+} // namespace
+
+class TestEncoderWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void windowEncodesThreeFiles();
+};
+
+void TestEncoderWindow::windowEncodesThreeFiles()
+{
+    QTemporaryDir in;
+    QTemporaryDir out;
+    QVERIFY(in.isValid() && out.isValid());
+    struct Input {
+        QString name;
+        int channels;
+        int rate;
+        std::int64_t samples;
+    };
+    const QList<Input> inputs = {{"stereo.wav", 2, 48000, 48000 * 2},
+                                 {"surround 5.1.wav", 6, 48000, 48000},
+                                 {"mono, 44.1 kHz.wav", 1, 44100, 44100 * 3 / 2}};
+    QList<QUrl> urls;
+    for (const Input& input : inputs) {
+        WavSpec spec;
+        spec.channels = input.channels;
+        spec.sampleRate = input.rate;
+        spec.samples = input.samples;
+        QVERIFY(WriteWav(in.filePath(input.name), spec));
+        urls << QUrl::fromLocalFile(in.filePath(input.name));
+    }
+
+    QStringList messages;
+    TMainForm form(std::make_unique<RecordingDialogs>(messages));
+    form.setEncoderFolder(QCoreApplication::applicationDirPath() + "/"); // the folder with its separator
+    form.FormCreate();
+    form.WMDropFiles(urls);
+    form.findChild<QLineEdit*>("edOutput")->setText(out.path() + "/");
+    form.btEncodeClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty(), 60000);
+    QCOMPARE(messages, QStringList{"Encoding finished successfully !"});
+
+    for (const Input& input : inputs) {
+        const QString name = QString(input.name).replace(".wav", ".ac3");
+        const Ac3Stream stream = ReadAc3File(out.filePath(name));
+        QVERIFY2(stream.error.isEmpty(), qPrintable(name + ": " + stream.error));
+        QCOMPARE(std::int64_t(stream.frames.size()), (input.samples + 256 + 1535) / 1536);
+        QCOMPARE(stream.frames.front().sampleRate, input.rate);
+        QCOMPARE(FullBandwidthChannels(stream.frames.front().acmod) + stream.frames.front().lfeon, input.channels);
+        QCOMPARE(stream.frames.front().bitRateKbps, 384);
+    }
+}
+
+QTEST_MAIN(TestEncoderWindow)
+#include "tst_encoder_window.moc"
