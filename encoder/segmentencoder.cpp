@@ -23,6 +23,7 @@ struct Shared {
     std::vector<std::int64_t> starts;          // plus the end at the back
     std::vector<std::int64_t> written;         // frames written per run
     std::vector<bool> finished;
+    std::int64_t outputBytes = 0;              // known once the last run is done
     std::mutex mutex;
     std::condition_variable changed;
     bool stop = false;
@@ -122,6 +123,11 @@ void EncodeRun(Shared& shared, std::size_t run)
             shared.Fail(std::string("cannot read back the output (") + std::strerror(errno) + ")");
             return false;
         }
+        // A frame of another size (44.1 kHz) would move every later frame: start over instead.
+        if (theirs.size() < 5 || theirs[4] != packet.data[4]) {
+            shared.Fail("", true);
+            return false;
+        }
         if (std::memcmp(theirs.data(), packet.data, theirs.size()) == 0) {
             agreed = true;                      // the next run's packets stand
             return true;
@@ -164,7 +170,7 @@ void EncodeRun(Shared& shared, std::size_t run)
     shared.finished[run] = true;
     shared.changed.notify_all();
     if (last && !shared.stop)
-        shared.written.back() = offset;         // the last slot holds the output's size
+        shared.outputBytes = offset;
 }
 
 } // namespace
@@ -184,11 +190,11 @@ std::vector<std::int64_t> SegmentStarts(std::int64_t frames, int threads, int sa
 
 SegmentOutcome EncodeInSegments(const SegmentJob& job, std::atomic<std::int64_t>& framesDone)
 {
-    Shared shared{job, {}, {}, {}, {}, {}, false, false, {}, framesDone};
+    Shared shared{job, {}, {}, {}, 0, {}, {}, false, false, {}, framesDone};
     shared.starts = SegmentStarts(FrameCount(job.source), std::max(1, job.threads), job.settings.sampleRate);
     const std::size_t runs = shared.starts.size() - 1;
-    shared.written.assign(runs + 1, 0);
-    shared.finished.assign(runs + 1, false);
+    shared.written.assign(runs, 0);
+    shared.finished.assign(runs, false);
 
     std::vector<std::thread> workers;
     for (std::size_t run = 0; run < runs; ++run)
@@ -200,6 +206,6 @@ SegmentOutcome EncodeInSegments(const SegmentJob& job, std::atomic<std::int64_t>
     outcome.runsDisagreed = shared.disagreed;
     outcome.error = shared.error;
     outcome.ok = !shared.stop;
-    outcome.bytes = shared.written.back();
+    outcome.bytes = shared.outputBytes;
     return outcome;
 }

@@ -102,6 +102,8 @@ WavExtentResult FindWavExtent(const std::string& path, bool readToEof)
     const bool sizeUnknown = e.declaredSize == 0 || (!rf64 && e.declaredSize == 0xFFFFFFFF);
     if (sizeUnknown || declaredEnd >= fileSize) {
         e.audioEnd = fileSize;
+    } else if (fileSize - declaredEnd < 8) {
+        e.audioEnd = declaredEnd;          // a pad byte or a few stray bytes, no room for a chunk
     } else if (!readToEof) {
         e.audioEnd = declaredEnd;
     } else {

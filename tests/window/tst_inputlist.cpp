@@ -1,7 +1,12 @@
 #include "app/UMain.h"
+#include "dialogs/OpenDirDialog.h"
 #include "fakedialogs.h"
 
 #include <QDir>
+#include <QFileDialog>
+#include <QHelpEvent>
+#include <QTimer>
+#include <QToolTip>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -9,6 +14,25 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+// Acts on the folder browser once it is up, then lets its modal loop return.
+void answerBrowser(std::function<void(QFileDialog&)> act)
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(*dialog);
+    });
+    poll->start(10);
+}
+
+} // namespace
 
 class TestInputList : public QObject
 {
@@ -200,6 +224,68 @@ private slots:
 
         click("btClear"); // the hint outlives the entries
         QVERIFY(!list->toolTip().isEmpty());
+    }
+
+    void hintShowsAsFourLinesForTenSeconds()
+    {
+        list->setToolTip(QStringLiteral("Channels: 2\r\nBitrate: 1411 kbps\r\nSampling-Rate: 44100 hz\r\nDuration: 00:03:25"));
+        const QPoint at = list->viewport()->rect().center();
+        QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(),
+                 QStringLiteral("Channels: 2\nBitrate: 1411 kbps\nSampling-Rate: 44100 hz\nDuration: 00:03:25"));
+        QTest::qWait(4000); // past the toolkit's usual time
+        QVERIFY(QToolTip::isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 8000);
+    }
+
+    void outputFolderButton_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("root keeps its separator") << "/" << "/";
+        QTest::newRow("folder gets one separator") << QDir::tempPath() << QDir::tempPath() + "/";
+        QTest::newRow("cancelled") << QString() << "/as/typed";
+    }
+
+    void outputFolderButton()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, expected);
+        output->setText("/as/typed");
+        answerBrowser([chosen](QFileDialog& dialog) {
+            if (chosen.isEmpty()) {
+                dialog.reject();
+                return;
+            }
+            dialog.setDirectory(chosen);
+            QMetaObject::invokeMethod(&dialog, "accept");
+        });
+        click("btOutput");
+        QCOMPARE(output->text(), expected);
+    }
+
+    void browserOpensWhereItWasLastConfirmed()
+    {
+        QTemporaryDir chosen;
+        answerBrowser([&](QFileDialog& dialog) {
+            dialog.setDirectory(chosen.path());
+            QMetaObject::invokeMethod(&dialog, "accept");
+        });
+        click("btOutput");
+        QCOMPARE(output->text(), chosen.path() + "/");
+
+        add({"/elsewhere/a.wav"});
+        QCOMPARE(output->text(), QStringLiteral("/elsewhere/"));
+        QString openedOn;
+        answerBrowser([&](QFileDialog& dialog) {
+            openedOn = dialog.directory().absolutePath();
+            dialog.reject();
+        });
+        click("btOutput");
+        QVERIFY2(openedOn == chosen.path() || openedOn == QFileInfo(chosen.path()).absolutePath(), qPrintable(openedOn));
+        QCOMPARE(output->text(), QStringLiteral("/elsewhere/"));
     }
 };
 
