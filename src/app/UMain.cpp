@@ -361,7 +361,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     if (watched == ui->edThread && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         // Focus moves are not typing; everything that types a character goes through the filter.
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->text().isEmpty())
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Delete ||
+            key->text().isEmpty())
             return false;
         QChar typed = key->text().front();
         edThreadKeyPress(typed);

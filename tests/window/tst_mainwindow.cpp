@@ -288,6 +288,12 @@ private slots:
         QCOMPARE(field->text(), QString());
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(field->text(), QString());
+        field->setText("123");
+        field->home(false);
+        // The Delete key types no character, whatever text the keyboard layer gives it.
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_Delete, QChar(0x7f), Qt::NoModifier);
+        QCOMPARE(field->text(), QStringLiteral("23"));
+        field->clear();
 
         // The clipboard shortcut types a control character and is refused; the menu's paste is not.
         QApplication::clipboard()->setText(QStringLiteral("x 7"));
