@@ -16,6 +16,7 @@
 #include "wav/fileinfohint.h"
 #include "ui_UMain.h"
 
+#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QHelpEvent>
@@ -33,6 +34,14 @@ const QString MissingEncoderText =
 const QString WavFilter = QStringLiteral("Wav Files (*.wav)");
 constexpr int HintHideTime = 10000;
 
+// Screen readers and scripts look for the program's window as a frame named by its caption.
+QAccessibleInterface* MainFormAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TMainForm") && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 TMainForm::TMainForm(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
@@ -41,6 +50,8 @@ TMainForm::TMainForm(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
       m_batch(std::make_unique<TBatchReport>()),
       m_encoderFolder(QCoreApplication::applicationDirPath() + u'/')
 {
+    static const bool accessibleAsFrame = (QAccessible::installFactory(MainFormAccessible), true);
+    Q_UNUSED(accessibleAsFrame);
     ui->setupUi(this);
     FillPickLists();
     TCompactTabStyle::ApplyTo(ui->PageControl->tabBar());

@@ -14,6 +14,10 @@ class TSpinEdit : public QAbstractSpinBox
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged USER true)
     Q_PROPERTY(int MinValue READ MinValue WRITE setMinValue)
     Q_PROPERTY(int MaxValue READ MaxValue WRITE setMaxValue)
+    // What accessibility tools read as the field's value and range.
+    Q_PROPERTY(int value READ Value NOTIFY textChanged)
+    Q_PROPERTY(int minimum READ MinValue)
+    Q_PROPERTY(int maximum READ MaxValue)
 
 public:
     explicit TSpinEdit(QWidget* parent = nullptr);
