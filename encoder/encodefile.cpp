@@ -148,7 +148,7 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
     const double audio = double(in.samples) / in.sampleRate;
     std::printf("done: %lld frames, %.3f s of audio in %.3f s (%.1fx realtime) on %d thread%s\n",
                 static_cast<long long>(done.load()), audio, seconds, seconds > 0 ? audio / seconds : 0.0,
-                job.threads, job.threads == 1 ? "" : "s");
+                outcome.runs, outcome.runs == 1 ? "" : "s");
     std::fflush(stdout);
     return kExitOk;
 }

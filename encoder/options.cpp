@@ -213,7 +213,7 @@ fields read them (decimal, or hex after $, x or 0x).
   -dcfilter N   1: high-pass every channel at 3 Hz
   -readtoeof N  1: read the audio to the end of the file when the declared data
                 size is wrong (a well-formed chunk after the data still ends it)
-  -threads N    encode on N threads (0 or absent: one per core); the output
+  -threads N    encode on N threads, 0..256 (0 or absent: one per core); the output
                 is the same byte for byte
   -xbsi1 N      1: write extended bitstream information 1 (bsid 6) with
   -dmixmod N      preferred downmix 0 not indicated, 1 Lt/Rt, 2 Lo/Ro

@@ -35,6 +35,7 @@ int OpenWav(const std::string& path, AvPtr<AVFormatContext>& format)
     // Without this the first read buffers 5 MB to sniff for compressed audio
     // dressed as PCM: a long stall before every run of frames.
     av_dict_set(&raw, "probesize", "32", 0);
+    av_dict_set(&raw, "max_size", "65536", 0); // bytes per packet: 4096 would mean a 5.1 frame in five
     AvPtr<AVDictionary> options(raw);
     AVFormatContext* context = nullptr;
     const int rc = avformat_open_input(&context, path.c_str(), av_find_input_format("wav"), &raw);
@@ -259,14 +260,18 @@ bool PcmSource::Push(AVFrame* decoded)
     const int room = swr_get_out_samples(resampler_.get(), inSamples);
     if (room <= 0)
         return true;
+    // One buffer, grown when a packet needs more: no allocation per packet.
     AVFrame* out = converted_.get();
-    av_frame_unref(out);
-    out->format = AV_SAMPLE_FMT_FLTP;
-    out->nb_samples = room;
-    out->sample_rate = config_.outputRate;
-    av_channel_layout_copy(&out->ch_layout, &layout_);
-    if (av_frame_get_buffer(out, 0) < 0)
-        return Fail("out of memory", 0);
+    if (room > convertedCapacity_ || !av_frame_is_writable(out)) {
+        av_frame_unref(out);
+        out->format = AV_SAMPLE_FMT_FLTP;
+        out->nb_samples = std::max(room, convertedCapacity_);
+        out->sample_rate = config_.outputRate;
+        av_channel_layout_copy(&out->ch_layout, &layout_);
+        if (av_frame_get_buffer(out, 0) < 0)
+            return Fail("out of memory", 0);
+        convertedCapacity_ = out->nb_samples;
+    }
     const int got = swr_convert(resampler_.get(), out->extended_data, room,
                                 decoded ? const_cast<const uint8_t**>(decoded->extended_data) : nullptr, inSamples);
     if (got < 0)

@@ -67,6 +67,7 @@ private:
     AvPtr<AVPacket> packet_;
     AvPtr<AVFrame> decoded_;
     AvPtr<AVFrame> converted_;
+    int convertedCapacity_ = 0;
     AvPtr<AVFrame> filtered_;
     std::int64_t nextSample_ = 0;   // input sample index the next packet should start at
     std::int64_t endSample_ = 0;    // input samples to read

@@ -16,6 +16,6 @@ void ProgressPrinter::PrintUpTo(int percent)
     while (shown_ < percent) {
         ++shown_;
         std::printf("progress: %d%%\n", shown_);
+        std::fflush(stdout); // the window reads a pipe: each line as soon as it is known
     }
-    std::fflush(stdout);
 }

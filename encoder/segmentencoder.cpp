@@ -3,7 +3,6 @@
 #include "ac3encoder.h"
 #include "outputfile.h"
 
-#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -12,10 +11,11 @@
 
 namespace {
 
-// At 44.1 kHz frames alternate in size to keep the bit rate; the pattern
-// repeats every 3675 frames (128 s), where a run must start.
+// At 44.1 kHz frames alternate in size to keep the bit rate, by a counter
+// that starts afresh every 3675 frames (128 s). A fresh encoder counts from
+// its priming frame, so a run there starts one frame after such a boundary.
 constexpr std::int64_t kPaddingPeriod = 3675;
-constexpr std::int64_t kMinRunFrames = 64;
+constexpr std::int64_t kMinRunFrames = 32;
 constexpr std::size_t kWriteBatch = 64 * 1024;
 
 struct Shared {
@@ -53,7 +53,11 @@ std::int64_t RunOffset(const SegmentJob& job, std::int64_t frame)
     switch (job.settings.sampleRate) {
     case 48000: return frame * kbps * 4;
     case 32000: return frame * kbps * 6;
-    default: return frame / kPaddingPeriod * kbps * 16000; // 128 s of bits
+    default:
+        if (frame == 0)
+            return 0;
+        // Whole periods of 128 s of bits, then the period's first frame, the short one.
+        return (frame - 1) / kPaddingPeriod * kbps * 16000 + kbps * 1536000 / (44100 * 16) * 2;
     }
 }
 
@@ -178,10 +182,12 @@ void EncodeRun(Shared& shared, std::size_t run)
 std::vector<std::int64_t> SegmentStarts(std::int64_t frames, int threads, int sampleRate)
 {
     std::vector<std::int64_t> starts{0};
-    const std::int64_t step = sampleRate == 44100 ? kPaddingPeriod : 1;
+    const bool padded = sampleRate == 44100;
     for (int i = 1; i < threads; ++i) {
-        const std::int64_t start = frames * i / threads / step * step;
-        if (start - starts.back() >= std::max(kMinRunFrames, step) && frames - start >= kMinRunFrames)
+        std::int64_t start = frames * i / threads;
+        if (padded)
+            start = (start - 1 + kPaddingPeriod / 2) / kPaddingPeriod * kPaddingPeriod + 1; // the nearest
+        if (start - starts.back() >= kMinRunFrames && frames - start >= kMinRunFrames)
             starts.push_back(start);
     }
     starts.push_back(frames);
@@ -204,6 +210,7 @@ SegmentOutcome EncodeInSegments(const SegmentJob& job, std::atomic<std::int64_t>
 
     SegmentOutcome outcome;
     outcome.runsDisagreed = shared.disagreed;
+    outcome.runs = int(runs);
     outcome.error = shared.error;
     outcome.ok = !shared.stop;
     outcome.bytes = shared.outputBytes;

@@ -28,6 +28,7 @@ struct SegmentOutcome {
     bool ok = false;
     bool runsDisagreed = false;    // the caller encodes again on one thread
     std::int64_t bytes = 0;
+    int runs = 0;                  // runs of frames encoded side by side
     std::string error;
 };
 

@@ -78,17 +78,29 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // This process's own CPU time per run, which machine load does not stretch the way it
+    // stretches wall time: what the window spends besides starting the children.
     std::vector<double> windowTimes, spawnTimes, qprocessTimes, spawnRatio, qprocessRatio;
+    std::vector<double> windowCpu, spawnCpu, qprocessCpu;
+    const auto cpu = [](std::vector<double>& into, const auto& run) {
+        const double before = bench::SelfCpuSeconds();
+        const double seconds = run();
+        into.push_back(bench::SelfCpuSeconds() - before);
+        return seconds;
+    };
     for (int i = 0; i < pairs; ++i) {
         double w = 0, s = 0, q = 0;
+        const auto runWindow = [&] { w = cpu(windowCpu, [&] { return window.RunBatch(); }); };
+        const auto runSpawn = [&] { s = cpu(spawnCpu, [&] { return SpawnLoop(commands); }); };
+        const auto runQProcess = [&] { q = cpu(qprocessCpu, [&] { return QProcessLoop(commands); }); };
         if (i % 2 == 0) {
-            w = window.RunBatch();
-            s = SpawnLoop(commands);
-            q = QProcessLoop(commands);
+            runWindow();
+            runSpawn();
+            runQProcess();
         } else {
-            q = QProcessLoop(commands);
-            s = SpawnLoop(commands);
-            w = window.RunBatch();
+            runQProcess();
+            runSpawn();
+            runWindow();
         }
         if (w < 0 || s < 0 || q < 0 || window.log.text != success) {
             std::fprintf(stderr, "bench_batch: a round failed\n");
@@ -103,13 +115,13 @@ int main(int argc, char** argv)
 
     std::printf("Batch overhead, %d files with a stand-in that exits at once (%d paired rounds, medians)\n",
                 files, pairs);
-    const auto line = [&](const char* what, const std::vector<double>& t) {
-        std::printf("  %-30s %8.1f ms  (%.3f ms per file)\n", what, 1000 * bench::Median(t),
-                    1000 * bench::Median(t) / files);
+    const auto line = [&](const char* what, const std::vector<double>& t, const std::vector<double>& c) {
+        std::printf("  %-30s %8.1f ms  (%.3f ms per file; this process's CPU %.3f ms per file)\n", what,
+                    1000 * bench::Median(t), 1000 * bench::Median(t) / files, 1000 * bench::Median(c) / files);
     };
-    line("window batch:", windowTimes);
-    line("plain loop, posix_spawn:", spawnTimes);
-    line("plain loop, QProcess blocking:", qprocessTimes);
+    line("window batch:", windowTimes, windowCpu);
+    line("plain loop, posix_spawn:", spawnTimes, spawnCpu);
+    line("plain loop, QProcess blocking:", qprocessTimes, qprocessCpu);
     bench::PrintRatio("window / posix_spawn loop", bench::Median(spawnRatio), 1.10);
     std::printf("  %-34s %6.3f   (for reference: QProcess's own share)\n", "window / QProcess loop",
                 bench::Median(qprocessRatio));

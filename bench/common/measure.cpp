@@ -40,7 +40,7 @@ bool ChildRun::ok() const
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-ChildRun RunChild(const std::vector<std::string>& argv, std::string* output)
+ChildRun RunChild(const std::vector<std::string>& argv, std::string* output, bool quiet)
 {
     ChildRun run;
     int fds[2] = {-1, -1};
@@ -51,6 +51,8 @@ ChildRun RunChild(const std::vector<std::string>& argv, std::string* output)
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     if (output)
         posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    if (quiet)
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<char*> args = Argv(argv);
     const double start = Now();
     pid_t pid = -1;
@@ -133,6 +135,14 @@ void PrintRatio(const std::string& label, double ratio, double goal, bool atMost
     if (!met)
         std::printf(" by %.1f %%", 100.0 * (atMost ? ratio / goal - 1 : 1 - ratio / goal));
     std::printf("\n");
+}
+
+double SelfCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 long ProcStatusKb(const char* field)

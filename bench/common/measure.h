@@ -14,9 +14,10 @@ struct ChildRun
     bool ok() const;      // exited by itself with code 0
 };
 
-// Runs argv[0] with the given arguments, its standard input from /dev/null and its standard
-// output into `output` (when given) or inherited; waits for it with wait4.
-ChildRun RunChild(const std::vector<std::string>& argv, std::string* output = nullptr);
+// Runs argv[0] with the given arguments, its standard input from /dev/null, its standard
+// output into `output` (when given) or inherited, its standard error inherited or (quiet)
+// thrown away; waits for it with wait4.
+ChildRun RunChild(const std::vector<std::string>& argv, std::string* output = nullptr, bool quiet = false);
 
 // Starts the program with standard output and error merged into one pipe and standard input a
 // pipe closed at once (what the window's runner does), reads until end of file and reaps it.
@@ -27,6 +28,9 @@ double Median(std::vector<double> values);
 
 // A line "  <label>: <value> (goal <op> <goal>) ok|MISSED by N %".
 void PrintRatio(const std::string& label, double ratio, double goal, bool atMost = true);
+
+// CPU time (user + system) this process has used so far, in seconds.
+double SelfCpuSeconds();
 
 // Fields of /proc/self/status in kB (VmRSS, VmHWM); -1 when missing.
 long ProcStatusKb(const char* field);

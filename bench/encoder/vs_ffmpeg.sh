@@ -40,20 +40,18 @@ make_wav() { # channels layout file
     -c:a pcm_s16le "$3"
 }
 
-# Runs a command $repeats times; prints the fastest wall time (s) and the highest peak RSS (KB).
-measure() { # output-file command...
-  local out="$1" best="" peak=0 wall rss
-  shift
-  for ((r = 0; r < repeats; r++)); do
-    rm -f "$out"
-    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>"$work/err" ||
-      { cat "$work/err" >&2; exit 1; }
-    read -r wall rss <"$work/time"
-    if [ -z "$best" ] || awk "BEGIN{exit !($wall < $best)}"; then best="$wall"; fi
-    [ "$rss" -gt "$peak" ] && peak="$rss"
-  done
-  echo "$best $peak"
+# Runs a command once; appends "wall-seconds peak-KB cpu-seconds" to a results file.
+run_once() { # results output-file command...
+  local results="$1" out="$2"
+  shift 2
+  rm -f "$out"
+  /usr/bin/time -f "%e %M %U %S" -o "$work/time" "$@" >/dev/null 2>"$work/err" ||
+    { cat "$work/err" >&2; exit 1; }
+  awk '{ printf "%s %s %.2f\n", $1, $2, $3 + $4 }' "$work/time" >>"$results"
 }
+
+# The fastest wall time, the highest peak RSS and the lowest CPU time of a results file.
+best() { awk 'NR == 1 || $1 < w { w = $1 } $2 > m { m = $2 } NR == 1 || $3 < c { c = $3 } END { print w, m, c }' "$1"; }
 
 # Two one-thread encodes side by side: what two cores give at best on this machine.
 pair() { # wav kbps
@@ -70,28 +68,37 @@ pair() { # wav kbps
 make_wav 2 stereo "$work/stereo.wav"
 make_wav 6 5.1 "$work/surround.wav"
 echo "cores: $(nproc); load before: $(cut -d' ' -f1-3 /proc/loadavg); best of $repeats runs"
-printf '\n%-14s %5s | %8s %8s %8s | %7s %7s | %8s %8s %8s | %6s %6s | %9s %s\n' \
-  file kbps "ffmpeg s" "zarvo1 s" "zarvoN s" "1/ff" "N/ff" "ff MB" "z1 MB" "zN MB" "1/ff" "N/ff" "ceiling" "1 = N"
+printf '\n%-9s %4s | %7s %7s %7s | %5s %5s | %6s %6s | %6s %6s %6s | %5s %5s | %7s %s\n' \
+  file kbps "ff s" "z1 s" "zN s" "1/ff" "N/ff" "ff cpu" "z1 cpu" "ff MB" "z1 MB" "zN MB" "1/ff" "N/ff" ceiling "1 = N"
 for file in stereo surround; do
   for kbps in 384 448; do
     wav="$work/$file.wav"
-    read -r ff ffm < <(measure "$work/ff.ac3" ffmpeg -nostdin -v error -y -i "$wav" -c:a ac3 -b:a "${kbps}k" "$work/ff.ac3")
-    read -r z1 z1m < <(measure "$work/z1.ac3" "$zarvo" -b "$kbps" -threads 1 "$wav" "$work/z1.ac3")
-    read -r zn znm < <(measure "$work/zn.ac3" "$zarvo" -b "$kbps" "$wav" "$work/zn.ac3")
+    rm -f "$work"/r.*
+    # Rounds interleave the three encoders so that a busy moment hits them alike.
+    for ((r = 0; r < repeats; r++)); do
+      run_once "$work/r.ff" "$work/ff.ac3" ffmpeg -nostdin -v error -y -i "$wav" -c:a ac3 -b:a "${kbps}k" "$work/ff.ac3"
+      run_once "$work/r.z1" "$work/z1.ac3" "$zarvo" -b "$kbps" -threads 1 "$wav" "$work/z1.ac3"
+      run_once "$work/r.zn" "$work/zn.ac3" "$zarvo" -b "$kbps" "$wav" "$work/zn.ac3"
+    done
+    read -r ff ffm ffc < <(best "$work/r.ff")
+    read -r z1 z1m z1c < <(best "$work/r.z1")
+    read -r zn znm _ < <(best "$work/r.zn")
     same=no
     cmp -s "$work/z1.ac3" "$work/zn.ac3" && same=yes
     both="$(pair "$wav" "$kbps")"
-    awk -v f="$file" -v k="$kbps" -v ff="$ff" -v z1="$z1" -v zn="$zn" -v ffm="$ffm" -v z1m="$z1m" -v znm="$znm" \
-        -v both="$both" -v same="$same" 'BEGIN {
-      printf "%-14s %5s | %8.2f %8.2f %8.2f | %7.2f %7.2f | %8.1f %8.1f %8.1f | %6.2f %6.2f | %8.2fx %s\n",
-        f, k, ff, z1, zn, z1 / ff, zn / ff, ffm / 1024, z1m / 1024, znm / 1024, z1m / ffm, znm / ffm,
+    awk -v f="$file" -v k="$kbps" -v ff="$ff" -v z1="$z1" -v zn="$zn" -v ffc="$ffc" -v z1c="$z1c" \
+        -v ffm="$ffm" -v z1m="$z1m" -v znm="$znm" -v both="$both" -v same="$same" 'BEGIN {
+      printf "%-9s %4s | %7.2f %7.2f %7.2f | %5.2f %5.2f | %6.2f %6.2f | %6.1f %6.1f %6.1f | %5.2f %5.2f | %6.2fx %s\n",
+        f, k, ff, z1, zn, z1 / ff, zn / ff, ffc, z1c, ffm / 1024, z1m / 1024, znm / 1024, z1m / ffm, znm / ffm,
         2 * z1 / both, same }'
   done
 done
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 cat <<'NOTE'
 
-1/ff, N/ff: wall time (then peak RSS) of zarvo.exe with -threads 1 and with its
-default (one thread per core), divided by ffmpeg's. ceiling: the speed-up that two
-one-thread encodes running at once reach on this machine, the most a parallel
-encode can hope for. 1 = N: the two outputs are byte-identical.
+Times are the best of the rounds. 1/ff, N/ff: wall time (then peak RSS) of
+zarvo.exe with -threads 1 and with its default (one thread per core), divided by
+ffmpeg's. cpu: user + system seconds. ceiling: the speed-up that two one-thread
+encodes running at once reach on this machine, the most a parallel encode can
+hope for. 1 = N: the two outputs are byte-identical.
 NOTE

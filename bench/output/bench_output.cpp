@@ -13,9 +13,12 @@
 #include "windowdriver.h"
 
 #include "app/statusbar.h"
+#include "engine/doscommand.h"
+#include "engine/progress.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProgressBar>
 #include <algorithm>
 #include <cstdio>
@@ -35,6 +38,30 @@ double TimedCount(const std::string& program, long long* lines)
     *lines = bench::SpawnPipedAndCount({program}, &status);
     const double seconds = double(timer.nsecsElapsed()) * 1e-9;
     return status == 0 && *lines >= 0 ? seconds : -1;
+}
+
+// Where the window's time goes: the runner alone delivering lines to a counter, and the runner
+// with each line parsed for progress, without touching a widget. Gives the entire lines, or
+// with `parse` the progress reports, that were found.
+double RunnerOnly(const std::string& program, bool parse, long long* found)
+{
+    TDosCommand runner;
+    QEventLoop loop;
+    long long count = 0, reports = 0;
+    QObject::connect(&runner, &TDosCommand::NewLine, [&](const QByteArray& line, TOutputType type) {
+        if (type == TOutputType::otEntireLine)
+            ++count;
+        if (parse && ParseProgressLine(line))
+            ++reports;
+    });
+    QObject::connect(&runner, &TDosCommand::Terminated, &loop, [&] { loop.quit(); });
+    runner.setProgram(QString::fromLocal8Bit(program));
+    QElapsedTimer timer;
+    timer.start();
+    runner.Execute();
+    loop.exec();
+    *found = parse ? reports : count;
+    return double(timer.nsecsElapsed()) * 1e-9;
 }
 
 int Throughput(int pairs, long long lines)
@@ -71,7 +98,7 @@ int Throughput(int pairs, long long lines)
         std::fprintf(stderr, "bench_output: the warm-up round failed (%lld lines counted)\n", counted);
         return 1;
     }
-    std::vector<double> windowTimes, readerTimes, speedRatio;
+    std::vector<double> windowTimes, readerTimes, speedRatio, runnerTimes, parseTimes;
     for (int i = 0; i < pairs; ++i) {
         double w = 0, r = 0;
         changes = 0;
@@ -90,6 +117,13 @@ int Throughput(int pairs, long long lines)
         windowTimes.push_back(w);
         readerTimes.push_back(r);
         speedRatio.push_back(r / w);
+        long long delivered = 0, parsed = 0;
+        runnerTimes.push_back(RunnerOnly(printer, false, &delivered));
+        parseTimes.push_back(RunnerOnly(printer, true, &parsed));
+        if (delivered != lines || parsed != lines) {
+            std::fprintf(stderr, "bench_output: the runner gave %lld lines, %lld reports\n", delivered, parsed);
+            return 1;
+        }
     }
 
     const double tw = bench::Median(windowTimes), tr = bench::Median(readerTimes);
@@ -97,6 +131,12 @@ int Throughput(int pairs, long long lines)
     std::printf("  window:             %8.1f ms  (%.2f M lines/s)\n", 1000 * tw, double(lines) / tw / 1e6);
     std::printf("  line-count reader:  %8.1f ms  (%.2f M lines/s)\n", 1000 * tr, double(lines) / tr / 1e6);
     bench::PrintRatio("window speed / reader speed", bench::Median(speedRatio), 0.5, false);
+    const double tn = bench::Median(runnerTimes), tp = bench::Median(parseTimes);
+    std::printf("  where the window's time goes (the same output, no widget touched):\n");
+    std::printf("    runner, lines to a counter:         %8.1f ms  (%.0f ns per line)\n", 1000 * tn, tn / double(lines) * 1e9);
+    std::printf("    runner + ParseProgressLine:         %8.1f ms  (%.0f ns per line)\n", 1000 * tp, tp / double(lines) * 1e9);
+    std::printf("    the rest (bar, status text, paint): %8.1f ms  (%.0f ns per line)\n", 1000 * (tw - tp),
+                (tw - tp) / double(lines) * 1e9);
     // The batch's end sets the bar to 0 just before the closing message; the value before
     // that reset is the last one the output gave.
     std::printf("  bar at the closing message: %d; last value before that: %d (expected 100) %s; "

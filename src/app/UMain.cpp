@@ -16,6 +16,8 @@
 #include "wav/fileinfohint.h"
 #include "ui_UMain.h"
 
+#include "mainicon.xpm"
+
 #include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -53,6 +55,8 @@ TMainForm::TMainForm(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
     static const bool accessibleAsFrame = (QAccessible::installFactory(MainFormAccessible), true);
     Q_UNUSED(accessibleAsFrame);
     ui->setupUi(this);
+    // Built from pixel data compiled in, so that no image format plugin is loaded at start-up.
+    setWindowIcon(QIcon(QPixmap(mainicon_xpm)));
     FillPickLists();
     TCompactTabStyle::ApplyTo(ui->PageControl->tabBar());
     // Labels take the size of their text, growing to the right from where they stand; check
@@ -293,6 +297,8 @@ void TMainForm::BuildCommandLine()
 
 void TMainForm::EncodeNext()
 {
+    // The previous file's last report stays on show until the next one arrives.
+    ShowProgress();
     if (CurrentJob < ui->InputList->count()) {
         const QString input = ui->InputList->item(CurrentJob)->text();
         const QString output = OutputPathFor(ui->edOutput->text(), input, CurrentJob);
@@ -336,15 +342,36 @@ void TMainForm::ShowStartFailure(const QString& message)
 
 void TMainForm::DosCommandNewLine(const QByteArray& newLine, TOutputType outputType)
 {
-    ParseProgressLine(newLine);
+    const bool progress = TakeProgressReport(newLine);
     // The last other line a run printed explains a failure in the closing message.
-    if (outputType == TOutputType::otEntireLine && !::ParseProgressLine(newLine))
+    if (outputType == TOutputType::otEntireLine && !progress)
         m_batch->NoteLine(newLine);
 }
 
 void TMainForm::ParseProgressLine(const QByteArray& line)
 {
-    const std::optional<ProgressReport> report = ::ParseProgressLine(line);
+    TakeProgressReport(line);
+}
+
+bool TMainForm::TakeProgressReport(const QByteArray& line)
+{
+    std::optional<ProgressReport> report = ::ParseProgressLine(line);
+    if (!report)
+        return false;
+    // An encoder may print reports far faster than a screen can show them: the bar and the
+    // percentage show the latest one once the lines that have arrived are all read.
+    m_pendingProgress = std::move(report);
+    if (!m_progressPosted) {
+        m_progressPosted = true;
+        QMetaObject::invokeMethod(this, &TMainForm::ShowProgress, Qt::QueuedConnection);
+    }
+    return true;
+}
+
+void TMainForm::ShowProgress()
+{
+    m_progressPosted = false;
+    const std::optional<ProgressReport> report = std::exchange(m_pendingProgress, std::nullopt);
     if (!report)
         return;
     ui->ProgressBar->setValue(std::clamp(report->value, ui->ProgressBar->minimum(), ui->ProgressBar->maximum()));

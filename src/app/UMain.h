@@ -3,11 +3,13 @@
 #include "engine/commandline.h"
 #include "engine/encodersettings.h"
 #include "engine/outputtype.h"
+#include "engine/progress.h"
 
 #include <QList>
 #include <QUrl>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 namespace Ui { class TMainForm; }
 class TAnchors;
@@ -71,6 +73,9 @@ private:
     void SetOutputFolderFrom(const QString& path);
     void FillPickLists();
     void ShowStartFailure(const QString& message);
+    // Keeps the line's progress report, if any, for the bar and the percentage; true when found.
+    bool TakeProgressReport(const QByteArray& line);
+    void ShowProgress();
 
     std::unique_ptr<Ui::TMainForm> ui;
     std::unique_ptr<TUserDialogs> m_dialogs;
@@ -82,4 +87,6 @@ private:
     EncoderCommandLine m_command;
     QString m_encoderFolder;
     bool m_closing = false;
+    std::optional<ProgressReport> m_pendingProgress;
+    bool m_progressPosted = false;
 };

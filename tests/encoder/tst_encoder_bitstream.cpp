@@ -178,18 +178,18 @@ void TestEncoderBitstream::switchesReachTheHeader()
     QFETCH(QStringList, switches);
     QFETCH(QString, expected);
 
-    WavSpec spec;
-    spec.channels = channels;
-    spec.sampleRate = rate;
-    spec.samples = rate / 4;
+    WavPlan plan;
+    plan.channels = channels;
+    plan.sampleRate = rate;
+    plan.samples = rate / 4;
     if (mask > 0)
-        spec.mask = std::uint32_t(mask);
+        plan.mask = std::uint32_t(mask);
     if (mask < 0)
-        spec.signal = [](int, std::int64_t i) { return 0.5 * std::sin(double(i) / 10); };
+        plan.signal = [](int, std::int64_t i) { return 0.5 * std::sin(double(i) / 10); };
     const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9]"), "_");
     const QString in = dir_.filePath(tag + ".wav");
     const QString out = dir_.filePath(tag + ".ac3");
-    QVERIFY(WriteWav(in, spec));
+    QVERIFY(WriteWav(in, plan));
 
     const EncoderRun run = RunEncoder(switches + QStringList{in, out});
     QVERIFY2(run.exitCode == 0 && !run.crashed, run.err.constData());
@@ -197,7 +197,7 @@ void TestEncoderBitstream::switchesReachTheHeader()
     QVERIFY2(stream.error.isEmpty(), qPrintable(stream.error));
     QVERIFY(!stream.frames.empty());
     // 256 samples of encoder delay, then whole frames.
-    const std::int64_t outSamples = rate == 96000 ? spec.samples / 2 : spec.samples;
+    const std::int64_t outSamples = rate == 96000 ? plan.samples / 2 : plan.samples;
     QCOMPARE(std::int64_t(stream.frames.size()), (outSamples + 256 + 1535) / 1536);
 
     for (const QString& pair : expected.split(' ', Qt::SkipEmptyParts)) {
@@ -218,14 +218,14 @@ void TestEncoderBitstream::switchesReachTheHeader()
 void TestEncoderBitstream::lastSamplesAreKept()
 {
     const std::int64_t samples = 20 * 1536; // a whole number of frames: the worst case
-    WavSpec spec;
-    spec.samples = samples;
-    spec.signal = [&](int, std::int64_t i) {
+    WavPlan plan;
+    plan.samples = samples;
+    plan.signal = [&](int, std::int64_t i) {
         return i >= samples - 200 ? 0.5 * std::sin(2 * std::numbers::pi * 1000.0 * double(i) / 48000) : 0.0;
     };
     const QString in = dir_.filePath("tail.wav");
     const QString out = dir_.filePath("tail.ac3");
-    QVERIFY(WriteWav(in, spec));
+    QVERIFY(WriteWav(in, plan));
     const EncoderRun run = RunEncoder(WindowDefaults() + QStringList{in, out});
     QVERIFY2(run.exitCode == 0, run.err.constData());
 
@@ -273,10 +273,10 @@ void TestEncoderBitstream::filtersShapeTheSignal()
     QFETCH(double, low);
     QFETCH(double, high);
 
-    WavSpec spec;
-    spec.channels = 6;
-    spec.samples = 48000;
-    spec.signal = [&](int ch, std::int64_t i) {
+    WavPlan plan;
+    plan.channels = 6;
+    plan.samples = 48000;
+    plan.signal = [&](int ch, std::int64_t i) {
         const double t = double(i) / 48000;
         const double hz = ch == 3 ? lfeTone : 440.0 + 110.0 * ch;
         return dc + (hz > 0 ? 0.5 * std::sin(2 * std::numbers::pi * hz * t) : 0.0);
@@ -284,7 +284,7 @@ void TestEncoderBitstream::filtersShapeTheSignal()
     const QString tag = QString::number(QTest::currentDataTag()[0] + 0) + QString::number(qHash(QTest::currentDataTag()));
     const QString in = dir_.filePath("filter" + tag + ".wav");
     const QString out = dir_.filePath("filter" + tag + ".ac3");
-    QVERIFY(WriteWav(in, spec));
+    QVERIFY(WriteWav(in, plan));
     const EncoderRun run = RunEncoder(WindowDefaults() + QStringList{"-b", "448"} + switches + QStringList{in, out});
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QVERIFY2(run.lines("warning").isEmpty(), qPrintable(run.lines("warning").join('\n')));
@@ -320,6 +320,7 @@ void TestEncoderBitstream::threadsGiveTheSameBytes_data()
     QTest::newRow("stereo 32 kHz, 96 kbit/s (coupling)") << 2 << 32000 << 8.0 << QStringList{"-b", "96"};
     QTest::newRow("stereo 48 kHz, -m 0, -dnorm 20") << 2 << 48000 << 5.0 << QStringList{"-m", "0", "-dnorm", "20"};
     QTest::newRow("stereo 44.1 kHz, past 128 s") << 2 << 44100 << 140.0 << QStringList{};
+    QTest::newRow("5.1 44.1 kHz, 640 kbit/s, past 128 s") << 6 << 44100 << 135.0 << QStringList{"-b", "640"};
 }
 
 // Each run of frames starts with an encoder primed on the frame before it; the
@@ -331,19 +332,19 @@ void TestEncoderBitstream::threadsGiveTheSameBytes()
     QFETCH(double, seconds);
     QFETCH(QStringList, switches);
 
-    WavSpec spec;
-    spec.channels = channels;
-    spec.sampleRate = rate;
-    spec.samples = std::int64_t(seconds * rate) + 777;
+    WavPlan plan;
+    plan.channels = channels;
+    plan.sampleRate = rate;
+    plan.samples = std::int64_t(seconds * rate) + 777;
     // A sweep with noise-like detail so that neighbouring frames differ.
-    spec.signal = [&](int ch, std::int64_t i) {
+    plan.signal = [&](int ch, std::int64_t i) {
         const double t = double(i) / rate;
         return 0.4 * std::sin(2 * std::numbers::pi * (200.0 + 50.0 * ch) * t * (1.0 + t / 4)) +
                0.1 * std::sin(double((i * 7919 + ch * 104729) % 65536));
     };
     const QString in = dir_.filePath("threads.wav");
     QFile::remove(in);
-    QVERIFY(WriteWav(in, spec));
+    QVERIFY(WriteWav(in, plan));
 
     QByteArray first;
     for (const QString threads : {"1", "2", "3"}) {
@@ -352,6 +353,11 @@ void TestEncoderBitstream::threadsGiveTheSameBytes()
         const EncoderRun run = RunEncoder(WindowDefaults() + switches + QStringList{"-threads", threads, in, out},
                                           120000);
         QVERIFY2(run.exitCode == 0, run.err.constData());
+        // Runs that disagree are thrown away and the file encoded again on one thread:
+        // the bytes would still match, so make sure the parallel encode stood.
+        const QStringList done = run.lines("done: ");
+        QVERIFY2(done.size() == 1 && done[0].contains(threads == QLatin1String("1") ? " on 1 thread" : " threads"),
+                 qPrintable(done.join('\n')));
         QFile file(out);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();

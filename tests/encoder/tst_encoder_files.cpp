@@ -80,12 +80,12 @@ void TestEncoderFiles::windowDefaultsAreSilent()
     QFETCH(int, channels);
     QFETCH(int, rate);
     QFETCH(int, bits);
-    WavSpec spec;
-    spec.channels = channels;
-    spec.sampleRate = rate;
-    spec.bits = bits;
-    spec.samples = rate / 2;
-    QVERIFY(WriteWav(path("in.wav"), spec));
+    WavPlan plan;
+    plan.channels = channels;
+    plan.sampleRate = rate;
+    plan.bits = bits;
+    plan.samples = rate / 2;
+    QVERIFY(WriteWav(path("in.wav"), plan));
 
     const EncoderRun run = RunEncoder(WindowDefaults() + QStringList{path("in.wav"), path("out.ac3")});
     QCOMPARE(run.exitCode, 0);
@@ -131,11 +131,11 @@ void TestEncoderFiles::unavailableRequestsWarn()
     QFETCH(int, rate);
     QFETCH(QStringList, switches);
     QFETCH(QString, warning);
-    WavSpec spec;
-    spec.channels = channels;
-    spec.sampleRate = rate;
-    spec.samples = rate / 4;
-    QVERIFY(WriteWav(path("in.wav"), spec));
+    WavPlan plan;
+    plan.channels = channels;
+    plan.sampleRate = rate;
+    plan.samples = rate / 4;
+    QVERIFY(WriteWav(path("in.wav"), plan));
 
     const EncoderRun run = RunEncoder(WindowDefaults() + switches + QStringList{path("in.wav"), path("out.ac3")});
     QCOMPARE(run.exitCode, 0);
@@ -213,9 +213,9 @@ void TestEncoderFiles::failuresAreErrors()
 
     const QString in = path("in.wav");
     if (input.startsWith("tone")) {
-        WavSpec spec;
-        spec.channels = input == "tone6" ? 6 : 2;
-        QVERIFY(WriteWav(in, spec));
+        WavPlan plan;
+        plan.channels = input == "tone6" ? 6 : 2;
+        QVERIFY(WriteWav(in, plan));
     }
     else if (input != "missing") {
         QFile file(in);
@@ -254,12 +254,12 @@ void TestEncoderFiles::sampleFormatsAreRead()
     QFETCH(int, bits);
     QFETCH(bool, floating);
     QFETCH(bool, extensible);
-    WavSpec spec;
-    spec.bits = bits;
-    spec.floating = floating;
+    WavPlan plan;
+    plan.bits = bits;
+    plan.floating = floating;
     if (extensible)
-        spec.mask = 0x3;
-    QVERIFY(WriteWav(path("in.wav"), spec));
+        plan.mask = 0x3;
+    QVERIFY(WriteWav(path("in.wav"), plan));
 
     const EncoderRun run = RunEncoder(WindowDefaults() + QStringList{path("in.wav"), path("out.ac3")});
     QVERIFY2(run.exitCode == 0, run.err.constData());
@@ -303,12 +303,12 @@ void TestEncoderFiles::audioEndFollowsReadToEof()
     QFETCH(qint64, declared);
     QFETCH(QByteArray, after);
     QFETCH(qint64, samples);
-    WavSpec spec;
-    spec.samples = 48000;
+    WavPlan plan;
+    plan.samples = 48000;
     if (declared >= 0)
-        spec.declaredDataSize = std::uint32_t(declared);
-    spec.afterData = after;
-    QVERIFY(WriteWav(path("in.wav"), spec));
+        plan.declaredDataSize = std::uint32_t(declared);
+    plan.afterData = after;
+    QVERIFY(WriteWav(path("in.wav"), plan));
 
     QStringList args = WindowDefaults();
     args[args.indexOf("-readtoeof") + 1] = readToEof;
@@ -322,7 +322,7 @@ void TestEncoderFiles::audioEndFollowsReadToEof()
 
 void TestEncoderFiles::existingOutputIsLeftAlone()
 {
-    QVERIFY(WriteWav(path("in.wav"), WavSpec{}));
+    QVERIFY(WriteWav(path("in.wav"), WavPlan{}));
     {
         QFile keep(path("keep.ac3"));
         QVERIFY(keep.open(QIODevice::WriteOnly));
@@ -340,11 +340,11 @@ void TestEncoderFiles::existingOutputIsLeftAlone()
 // SIGTERM in the middle of an encode: the temporary file goes, no output appears.
 void TestEncoderFiles::terminationLeavesNoFile()
 {
-    WavSpec spec;
-    spec.channels = 6;
-    spec.samples = 48000 * 120;
-    spec.signal = [](int ch, std::int64_t i) { return 0.3 * std::sin(double(i * (ch + 3)) / 50); };
-    QVERIFY(WriteWav(path("long.wav"), spec));
+    WavPlan plan;
+    plan.channels = 6;
+    plan.samples = 48000 * 120;
+    plan.signal = [](int ch, std::int64_t i) { return 0.3 * std::sin(double(i * (ch + 3)) / 50); };
+    QVERIFY(WriteWav(path("long.wav"), plan));
 
     QProcess process;
     process.start(EncoderPath(), WindowDefaults() + QStringList{"-threads", "1", "-dcfilter", "1",

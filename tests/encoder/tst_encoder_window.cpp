@@ -50,11 +50,11 @@ void TestEncoderWindow::windowEncodesThreeFiles()
                                  {"mono, 44.1 kHz.wav", 1, 44100, 44100 * 3 / 2}};
     QList<QUrl> urls;
     for (const Input& input : inputs) {
-        WavSpec spec;
-        spec.channels = input.channels;
-        spec.sampleRate = input.rate;
-        spec.samples = input.samples;
-        QVERIFY(WriteWav(in.filePath(input.name), spec));
+        WavPlan plan;
+        plan.channels = input.channels;
+        plan.sampleRate = input.rate;
+        plan.samples = input.samples;
+        QVERIFY(WriteWav(in.filePath(input.name), plan));
         urls << QUrl::fromLocalFile(in.filePath(input.name));
     }
 

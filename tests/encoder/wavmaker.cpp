@@ -33,7 +33,7 @@ QByteArray RiffChunk(const QByteArray& id, const QByteArray& body)
     return out;
 }
 
-QByteArray MakeWav(const WavSpec& s)
+QByteArray MakeWav(const WavPlan& s)
 {
     const int bytes = s.bits / 8;
     const int blockAlign = s.channels * bytes;
@@ -85,8 +85,8 @@ QByteArray MakeWav(const WavSpec& s)
     return file + body;
 }
 
-bool WriteWav(const QString& path, const WavSpec& spec)
+bool WriteWav(const QString& path, const WavPlan& plan)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(MakeWav(spec)) >= 0;
+    return file.open(QIODevice::WriteOnly) && file.write(MakeWav(plan)) >= 0;
 }

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-struct WavSpec {
+struct WavPlan {
     int channels = 2;
     int sampleRate = 48000;
     int bits = 16;                          // 8, 16, 24, 32 (integer) or 32, 64 (float)
@@ -21,8 +21,8 @@ struct WavSpec {
     std::function<double(int ch, std::int64_t i)> signal;
 };
 
-QByteArray MakeWav(const WavSpec& spec);
-bool WriteWav(const QString& path, const WavSpec& spec);
+QByteArray MakeWav(const WavPlan& plan);
+bool WriteWav(const QString& path, const WavPlan& plan);
 
 // A RIFF chunk: id, little-endian size, body and pad byte.
 QByteArray RiffChunk(const QByteArray& id, const QByteArray& body);

@@ -107,6 +107,8 @@ void TestUtil::textBeforeAfter()
     QFETCH(QByteArray, after);
     QCOMPARE(TextBefore(marker, text), before);
     QCOMPARE(TextAfter(marker, text), after);
+    QCOMPARE(TextBefore(QByteArrayView(marker), QByteArrayView(text)).toByteArray(), before);
+    QCOMPARE(TextAfter(QByteArrayView(marker), QByteArrayView(text)).toByteArray(), after);
 }
 
 void TestUtil::fileNames_data()
