@@ -204,11 +204,11 @@ private slots:
     void progressShowsInTheStatusBar()
     {
         script("print progress: 5%\\rprogress:  7%\\r\n"
-               "pause 300\n"
+               "pause 600\n"
                "print noise\\r\\nprogress: 150%\\r\\n\n"
-               "pause 300\n"
+               "pause 600\n"
                "print progress: -3%\n"
-               "pause 300\n");
+               "pause 600\n");
         addEntries({input("a.wav")});
         encode();
         QVERIFY(!bar->isHidden());
@@ -266,7 +266,7 @@ private slots:
 
     void changesDuringABatchApplyFromTheNextFile()
     {
-        script("pause 400\noutput AC3\n");
+        script("pause 600\noutput AC3\n");
         addEntries({input("a.wav"), input("b.wav")});
         encode();
         QTRY_COMPARE(runs().size(), 1);
@@ -299,7 +299,7 @@ private slots:
         QFETCH(int, runningWhenRemoved);
         QFETCH(int, removed);
         QFETCH(QStringList, encoded);
-        script("pause 300\noutput AC3\n");
+        script("pause 600\noutput AC3\n");
         addEntries({input("e0.wav"), input("e1.wav"), input("e2.wav"), input("e3.wav")});
         encode();
         QTRY_COMPARE(runs().size(), runningWhenRemoved + 1);
@@ -314,7 +314,7 @@ private slots:
 
     void clearingDuringABatchEndsItAfterTheRunningFile()
     {
-        script("pause 300\noutput AC3\n");
+        script("pause 600\noutput AC3\n");
         addEntries({input("a.wav"), input("b.wav")});
         encode();
         QTRY_COMPARE(runs().size(), 1);
@@ -326,7 +326,7 @@ private slots:
 
     void encodePressedDuringABatchIsIgnored()
     {
-        script("pause 300\noutput AC3\n");
+        script("pause 600\noutput AC3\n");
         addEntries({input("a.wav"), input("b.wav")});
         encode();
         QTRY_COMPARE(runs().size(), 1);
