@@ -59,14 +59,8 @@ TMainForm::TMainForm(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
     setWindowIcon(QIcon(QPixmap(mainicon_xpm)));
     FillPickLists();
     TCompactTabStyle::ApplyTo(ui->PageControl->tabBar());
-    // Labels take the size of their text, growing to the right from where they stand; check
-    // boxes and radio buttons grow the same way where the font needs more room than designed.
-    for (QLabel* label : findChildren<QLabel*>())
-        label->adjustSize();
-    for (QAbstractButton* box : findChildren<QAbstractButton*>())
-        if (!qobject_cast<QPushButton*>(box) && box->width() < box->sizeHint().width())
-            box->resize(box->sizeHint().width(), box->height());
-    m_anchors = new TAnchors(this);
+    FitCaptions();
+    new TAnchors(this); // owned by the window, follows its resizes
 
     m_openDirDialog = new TOpenDirDialog(this);
     m_dosCommand = new TDosCommand(this);
@@ -98,11 +92,6 @@ void TMainForm::setEncoderFolder(const QString& folder)
     m_encoderFolder = folder;
 }
 
-QString TMainForm::EncoderFolder() const
-{
-    return m_encoderFolder;
-}
-
 void TMainForm::FormCreate()
 {
     setWindowTitle(QStringLiteral("ZarvoGUI 1.4"));
@@ -110,6 +99,17 @@ void TMainForm::FormCreate()
     WavInfo = std::make_unique<TWAVfile>();
     // The hint hide time (10 s) is applied where the list's hint is shown.
     setAcceptDrops(true);
+}
+
+void TMainForm::FitCaptions()
+{
+    // Labels take the size of their text, growing to the right from where they stand; check
+    // boxes and radio buttons grow the same way where the font needs more room than designed.
+    for (QLabel* label : findChildren<QLabel*>())
+        label->adjustSize();
+    for (QAbstractButton* box : findChildren<QAbstractButton*>())
+        if (!qobject_cast<QPushButton*>(box) && box->width() < box->sizeHint().width())
+            box->resize(box->sizeHint().width(), box->height());
 }
 
 void TMainForm::FillPickLists()

@@ -12,7 +12,6 @@
 #include <optional>
 
 namespace Ui { class TMainForm; }
-class TAnchors;
 class TBatchReport;
 class TDosCommand;
 class TOpenDirDialog;
@@ -35,7 +34,6 @@ public:
 
     // Where zarvo.exe is looked for; the program's own folder unless a test points elsewhere.
     void setEncoderFolder(const QString& folder);
-    QString EncoderFolder() const;
 
     // The options as the controls hold them right now.
     EncoderSettings CurrentSettings() const;
@@ -58,9 +56,6 @@ public:
     // Keeps Backspace, "." and digits; any other typed character becomes a null character.
     static void edThreadKeyPress(QChar& key);
 
-    TOpenDirDialog* OpenDirDialog() const { return m_openDirDialog; }
-    TDosCommand* DosCommand() const { return m_dosCommand; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -72,6 +67,7 @@ protected:
 private:
     void SetOutputFolderFrom(const QString& path);
     void FillPickLists();
+    void FitCaptions();
     void ShowStartFailure(const QString& message);
     // Keeps the line's progress report, if any, for the bar and the percentage; true when found.
     bool TakeProgressReport(const QByteArray& line);
@@ -83,7 +79,6 @@ private:
     std::unique_ptr<TBatchReport> m_batch;
     TDosCommand* m_dosCommand = nullptr;
     TOpenDirDialog* m_openDirDialog = nullptr;
-    TAnchors* m_anchors = nullptr;
     EncoderCommandLine m_command;
     QString m_encoderFolder;
     bool m_closing = false;
