@@ -1,18 +1,12 @@
 #include "options.h"
 
+#include "util/integertext.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
 
 namespace {
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 constexpr std::array<int, 19> kBitRates = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160,
                                            192, 224, 256, 320, 384, 448, 512, 576, 640};
@@ -64,40 +58,7 @@ std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 std::optional<int> ReadInteger(const std::string& text)
 {
-    const std::size_t n = text.size();
-    auto at = [&](std::size_t i) -> char { return i < n ? text[i] : '\0'; };
-    std::size_t i = 0;
-    while (at(i) == ' ')
-        ++i;
-    bool negative = false;
-    if (at(i) == '+' || at(i) == '-') {
-        negative = at(i) == '-';
-        ++i;
-    }
-    bool hex = false;
-    if (at(i) == '$' || at(i) == 'x' || at(i) == 'X') {
-        hex = true;
-        i += 1;
-    } else if (at(i) == '0' && (at(i + 1) == 'x' || at(i + 1) == 'X')) {
-        hex = true;
-        i += 2;
-    }
-    if (i >= n)
-        return std::nullopt;
-    std::uint64_t value = 0;
-    const std::uint64_t limit = hex ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
-    for (; i < n; ++i) {
-        const int digit = hex ? HexDigit(at(i)) : (at(i) >= '0' && at(i) <= '9' ? at(i) - '0' : -1);
-        if (digit < 0)
-            return std::nullopt;
-        value = value * (hex ? 16 : 10) + std::uint64_t(digit);
-        if (value > limit)
-            return std::nullopt;
-    }
-    std::uint32_t bits = std::uint32_t(value);
-    if (negative)
-        bits = 0u - bits;
-    return static_cast<std::int32_t>(bits);
+    return ReadIntegerText(text.size(), [&](std::size_t i) { return static_cast<unsigned char>(text[i]); });
 }
 
 bool IsAc3BitRate(int kbps)
