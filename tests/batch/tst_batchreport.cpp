@@ -1,0 +1,101 @@
+#include "engine/batchreport.h"
+
+#include <QTest>
+
+namespace {
+
+TRunResult Exited(int code) { return {TRunResult::Exited, code, 0, 0}; }
+TRunResult Crashed(int signal) { return {TRunResult::Crashed, -1, signal, 0}; }
+TRunResult NotStarted() { return {TRunResult::FailedToStart, -1, 0, 0}; }
+
+} // namespace
+
+class TestBatchReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyRunExitingWithZeroIsASuccess()
+    {
+        TBatchReport report;
+        report.Start();
+        for (const char* input : {"/in/a.wav", "/in/b.wav"}) {
+            report.Begin(input);
+            report.NoteLine("warning: something harmless");
+            report.Finish(Exited(0));
+        }
+        QVERIFY(report.Succeeded());
+        QCOMPARE(report.ClosingMessage(), QStringLiteral("Encoding finished successfully !"));
+    }
+
+    void anEmptyBatchIsASuccess()
+    {
+        TBatchReport report;
+        report.Start();
+        QCOMPARE(report.ClosingMessage(), QStringLiteral("Encoding finished successfully !"));
+    }
+
+    void failuresNameTheirInputHowTheyEndedAndTheirLastLine()
+    {
+        TBatchReport report;
+        report.Start();
+        report.Begin("/in/good.wav");
+        report.Finish(Exited(0));
+        report.Begin("/in/bad.wav");
+        report.NoteLine("error: /in/bad.wav: not a WAV file");
+        report.NoteLine("   "); // blank lines explain nothing
+        report.Finish(Exited(2));
+        report.Begin("/in/crash.wav");
+        report.Finish(Crashed(11));
+        report.Begin(QString::fromUtf8("/in/песня.wav"));
+        report.Finish(NotStarted());
+
+        QCOMPARE(report.Files(), 4);
+        QCOMPARE(report.Failures(), 3);
+        QCOMPARE(report.ClosingMessage(),
+                 QString::fromUtf8("Encoding finished with errors: 3 of 4 files failed.\n"
+                                   "\n/in/bad.wav: exit code 2\n    error: /in/bad.wav: not a WAV file"
+                                   "\n/in/crash.wav: killed by signal 11 (SIGSEGV)"
+                                   "\n/in/песня.wav: could not be started"));
+    }
+
+    void theLastLineBelongsToItsOwnRun()
+    {
+        TBatchReport report;
+        report.Start();
+        report.Begin("/in/a.wav");
+        report.NoteLine("error: from the first run");
+        report.Finish(Exited(0));
+        report.Begin("/in/b.wav");
+        report.Finish(Exited(1));
+        QVERIFY(!report.ClosingMessage().contains("first run"));
+    }
+
+    void aLongListIsCut()
+    {
+        TBatchReport report;
+        report.Start();
+        for (int i = 0; i < 13; ++i) {
+            report.Begin(QStringLiteral("/in/%1.wav").arg(i));
+            report.Finish(Exited(1));
+        }
+        const QString text = report.ClosingMessage();
+        QVERIFY(text.startsWith("Encoding finished with errors: 13 of 13 files failed."));
+        QVERIFY(text.contains("/in/9.wav: exit code 1"));
+        QVERIFY(!text.contains("/in/10.wav"));
+        QVERIFY(text.endsWith("\nand 3 more"));
+    }
+
+    void startForgetsTheLastBatch()
+    {
+        TBatchReport report;
+        report.Begin("/in/a.wav");
+        report.Finish(Exited(1));
+        report.Start();
+        QVERIFY(report.Succeeded());
+        QCOMPARE(report.Files(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBatchReport)
+#include "tst_batchreport.moc"
