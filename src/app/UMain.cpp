@@ -342,18 +342,13 @@ void TMainForm::ShowStartFailure(const QString& message)
 
 void TMainForm::DosCommandNewLine(const QByteArray& newLine, TOutputType outputType)
 {
-    const bool progress = TakeProgressReport(newLine);
+    const bool progress = ParseProgressLine(newLine);
     // The last other line a run printed explains a failure in the closing message.
     if (outputType == TOutputType::otEntireLine && !progress)
         m_batch->NoteLine(newLine);
 }
 
-void TMainForm::ParseProgressLine(const QByteArray& line)
-{
-    TakeProgressReport(line);
-}
-
-bool TMainForm::TakeProgressReport(const QByteArray& line)
+bool TMainForm::ParseProgressLine(const QByteArray& line)
 {
     std::optional<ProgressReport> report = ::ParseProgressLine(line);
     if (!report)

@@ -50,7 +50,8 @@ public:
     void BuildCommandLine();
     void DosCommandNewLine(const QByteArray& newLine, TOutputType outputType);
     void DosCommandTerminated(const TRunResult& result);
-    void ParseProgressLine(const QByteArray& line);
+    // Keeps the line's progress report, if any, for the bar and the percentage; true when found.
+    bool ParseProgressLine(const QByteArray& line);
     void ShowFileInfo(const QString& fileName);
     void StatusBarDrawPanel(int panel, const QRect& rect);
     // Keeps Backspace, "." and digits; any other typed character becomes a null character.
@@ -69,8 +70,6 @@ private:
     void FillPickLists();
     void FitCaptions();
     void ShowStartFailure(const QString& message);
-    // Keeps the line's progress report, if any, for the bar and the percentage; true when found.
-    bool TakeProgressReport(const QByteArray& line);
     void ShowProgress();
 
     std::unique_ptr<Ui::TMainForm> ui;
