@@ -203,4 +203,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(TestDrc)
-#include "tst_drc.moc"
+#include "tst_a52_drc.moc"

@@ -132,4 +132,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(TestTransient)
-#include "tst_transient.moc"
+#include "tst_a52_transient.moc"
