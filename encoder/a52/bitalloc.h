@@ -1,0 +1,41 @@
+#pragma once
+// The parametric bit allocation (masking model, delta bit allocation off):
+// exponents -> PSD and masking curve once per channel-block, then bit allocation
+// pointers for each SNR offset the rate search tries.
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace a52 {
+
+struct BitAllocParams {
+    int fscod;  // 0 = 48 kHz, 1 = 44.1 kHz, 2 = 32 kHz
+    int sdcycod = 2, fdcycod = 1, sgaincod = 1, dbpbcod = 2, floorcod = 7;
+};
+
+// PSD per bin and masking curve per band for bins [start, end); other entries untouched.
+struct ChannelMask {
+    std::array<std::int16_t, 256> psd;
+    std::array<std::int16_t, 50> mask;
+};
+
+// The SNR offset ComputeBap takes, from the bitstream's coarse and fine codes.
+constexpr int SnrOffset(int csnroffst, int fsnroffst) {
+    return (((csnroffst - 15) << 4) + fsnroffst) << 2;
+}
+
+// The coupling channel's leak initialisers from its 3-bit codes.
+constexpr int CouplingLeakInit(int leakcod) { return (leakcod << 8) + 768; }
+
+// exps is indexed by bin (size >= end). fastleak/slowleak: 0/0 for full-bandwidth and
+// LFE channels, CouplingLeakInit(...) for the coupling channel (start > 0).
+// An LFE channel has start 0, end 7.
+void ComputeMask(const BitAllocParams& params, std::span<const std::uint8_t> exps, int start,
+                 int end, int fgaincod, bool isLfe, int fastleak, int slowleak, ChannelMask& out);
+
+// bap is indexed by bin (size >= end); bins outside [start, end) are left alone.
+void ComputeBap(const ChannelMask& mask, int start, int end, int snroffset, int floorcod,
+                std::span<std::uint8_t> bap);
+
+}  // namespace a52

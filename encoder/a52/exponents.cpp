@@ -1,0 +1,238 @@
+#include "exponents.h"
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <cstdlib>
+
+namespace a52 {
+namespace {
+
+constexpr int kMaxBins = 256;
+// Mantissa bits one exponent step below the raw value costs, averaged over the bins
+// (a step is 6 dB: a full bit where bits are allocated, nothing where none are).
+constexpr int kBitsPerStepNum = 1, kBitsPerStepDen = 2;
+
+// Greatest sequence not above v whose neighbours differ by at most 2, with v[0]
+// also at most first + 2 when first >= 0 (first is the preceding, fixed value).
+void LimitSteps(std::span<std::uint8_t> v, int& first) {
+    int prev = first >= 0 ? first : v.empty() ? 0 : v[0];
+    for (auto& x : v) {
+        x = static_cast<std::uint8_t>(std::min<int>(x, prev + 2));
+        prev = x;
+    }
+    for (std::size_t k = v.size(); k-- > 1;) v[k - 1] = static_cast<std::uint8_t>(std::min<int>(v[k - 1], v[k] + 2));
+    if (first >= 0 && !v.empty()) first = std::min<int>(first, v[0] + 2);
+}
+
+// Group minima of exps[offset..) in steps of width, limited, written back.
+void ApplyGroups(std::span<std::uint8_t> exps, int offset, int width, int values, int& first) {
+    const int n = static_cast<int>(exps.size());
+    std::array<std::uint8_t, kMaxBins> v{};
+    for (int k = 0; k < values; ++k) {
+        const int lo = offset + k * width;
+        if (lo >= n) {  // tail the decoder rebuilds but nobody uses: repeat
+            v[k] = v[k - 1];
+            continue;
+        }
+        const int hi = std::min(lo + width, n);
+        v[k] = *std::min_element(exps.begin() + lo, exps.begin() + hi);
+    }
+    LimitSteps(std::span(v.data(), values), first);
+    for (int k = 0; k < values; ++k) {
+        const int lo = offset + k * width;
+        const int hi = std::min(lo + width, n);
+        for (int i = lo; i < hi; ++i) exps[i] = v[k];
+    }
+}
+
+int Lowering(std::span<const std::uint8_t> raw, std::span<const std::uint8_t> coded) {
+    int sum = 0;
+    for (std::size_t i = 0; i < raw.size(); ++i) sum += raw[i] - coded[i];
+    return sum;
+}
+
+void ChooseStrategies(const std::array<std::span<const std::uint8_t>, kBlocksPerFrame>& blockExps,
+                      std::array<ExpStrategy, kBlocksPerFrame>& out, bool isLfe) {
+    const int n = static_cast<int>(blockExps[0].size());
+    assert(n > 0 && n <= kMaxBins);
+    const auto cost = [](int steps) { return steps * kBitsPerStepNum / kBitsPerStepDen; };
+    // A block reuses the running set when lowering both costs fewer bits than sending a new set.
+    const int newSetBits = ExponentBits(n, isLfe ? ExpStrategy::D15 : ExpStrategy::D25, isLfe);
+
+    std::array<std::uint8_t, kMaxBins> runMin, coded;
+    std::array<int, kBlocksPerFrame> runLength{};
+    int leader = 0;
+    std::copy_n(blockExps[0].begin(), n, runMin.begin());
+    runLength[0] = 1;
+    out.fill(ExpStrategy::Reuse);
+
+    const auto closeRun = [&](int first, int length) {
+        if (isLfe) {
+            out[first] = ExpStrategy::D15;
+            return;
+        }
+        // Coarser strategies cost fewer exponent bits but lower more exponents.
+        int best = 0;
+        for (ExpStrategy s : {ExpStrategy::D15, ExpStrategy::D25, ExpStrategy::D45}) {
+            std::copy_n(runMin.begin(), n, coded.begin());
+            ApplyExpStrategy(std::span(coded.data(), n), s);
+            const int bits = ExponentBits(n, s, false) +
+                             length * cost(Lowering(std::span(runMin.data(), n), std::span(coded.data(), n)));
+            if (s == ExpStrategy::D15 || bits < best) {
+                best = bits;
+                out[first] = s;
+            }
+        }
+    };
+
+    for (int b = 1; b < kBlocksPerFrame; ++b) {
+        const auto e = blockExps[b];
+        int steps = 0;
+        for (int i = 0; i < n; ++i) {
+            const int m = std::min(runMin[i], e[i]);
+            steps += (runMin[i] - m) * runLength[leader] + (e[i] - m);
+        }
+        if (cost(steps) < newSetBits) {
+            for (int i = 0; i < n; ++i) runMin[i] = std::min(runMin[i], e[i]);
+            ++runLength[leader];
+        } else {
+            closeRun(leader, runLength[leader]);
+            leader = b;
+            runLength[b] = 1;
+            std::copy_n(e.begin(), n, runMin.begin());
+        }
+    }
+    closeRun(leader, runLength[leader]);
+}
+
+}  // namespace
+
+void ExtractExponents(std::span<const float> coefs, std::span<std::uint8_t> exps) {
+    assert(exps.size() >= coefs.size());
+    const std::size_t n = coefs.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        // |c| in [2^(b-127), 2^(b-126)) for biased exponent b: 126 - b shifts reach [0.5, 1).
+        const int biased = static_cast<int>((std::bit_cast<std::uint32_t>(coefs[i]) >> 23) & 0xff);
+        exps[i] = static_cast<std::uint8_t>(std::clamp(126 - biased, 0, kMaxExponent));
+    }
+}
+
+void ChooseExpStrategies(const std::array<std::span<const std::uint8_t>, kBlocksPerFrame>& blockExps,
+                         std::array<ExpStrategy, kBlocksPerFrame>& out) {
+    ChooseStrategies(blockExps, out, false);
+}
+
+void ChooseLfeExpStrategies(const std::array<std::span<const std::uint8_t>, kBlocksPerFrame>& blockExps,
+                            std::array<ExpStrategy, kBlocksPerFrame>& out) {
+    ChooseStrategies(blockExps, out, true);
+}
+
+void ShareExponents(const std::array<std::span<std::uint8_t>, kBlocksPerFrame>& blockExps,
+                    const std::array<ExpStrategy, kBlocksPerFrame>& strategies) {
+    assert(strategies[0] != ExpStrategy::Reuse);
+    int leader = 0;
+    for (int b = 1; b < kBlocksPerFrame; ++b) {
+        if (strategies[b] != ExpStrategy::Reuse) {
+            leader = b;
+            continue;
+        }
+        auto dst = blockExps[leader];
+        const auto src = blockExps[b];
+        for (std::size_t i = 0; i < dst.size(); ++i) dst[i] = std::min(dst[i], src[i]);
+    }
+}
+
+void ApplyExpStrategy(std::span<std::uint8_t> exps, ExpStrategy s, bool isLfe) {
+    assert(!isLfe || s == ExpStrategy::D15 || s == ExpStrategy::Reuse);
+    (void)isLfe;
+    if (s == ExpStrategy::Reuse || exps.empty()) return;
+    const int values = 3 * ExponentGroupCount(static_cast<int>(exps.size()), s);
+    int first = std::min<int>(exps[0], 15);
+    ApplyGroups(exps, 1, ExpGroupWidth(s), values, first);
+    exps[0] = static_cast<std::uint8_t>(first);
+}
+
+void ApplyCplExpStrategy(std::span<std::uint8_t> exps, ExpStrategy s) {
+    if (s == ExpStrategy::Reuse || exps.empty()) return;
+    // Any first value is reachable: the reference is the even value at or just below it.
+    int first = -1;
+    ApplyGroups(exps, 0, ExpGroupWidth(s), 3 * CplExponentGroupCount(static_cast<int>(exps.size()), s), first);
+}
+
+void EncodeChannelExponents(const std::array<std::span<std::uint8_t>, kBlocksPerFrame>& blockExps,
+                            const std::array<ExpStrategy, kBlocksPerFrame>& strategies, bool isLfe) {
+    ShareExponents(blockExps, strategies);
+    int leader = 0;
+    for (int b = 0; b < kBlocksPerFrame; ++b) {
+        if (strategies[b] == ExpStrategy::Reuse) {
+            std::copy(blockExps[leader].begin(), blockExps[leader].end(), blockExps[b].begin());
+        } else {
+            leader = b;
+            ApplyExpStrategy(blockExps[b], strategies[b], isLfe);
+        }
+    }
+}
+
+int ExponentGroupCount(int count, ExpStrategy s) {
+    switch (s) {
+    case ExpStrategy::D15: return (count - 1) / 3;
+    case ExpStrategy::D25: return (count - 1 + 3) / 6;
+    case ExpStrategy::D45: return (count - 1 + 9) / 12;
+    case ExpStrategy::Reuse: break;
+    }
+    return 0;
+}
+
+int CplExponentGroupCount(int count, ExpStrategy s) {
+    return s == ExpStrategy::Reuse ? 0 : count / (3 * ExpGroupWidth(s));
+}
+
+namespace {
+
+int PackGroups(std::span<const std::uint8_t> exps, int offset, int width, int groupCount, int prev,
+               std::span<std::uint8_t> groups) {
+    assert(std::ssize(groups) >= groupCount);
+    const int n = static_cast<int>(exps.size());
+    for (int g = 0; g < groupCount; ++g) {
+        int code = 0;
+        for (int j = 0; j < 3; ++j) {
+            const int at = offset + (g * 3 + j) * width;
+            const int v = at < n ? exps[at] : prev;
+            assert(std::abs(v - prev) <= 2);
+            code = code * 5 + (v - prev + 2);
+            prev = v;
+        }
+        groups[g] = static_cast<std::uint8_t>(code);
+    }
+    return groupCount;
+}
+
+}  // namespace
+
+int GroupExponents(std::span<const std::uint8_t> exps, ExpStrategy s, std::uint8_t& absExp,
+                   std::span<std::uint8_t> groups) {
+    if (s == ExpStrategy::Reuse || exps.empty()) return 0;
+    assert(exps[0] <= 15);
+    absExp = exps[0];
+    return PackGroups(exps, 1, ExpGroupWidth(s), ExponentGroupCount(static_cast<int>(exps.size()), s),
+                      exps[0], groups);
+}
+
+int GroupCplExponents(std::span<const std::uint8_t> exps, ExpStrategy s, std::uint8_t& absExp,
+                      std::span<std::uint8_t> groups) {
+    if (s == ExpStrategy::Reuse || exps.empty()) return 0;
+    absExp = static_cast<std::uint8_t>(exps[0] >> 1);
+    return PackGroups(exps, 0, ExpGroupWidth(s), CplExponentGroupCount(static_cast<int>(exps.size()), s),
+                      absExp << 1, groups);
+}
+
+int ExponentBits(int count, ExpStrategy s, bool /*isLfe: its count of 7 says it*/) {
+    return s == ExpStrategy::Reuse ? 0 : 4 + 7 * ExponentGroupCount(count, s);
+}
+
+int CplExponentBits(int count, ExpStrategy s) {
+    return s == ExpStrategy::Reuse ? 0 : 4 + 7 * CplExponentGroupCount(count, s);
+}
+
+}  // namespace a52

@@ -1,0 +1,68 @@
+#pragma once
+// Exponents: extraction from transform coefficients, the strategy of each block
+// across a frame, and the exact exponents a decoder rebuilds from what is sent.
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace a52 {
+
+enum class ExpStrategy : std::uint8_t { Reuse = 0, D15 = 1, D25 = 2, D45 = 3 };
+
+inline constexpr int kBlocksPerFrame = 6;
+inline constexpr int kMaxExponent = 24;
+
+// Exponents that share one differential value under a strategy (D15 1, D25 2, D45 4).
+constexpr int ExpGroupWidth(ExpStrategy s) { return s == ExpStrategy::D45 ? 4 : static_cast<int>(s); }
+
+// Exponent 0..24 per coefficient: the left shifts that bring it into [0.5, 1)
+// (0 for magnitudes of 0.5 and above, 24 for zero and anything too small).
+void ExtractExponents(std::span<const float> coefs, std::span<std::uint8_t> exps);
+
+// Strategies of one channel across a frame's blocks from their raw exponents
+// (all spans the same size). Block 0 is never Reuse.
+void ChooseExpStrategies(const std::array<std::span<const std::uint8_t>, kBlocksPerFrame>& blockExps,
+                         std::array<ExpStrategy, kBlocksPerFrame>& out);
+// The LFE channel may only use D15 or Reuse.
+void ChooseLfeExpStrategies(const std::array<std::span<const std::uint8_t>, kBlocksPerFrame>& blockExps,
+                            std::array<ExpStrategy, kBlocksPerFrame>& out);
+
+// Lowers each block that sends exponents to the minimum over itself and the
+// blocks that reuse them, so every coefficient of those blocks fits its mantissa.
+void ShareExponents(const std::array<std::span<std::uint8_t>, kBlocksPerFrame>& blockExps,
+                    const std::array<ExpStrategy, kBlocksPerFrame>& strategies);
+
+// Turns raw exponents (bins 0..size-1 of a full-bandwidth or LFE channel) into
+// exactly what a decoder rebuilds under strategy s: each group at its minimum,
+// the first exponent at most 15, steps of at most +-2; never above the raw value.
+void ApplyExpStrategy(std::span<std::uint8_t> exps, ExpStrategy s, bool isLfe = false);
+// The same for the coupling channel: exps covers its bins [cplstrtmant, cplendmant),
+// a multiple of 12; its first exponent is coded against an even reference.
+void ApplyCplExpStrategy(std::span<std::uint8_t> exps, ExpStrategy s);
+
+// Share + apply + copy: every block of the channel ends with the exponents the
+// decoder uses for it.
+void EncodeChannelExponents(const std::array<std::span<std::uint8_t>, kBlocksPerFrame>& blockExps,
+                            const std::array<ExpStrategy, kBlocksPerFrame>& strategies,
+                            bool isLfe = false);
+
+// Number of 7-bit groups the syntax carries for count exponents.
+int ExponentGroupCount(int count, ExpStrategy s);
+int CplExponentGroupCount(int count, ExpStrategy s);
+
+// The 4-bit absolute exponent and the 7-bit groups (25*d0 + 5*d1 + d2, each d the
+// step + 2) of exponents already passed through ApplyExpStrategy. Returns the
+// number of groups written.
+int GroupExponents(std::span<const std::uint8_t> exps, ExpStrategy s, std::uint8_t& absExp,
+                   std::span<std::uint8_t> groups);
+// Coupling channel: absExp is cplabsexp, the reference halved.
+int GroupCplExponents(std::span<const std::uint8_t> exps, ExpStrategy s, std::uint8_t& absExp,
+                      std::span<std::uint8_t> groups);
+
+// Bits of one channel-block's exponent fields (absolute exponent and groups; 0 for
+// Reuse). The strategy code, chbwcod and gainrng are the frame syntax's to count.
+int ExponentBits(int count, ExpStrategy s, bool isLfe);
+int CplExponentBits(int count, ExpStrategy s);
+
+}  // namespace a52
