@@ -42,6 +42,9 @@ std::int64_t StreamBytesBefore(int fscod, int rateIndex, std::int64_t frameIndex
 FrameEncoder::FrameEncoder(const FrameSetup& setup) : setup_(setup), channels_(setup.bsi.Channels())
 {
     params_.fscod = setup.bsi.fscod;
+    // FFmpeg's encoder uses this dB-per-bit code; with the default one the
+    // masking curve sits higher and measured SNR drops by up to 2 dB.
+    params_.dbpbcod = 3;
     frame_.bsi = setup.bsi;
     for (int c = 0; c < channels_; ++c) {
         Channel& ch = ch_[std::size_t(c)];
@@ -127,6 +130,7 @@ void FrameEncoder::FillSideInfo(std::int64_t frameIndex)
         const bool first = b == 0;
         block.cplstre = first;
         block.baie = first;
+        block.bitAlloc = {params_.sdcycod, params_.fdcycod, params_.sgaincod, params_.dbpbcod, params_.floorcod};
         block.snroffste = first;
         block.rematflg = remat_[std::size_t(b)];
         block.rematstr = first || remat_[std::size_t(b)] != remat_[std::size_t(b) - 1];
