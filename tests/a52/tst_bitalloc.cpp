@@ -299,4 +299,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(TestBitAlloc)
-#include "tst_a52_bitalloc.moc"
+#include "tst_bitalloc.moc"

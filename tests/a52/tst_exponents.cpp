@@ -235,4 +235,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(TestExponents)
-#include "tst_a52_exponents.moc"
+#include "tst_exponents.moc"

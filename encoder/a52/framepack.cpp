@@ -1,0 +1,294 @@
+#include "framepack.h"
+
+#include "bitwriter.h"
+#include "crc.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace a52 {
+
+namespace {
+
+constexpr int kSyncWord = 0x0B77;
+// Bits written after the audio blocks: auxdatae, crcrsv and crc2.
+constexpr int kTrailerBits = 1 + 1 + 16;
+// Mantissa bits by bap, before grouping (bap 1, 2, 4 are grouped; see MantissaBits).
+constexpr std::array<int, 16> kBapBits = {0, 0, 0, 3, 0, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16};
+
+int EndBin(const Bsi& bsi, const ChannelBlock& c, int ch)
+{
+    return ch == bsi.FullChannels() ? kLfeBins : EndBinForBandwidth(c.chbwcod);
+}
+
+template <typename Writer>
+void WriteBsi(Writer& w, const Bsi& b)
+{
+    w.Put(5, std::uint32_t(b.Bsid()));
+    w.Put(3, std::uint32_t(b.bsmod));
+    w.Put(3, std::uint32_t(b.acmod));
+    if (HasCentreMix(b.acmod))
+        w.Put(2, std::uint32_t(b.cmixlev));
+    if (HasSurroundMix(b.acmod))
+        w.Put(2, std::uint32_t(b.surmixlev));
+    if (b.acmod == 2)
+        w.Put(2, std::uint32_t(b.dsurmod));
+    w.Flag(b.lfeon);
+    auto programme = [&](int dialnorm, const std::optional<int>& compr) {
+        w.Put(5, std::uint32_t(dialnorm));
+        w.Flag(compr.has_value());
+        if (compr)
+            w.Put(8, std::uint32_t(*compr));
+        w.Flag(false);                              // langcode
+        w.Flag(false);                              // audprodie
+    };
+    programme(b.dialnorm, b.compr);
+    if (b.acmod == 0)
+        programme(b.dialnorm2, b.compr2);
+    w.Flag(b.copyright);
+    w.Flag(b.original);
+    if (b.Bsid() == 6) {
+        w.Flag(b.xbsi1.has_value());
+        if (b.xbsi1) {
+            w.Put(2, std::uint32_t(b.xbsi1->dmixmod));
+            w.Put(3, std::uint32_t(b.xbsi1->ltrtcmixlev));
+            w.Put(3, std::uint32_t(b.xbsi1->ltrtsurmixlev));
+            w.Put(3, std::uint32_t(b.xbsi1->lorocmixlev));
+            w.Put(3, std::uint32_t(b.xbsi1->lorosurmixlev));
+        }
+        w.Flag(b.xbsi2.has_value());
+        if (b.xbsi2) {
+            w.Put(2, std::uint32_t(b.xbsi2->dsurexmod));
+            w.Put(2, std::uint32_t(b.xbsi2->dheadphonmod));
+            w.Put(1, std::uint32_t(b.xbsi2->adconvtyp));
+            w.Put(8, 0);                            // xbsi2: reserved
+            w.Flag(false);                          // encinfo
+        }
+    } else {
+        w.Flag(false);                              // timecod1e
+        w.Flag(false);                              // timecod2e
+    }
+    w.Flag(false);                                  // addbsie
+}
+
+template <typename Writer>
+void WriteExponents(Writer& w, const ChannelBlock& c, int endBin, bool isLfe)
+{
+    const int step = 1 << (c.expstr - 1);           // bins per exponent: 1, 2, 4
+    const int groups = ExponentGroups(endBin, c.expstr, isLfe);
+    w.Put(4, c.exps[0]);
+    int previous = c.exps[0];
+    for (int g = 0; g < groups; ++g) {
+        int word = 0;
+        for (int j = 0; j < 3; ++j) {
+            const int bin = 1 + (3 * g + j) * step;
+            // Past the last coded bin the decoder still expands the group: hold steady.
+            const int exp = bin < endBin ? c.exps[std::size_t(bin)] : previous;
+            word = word * 5 + (exp - previous + 2);
+            previous = exp;
+        }
+        w.Put(7, std::uint32_t(word));
+    }
+}
+
+// Mantissas of one block in stream order, bap 1, 2 and 4 codes gathered into
+// words that are written where the group's first mantissa stands.
+template <typename Writer>
+void WriteMantissas(Writer& w, const Bsi& bsi, const AudioBlock& block)
+{
+    const int channels = bsi.Channels();
+    struct Group {
+        int size, radix;
+        int filled = 0;
+        std::uint32_t word = 0;
+    };
+    // Group words must be known when their first member is written, so gather first.
+    std::array<std::vector<std::uint32_t>, 3> words;
+    {
+        std::array<Group, 3> g{{{3, 3}, {3, 5}, {2, 11}}};
+        for (int ch = 0; ch < channels; ++ch) {
+            const ChannelBlock& c = block.channels[std::size_t(ch)];
+            const int end = EndBin(bsi, c, ch);
+            for (int bin = 0; bin < end; ++bin) {
+                const int bap = c.bap[std::size_t(bin)];
+                const int kind = bap == 1 ? 0 : bap == 2 ? 1 : bap == 4 ? 2 : -1;
+                if (kind < 0)
+                    continue;
+                Group& grp = g[std::size_t(kind)];
+                grp.word = grp.word * std::uint32_t(grp.radix) + std::uint32_t(c.mantissas[std::size_t(bin)]);
+                if (++grp.filled == grp.size) {
+                    words[std::size_t(kind)].push_back(grp.word);
+                    grp.filled = 0;
+                    grp.word = 0;
+                }
+            }
+        }
+        for (std::size_t k = 0; k < 3; ++k)
+            if (g[k].filled > 0) {
+                std::uint32_t word = g[k].word;
+                for (int i = g[k].filled; i < g[k].size; ++i)
+                    word *= std::uint32_t(g[k].radix);
+                words[k].push_back(word);
+            }
+    }
+    std::array<int, 3> seen{};
+    constexpr std::array<int, 3> kSize = {3, 3, 2};
+    constexpr std::array<int, 3> kBits = {5, 7, 7};
+    for (int ch = 0; ch < channels; ++ch) {
+        const ChannelBlock& c = block.channels[std::size_t(ch)];
+        const int end = EndBin(bsi, c, ch);
+        for (int bin = 0; bin < end; ++bin) {
+            const int bap = c.bap[std::size_t(bin)];
+            if (bap == 0)
+                continue;
+            const int kind = bap == 1 ? 0 : bap == 2 ? 1 : bap == 4 ? 2 : -1;
+            if (kind < 0) {
+                w.Put(kBapBits[std::size_t(bap)], std::uint32_t(c.mantissas[std::size_t(bin)]));
+                continue;
+            }
+            const std::size_t k = std::size_t(kind);
+            if (seen[k] % kSize[k] == 0)
+                w.Put(kBits[k], words[k][std::size_t(seen[k] / kSize[k])]);
+            ++seen[k];
+        }
+    }
+}
+
+template <typename Writer>
+void WriteAudioBlock(Writer& w, const Bsi& bsi, const AudioBlock& a, bool withMantissas)
+{
+    const int fbw = bsi.FullChannels();
+    for (int ch = 0; ch < fbw; ++ch)
+        w.Flag(a.blksw[std::size_t(ch)]);
+    for (int ch = 0; ch < fbw; ++ch)
+        w.Flag(a.dithflag[std::size_t(ch)]);
+    auto gain = [&](const std::optional<int>& word) {
+        w.Flag(word.has_value());
+        if (word)
+            w.Put(8, std::uint32_t(*word));
+    };
+    gain(a.dynrng);
+    if (bsi.acmod == 0)
+        gain(a.dynrng2);
+    w.Flag(a.cplstre);
+    if (a.cplstre)
+        w.Flag(false);                              // cplinu
+    if (bsi.acmod == 2) {
+        w.Flag(a.rematstr);
+        if (a.rematstr)
+            for (const bool flag : a.rematflg)
+                w.Flag(flag);
+    }
+    for (int ch = 0; ch < fbw; ++ch)
+        w.Put(2, a.channels[std::size_t(ch)].expstr);
+    if (bsi.lfeon)
+        w.Put(1, a.channels[std::size_t(fbw)].expstr);
+    for (int ch = 0; ch < fbw; ++ch)
+        if (a.channels[std::size_t(ch)].expstr != 0)
+            w.Put(6, a.channels[std::size_t(ch)].chbwcod);
+    for (int ch = 0; ch < fbw; ++ch) {
+        const ChannelBlock& c = a.channels[std::size_t(ch)];
+        if (c.expstr != 0) {
+            WriteExponents(w, c, EndBinForBandwidth(c.chbwcod), false);
+            w.Put(2, c.gainrng);
+        }
+    }
+    if (bsi.lfeon && a.channels[std::size_t(fbw)].expstr != 0)
+        WriteExponents(w, a.channels[std::size_t(fbw)], kLfeBins, true);
+    w.Flag(a.baie);
+    if (a.baie) {
+        w.Put(2, std::uint32_t(a.bitAlloc.sdcycod));
+        w.Put(2, std::uint32_t(a.bitAlloc.fdcycod));
+        w.Put(2, std::uint32_t(a.bitAlloc.sgaincod));
+        w.Put(2, std::uint32_t(a.bitAlloc.dbpbcod));
+        w.Put(3, std::uint32_t(a.bitAlloc.floorcod));
+    }
+    w.Flag(a.snroffste);
+    if (a.snroffste) {
+        w.Put(6, std::uint32_t(a.csnroffst));
+        for (int ch = 0; ch < bsi.Channels(); ++ch) {
+            w.Put(4, a.channels[std::size_t(ch)].fsnroffst);
+            w.Put(3, a.channels[std::size_t(ch)].fgaincod);
+        }
+    }
+    w.Flag(false);                                  // deltbaie
+    w.Flag(false);                                  // skiple
+    if (withMantissas)
+        WriteMantissas(w, bsi, a);
+}
+
+template <typename Writer>
+void WriteFrameBody(Writer& w, const Frame& f, bool withMantissas)
+{
+    w.Put(16, kSyncWord);
+    w.Put(16, 0);                                   // crc1, set once the frame is whole
+    w.Put(2, std::uint32_t(f.bsi.fscod));
+    w.Put(6, std::uint32_t(f.bsi.frmsizecod));
+    WriteBsi(w, f.bsi);
+    for (const AudioBlock& block : f.blocks)
+        WriteAudioBlock(w, f.bsi, block, withMantissas);
+}
+
+} // namespace
+
+int FrameBytes(int fscod, int frmsizecod)
+{
+    const int kbps = kBitRatesKbps[std::size_t(frmsizecod / 2)];
+    switch (fscod) {
+    case 0: return 4 * kbps;
+    case 2: return 6 * kbps;
+    default: return 2 * (kbps * 320 / 147 + (frmsizecod & 1));
+    }
+}
+
+int ExponentGroups(int endBin, int expstr, bool isLfe)
+{
+    if (isLfe)
+        return 2;
+    switch (expstr) {
+    case 1: return (endBin - 1) / 3;
+    case 2: return (endBin - 1 + 3) / 6;
+    case 3: return (endBin - 1 + 9) / 12;
+    default: return 0;
+    }
+}
+
+int MantissaBits(const std::array<int, 16>& count)
+{
+    int bits = (count[1] + 2) / 3 * 5 + (count[2] + 2) / 3 * 7 + (count[4] + 1) / 2 * 7;
+    for (std::size_t bap = 3; bap < 16; ++bap)
+        bits += count[bap] * kBapBits[bap];
+    return bits;
+}
+
+int SideInfoBits(const Frame& frame)
+{
+    BitCounter counter;
+    WriteFrameBody(counter, frame, false);
+    return int(counter.Bits()) + kTrailerBits;
+}
+
+bool PackFrame(const Frame& frame, std::span<std::uint8_t> out)
+{
+    const int bytes = FrameBytes(frame.bsi.fscod, frame.bsi.frmsizecod);
+    if (out.size() < std::size_t(bytes))
+        return false;
+    out = out.first(std::size_t(bytes));
+    BitWriter w(out);
+    WriteFrameBody(w, frame, true);
+    const std::size_t used = w.Bits();
+    if (used + kTrailerBits > std::size_t(bytes) * 8)
+        return false;
+    // Auxiliary bits fill the gap; then auxdatae = 0, crcrsv = 0 and crc2.
+    const std::size_t gap = std::size_t(bytes) * 8 - kTrailerBits - used;
+    for (std::size_t left = gap; left > 0;) {
+        const int n = int(std::min<std::size_t>(left, 32));
+        w.Put(n, 0);
+        left -= std::size_t(n);
+    }
+    w.Put(kTrailerBits, 0);
+    WriteFrameCrcs(out);
+    return true;
+}
+
+} // namespace a52
