@@ -9,6 +9,7 @@ namespace a52 {
 namespace {
 
 constexpr int kMaxBins = 256;
+constexpr int kBlocks = 6;
 // Mantissa bits one exponent step below the raw value costs, averaged over the bins
 // (a step is 6 dB: a full bit where bits are allocated, nothing where none are).
 constexpr int kBitsPerStepNum = 1, kBitsPerStepDen = 2;
@@ -52,8 +53,8 @@ int Lowering(std::span<const std::uint8_t> raw, std::span<const std::uint8_t> co
     return sum;
 }
 
-void ChooseStrategies(const std::array<std::span<const std::uint8_t>, kBlocksPerFrame>& blockExps,
-                      std::array<ExpStrategy, kBlocksPerFrame>& out, bool isLfe) {
+void ChooseStrategies(const std::array<std::span<const std::uint8_t>, kBlocks>& blockExps,
+                      std::array<ExpStrategy, kBlocks>& out, bool isLfe) {
     const int n = static_cast<int>(blockExps[0].size());
     assert(n > 0 && n <= kMaxBins);
     const auto cost = [](int steps) { return steps * kBitsPerStepNum / kBitsPerStepDen; };
@@ -61,7 +62,7 @@ void ChooseStrategies(const std::array<std::span<const std::uint8_t>, kBlocksPer
     const int newSetBits = ExponentBits(n, isLfe ? ExpStrategy::D15 : ExpStrategy::D25, isLfe);
 
     std::array<std::uint8_t, kMaxBins> runMin, coded;
-    std::array<int, kBlocksPerFrame> runLength{};
+    std::array<int, kBlocks> runLength{};
     int leader = 0;
     std::copy_n(blockExps[0].begin(), n, runMin.begin());
     runLength[0] = 1;
@@ -86,7 +87,7 @@ void ChooseStrategies(const std::array<std::span<const std::uint8_t>, kBlocksPer
         }
     };
 
-    for (int b = 1; b < kBlocksPerFrame; ++b) {
+    for (int b = 1; b < kBlocks; ++b) {
         const auto e = blockExps[b];
         int steps = 0;
         for (int i = 0; i < n; ++i) {
@@ -118,21 +119,21 @@ void ExtractExponents(std::span<const float> coefs, std::span<std::uint8_t> exps
     }
 }
 
-void ChooseExpStrategies(const std::array<std::span<const std::uint8_t>, kBlocksPerFrame>& blockExps,
-                         std::array<ExpStrategy, kBlocksPerFrame>& out) {
+void ChooseExpStrategies(const std::array<std::span<const std::uint8_t>, kBlocks>& blockExps,
+                         std::array<ExpStrategy, kBlocks>& out) {
     ChooseStrategies(blockExps, out, false);
 }
 
-void ChooseLfeExpStrategies(const std::array<std::span<const std::uint8_t>, kBlocksPerFrame>& blockExps,
-                            std::array<ExpStrategy, kBlocksPerFrame>& out) {
+void ChooseLfeExpStrategies(const std::array<std::span<const std::uint8_t>, kBlocks>& blockExps,
+                            std::array<ExpStrategy, kBlocks>& out) {
     ChooseStrategies(blockExps, out, true);
 }
 
-void ShareExponents(const std::array<std::span<std::uint8_t>, kBlocksPerFrame>& blockExps,
-                    const std::array<ExpStrategy, kBlocksPerFrame>& strategies) {
+void ShareExponents(const std::array<std::span<std::uint8_t>, kBlocks>& blockExps,
+                    const std::array<ExpStrategy, kBlocks>& strategies) {
     assert(strategies[0] != ExpStrategy::Reuse);
     int leader = 0;
-    for (int b = 1; b < kBlocksPerFrame; ++b) {
+    for (int b = 1; b < kBlocks; ++b) {
         if (strategies[b] != ExpStrategy::Reuse) {
             leader = b;
             continue;
@@ -160,11 +161,11 @@ void ApplyCplExpStrategy(std::span<std::uint8_t> exps, ExpStrategy s) {
     ApplyGroups(exps, 0, ExpGroupWidth(s), 3 * CplExponentGroupCount(static_cast<int>(exps.size()), s), first);
 }
 
-void EncodeChannelExponents(const std::array<std::span<std::uint8_t>, kBlocksPerFrame>& blockExps,
-                            const std::array<ExpStrategy, kBlocksPerFrame>& strategies, bool isLfe) {
+void EncodeChannelExponents(const std::array<std::span<std::uint8_t>, kBlocks>& blockExps,
+                            const std::array<ExpStrategy, kBlocks>& strategies, bool isLfe) {
     ShareExponents(blockExps, strategies);
     int leader = 0;
-    for (int b = 0; b < kBlocksPerFrame; ++b) {
+    for (int b = 0; b < kBlocks; ++b) {
         if (strategies[b] == ExpStrategy::Reuse) {
             std::copy(blockExps[leader].begin(), blockExps[leader].end(), blockExps[b].begin());
         } else {
