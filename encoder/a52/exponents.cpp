@@ -5,6 +5,10 @@
 #include <cassert>
 #include <cstdlib>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace a52 {
 namespace {
 
@@ -112,7 +116,23 @@ void ChooseStrategies(const std::array<std::span<const std::uint8_t>, kBlocks>& 
 void ExtractExponents(std::span<const float> coefs, std::span<std::uint8_t> exps) {
     assert(exps.size() >= coefs.size());
     const std::size_t n = coefs.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i bias = _mm_set1_epi32(126), byte = _mm_set1_epi32(0xff);
+    const __m128i most = _mm_set1_epi8(kMaxExponent);
+    const auto shifts = [&](std::size_t at) {
+        const __m128i bits = _mm_castps_si128(_mm_loadu_ps(&coefs[at]));
+        return _mm_sub_epi32(bias, _mm_and_si128(_mm_srli_epi32(bits, 23), byte));
+    };
+    for (; i + 16 <= n; i += 16) {
+        const __m128i lo = _mm_packs_epi32(shifts(i), shifts(i + 4));
+        const __m128i hi = _mm_packs_epi32(shifts(i + 8), shifts(i + 12));
+        // Unsigned saturation takes negative shifts to 0; then at most 24.
+        const __m128i e = _mm_min_epu8(_mm_packus_epi16(lo, hi), most);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&exps[i]), e);
+    }
+#endif
+    for (; i < n; ++i) {
         // |c| in [2^(b-127), 2^(b-126)) for biased exponent b: 126 - b shifts reach [0.5, 1).
         const int biased = static_cast<int>((std::bit_cast<std::uint32_t>(coefs[i]) >> 23) & 0xff);
         exps[i] = static_cast<std::uint8_t>(std::clamp(126 - biased, 0, kMaxExponent));
