@@ -181,8 +181,11 @@ void ApplyCplExpStrategy(std::span<std::uint8_t> exps, ExpStrategy s) {
     ApplyGroups(exps, 0, ExpGroupWidth(s), 3 * CplExponentGroupCount(static_cast<int>(exps.size()), s), first);
 }
 
-void EncodeChannelExponents(const std::array<std::span<std::uint8_t>, kBlocks>& blockExps,
-                            const std::array<ExpStrategy, kBlocks>& strategies, bool isLfe) {
+namespace {
+
+template <typename Apply>
+void EncodeExponents(const std::array<std::span<std::uint8_t>, kBlocks>& blockExps,
+                     const std::array<ExpStrategy, kBlocks>& strategies, Apply apply) {
     ShareExponents(blockExps, strategies);
     int leader = 0;
     for (int b = 0; b < kBlocks; ++b) {
@@ -190,9 +193,21 @@ void EncodeChannelExponents(const std::array<std::span<std::uint8_t>, kBlocks>& 
             std::copy(blockExps[leader].begin(), blockExps[leader].end(), blockExps[b].begin());
         } else {
             leader = b;
-            ApplyExpStrategy(blockExps[b], strategies[b], isLfe);
+            apply(blockExps[b], strategies[b]);
         }
     }
+}
+
+}  // namespace
+
+void EncodeChannelExponents(const std::array<std::span<std::uint8_t>, kBlocks>& blockExps,
+                            const std::array<ExpStrategy, kBlocks>& strategies, bool isLfe) {
+    EncodeExponents(blockExps, strategies, [isLfe](std::span<std::uint8_t> e, ExpStrategy s) { ApplyExpStrategy(e, s, isLfe); });
+}
+
+void EncodeCplChannelExponents(const std::array<std::span<std::uint8_t>, kBlocks>& blockExps,
+                               const std::array<ExpStrategy, kBlocks>& strategies) {
+    EncodeExponents(blockExps, strategies, ApplyCplExpStrategy);
 }
 
 int ExponentGroupCount(int count, ExpStrategy s) {

@@ -45,6 +45,9 @@ void ApplyCplExpStrategy(std::span<std::uint8_t> exps, ExpStrategy s);
 void EncodeChannelExponents(const std::array<std::span<std::uint8_t>, 6>& blockExps,
                             const std::array<ExpStrategy, 6>& strategies,
                             bool isLfe = false);
+// The same for the coupling channel (spans over its bins only).
+void EncodeCplChannelExponents(const std::array<std::span<std::uint8_t>, 6>& blockExps,
+                               const std::array<ExpStrategy, 6>& strategies);
 
 // Number of 7-bit groups the syntax carries for count exponents.
 int ExponentGroupCount(int count, ExpStrategy s);
