@@ -11,7 +11,7 @@ build="${1:-$root/../build-bench}"
 
 bash "$root/scripts/deps.sh"
 cmake -S "$root" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" -j2 --target bench_startup bench_batch bench_output
+cmake --build "$build" -j2 --target bench_startup bench_batch bench_output zarvo_encoder bench_quality
 
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/zarvo-bench-XXXXXX)}"
@@ -29,4 +29,5 @@ run "$bin/bench_startup" "${BENCH_PAIRS:-15}"
 run "$bin/bench_batch" "${BENCH_PAIRS:-7}" 200
 run "$bin/bench_output" throughput "${BENCH_PAIRS:-5}" 1000000
 run "$bin/bench_output" hostile "${BENCH_PAIRS:-3}" 32 256
+run bash "$root/bench/quality/run.sh" "$build"
 exit $failed

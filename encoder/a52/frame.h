@@ -9,9 +9,9 @@
 
 namespace a52 {
 
-inline constexpr int kBlocksPerFrame = 6;
+inline constexpr int kAudioBlocks = 6;                    // per sync frame
 inline constexpr int kBlockSamples = 256;                 // new samples and coefficients per block
-inline constexpr int kFrameSamples = kBlocksPerFrame * kBlockSamples;
+inline constexpr int kFrameSamples = kAudioBlocks * kBlockSamples;
 inline constexpr int kMaxFullChannels = 5;
 inline constexpr int kMaxChannels = kMaxFullChannels + 1; // LFE last
 inline constexpr int kLfeBins = 7;
@@ -101,7 +101,7 @@ struct AudioBlock {
 
 struct Frame {
     Bsi bsi;
-    std::array<AudioBlock, kBlocksPerFrame> blocks;
+    std::array<AudioBlock, kAudioBlocks> blocks;
 };
 
 } // namespace a52

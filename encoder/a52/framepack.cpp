@@ -2,6 +2,7 @@
 
 #include "bitwriter.h"
 #include "crc.h"
+#include "quantize.h"
 
 #include <algorithm>
 #include <vector>
@@ -13,8 +14,6 @@ namespace {
 constexpr int kSyncWord = 0x0B77;
 // Bits written after the audio blocks: auxdatae, crcrsv and crc2.
 constexpr int kTrailerBits = 1 + 1 + 16;
-// Mantissa bits by bap, before grouping (bap 1, 2, 4 are grouped; see MantissaBits).
-constexpr std::array<int, 16> kBapBits = {0, 0, 0, 3, 0, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16};
 
 int EndBin(const Bsi& bsi, const ChannelBlock& c, int ch)
 {
@@ -143,7 +142,7 @@ void WriteMantissas(Writer& w, const Bsi& bsi, const AudioBlock& block)
                 continue;
             const int kind = bap == 1 ? 0 : bap == 2 ? 1 : bap == 4 ? 2 : -1;
             if (kind < 0) {
-                w.Put(kBapBits[std::size_t(bap)], std::uint32_t(c.mantissas[std::size_t(bin)]));
+                w.Put(kMantissaWidth[std::size_t(bap)], std::uint32_t(c.mantissas[std::size_t(bin)]));
                 continue;
             }
             const std::size_t k = std::size_t(kind);
@@ -251,14 +250,6 @@ int ExponentGroups(int endBin, int expstr, bool isLfe)
     case 3: return (endBin - 1 + 9) / 12;
     default: return 0;
     }
-}
-
-int MantissaBits(const std::array<int, 16>& count)
-{
-    int bits = (count[1] + 2) / 3 * 5 + (count[2] + 2) / 3 * 7 + (count[4] + 1) / 2 * 7;
-    for (std::size_t bap = 3; bap < 16; ++bap)
-        bits += count[bap] * kBapBits[bap];
-    return bits;
 }
 
 int SideInfoBits(const Frame& frame)

@@ -19,10 +19,6 @@ inline constexpr int kMaxFrameBytes = 3840;      // 640 kbit/s at 32 kHz
 // Size of a sync frame in bytes; at 44.1 kHz an odd frmsizecod adds one word.
 int FrameBytes(int fscod, int frmsizecod);
 
-// Bits a block spends on mantissas for `count[b]` mantissas of each bap b,
-// bap 1, 2 and 4 grouped in threes, threes and twos.
-int MantissaBits(const std::array<int, 16>& count);
-
 // Bits of everything in the frame but the mantissas and the padding: the
 // budget left for mantissas is FrameBytes * 8 minus this.
 int SideInfoBits(const Frame& frame);

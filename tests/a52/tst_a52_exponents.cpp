@@ -237,4 +237,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(TestExponents)
-#include "tst_exponents.moc"
+#include "tst_a52_exponents.moc"

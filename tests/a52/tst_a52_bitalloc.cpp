@@ -311,4 +311,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(TestBitAlloc)
-#include "tst_bitalloc.moc"
+#include "tst_a52_bitalloc.moc"

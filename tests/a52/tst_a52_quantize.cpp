@@ -112,4 +112,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(TestQuantize)
-#include "tst_quantize.moc"
+#include "tst_a52_quantize.moc"

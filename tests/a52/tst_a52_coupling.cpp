@@ -226,4 +226,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(TestCoupling)
-#include "tst_coupling.moc"
+#include "tst_a52_coupling.moc"

@@ -102,4 +102,4 @@ void TestTransform::shortPairMatchesDefinition()
 }
 
 QTEST_GUILESS_MAIN(TestTransform)
-#include "tst_transform.moc"
+#include "tst_a52_transform.moc"

@@ -18,7 +18,7 @@ a52::Frame SilentFrame(int fscod, int kbpsIndex, int acmod, bool lfe)
     f.bsi.frmsizecod = 2 * kbpsIndex;
     f.bsi.acmod = acmod;
     f.bsi.lfeon = lfe;
-    for (int b = 0; b < a52::kBlocksPerFrame; ++b) {
+    for (int b = 0; b < a52::kAudioBlocks; ++b) {
         a52::AudioBlock& block = f.blocks[std::size_t(b)];
         const bool first = b == 0;
         block.cplstre = first;
@@ -59,7 +59,6 @@ private slots:
     void handMadeFramesDecode();
     void corruptionIsCaught_data();
     void corruptionIsCaught();
-    void mantissaGroupsCost();
 };
 
 // CRC-16 with this generator, zero start, no reflection, over "123456789".
@@ -170,18 +169,5 @@ void TestFramePack::corruptionIsCaught()
     QVERIFY(!DecodeReference(bytes).complaints.empty());
 }
 
-void TestFramePack::mantissaGroupsCost()
-{
-    std::array<int, 16> count{};
-    QCOMPARE(a52::MantissaBits(count), 0);
-    count[1] = 4;   // two groups of three: 10 bits
-    count[2] = 3;   // one group: 7
-    count[4] = 3;   // two groups of two: 14
-    count[3] = 1;   // 3
-    count[14] = 1;  // 14
-    count[15] = 2;  // 32
-    QCOMPARE(a52::MantissaBits(count), 10 + 7 + 14 + 3 + 14 + 32);
-}
-
 QTEST_GUILESS_MAIN(TestFramePack)
-#include "tst_framepack.moc"
+#include "tst_a52_framepack.moc"

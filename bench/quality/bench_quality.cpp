@@ -1,0 +1,210 @@
+// Measurements of the quality benchmark (bench/quality/run.sh): makes the test signals and
+// compares decoded audio with the input. Raw files are interleaved 32-bit float, as
+// `ffmpeg -f f32le` writes them.
+//
+//   bench_quality make <signal> <channels> <rate> <seconds> <out>   writes <out>.wav and <out>.raw
+//   bench_quality compare <channels> <rate> <input.raw> <ours.raw> <ffmpeg.raw>
+//       prints: SNR ours, SNR ffmpeg (dB), bandwidth ours, ffmpeg, input (kHz), lag ours, ffmpeg
+//   bench_quality preecho <channels> <rate> <input.raw> <ours.raw> <ffmpeg.raw>
+//       prints: error energy in the 5 ms before the attacks relative to the 5 ms after them
+//       (dB), ours and ffmpeg's, and the number of attacks
+
+#include "signalwav.h"
+
+extern "C" {
+#include <libavutil/mem.h>
+#include <libavutil/tx.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The decoder's output starts this many samples after the input.
+constexpr int kExpectedLag = 256;
+constexpr int kLagSearch = 768;
+
+struct Pcm {
+    int channels = 0;
+    std::vector<float> samples; // interleaved
+    std::int64_t Frames() const { return std::int64_t(samples.size()) / channels; }
+    float At(std::int64_t frame, int ch) const { return samples[std::size_t(frame * channels + ch)]; }
+};
+
+Pcm ReadRaw(const std::string& path, int channels)
+{
+    std::ifstream in(path, std::ios::binary);
+    Pcm pcm;
+    pcm.channels = channels;
+    in.seekg(0, std::ios::end);
+    pcm.samples.resize(std::size_t(in.tellg()) / sizeof(float));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(pcm.samples.data()), std::streamsize(pcm.samples.size() * sizeof(float)));
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    return pcm;
+}
+
+bool IsLfe(int channels, int ch) { return channels == 6 && ch == 3; }
+
+// The delay of `decoded` against `input` that correlates best, over the first seconds.
+int FindLag(const Pcm& input, const Pcm& decoded)
+{
+    const std::int64_t span = std::min<std::int64_t>(input.Frames(), 16384);
+    double best = -1.0;
+    int bestLag = kExpectedLag;
+    for (int lag = 0; lag <= kLagSearch; ++lag) {
+        if (span + lag > decoded.Frames())
+            break;
+        double dot = 0.0;
+        for (std::int64_t i = 0; i < span; ++i)
+            for (int ch = 0; ch < input.channels; ++ch)
+                dot += double(input.At(i, ch)) * decoded.At(i + lag, ch);
+        if (dot > best) {
+            best = dot;
+            bestLag = lag;
+        }
+    }
+    return bestLag;
+}
+
+double SnrDb(const Pcm& input, const Pcm& decoded, int lag)
+{
+    double signal = 0.0, error = 0.0;
+    for (std::int64_t i = 0; i < input.Frames() && i + lag < decoded.Frames(); ++i)
+        for (int ch = 0; ch < input.channels; ++ch) {
+            const double x = input.At(i, ch);
+            const double e = decoded.At(i + lag, ch) - x;
+            signal += x * x;
+            error += e * e;
+        }
+    return 10.0 * std::log10(signal / std::max(error, 1e-30));
+}
+
+// Highest frequency whose band (8 bins of a 2048-point spectrum) holds energy within 60 dB of
+// the strongest band, on the spectrum averaged over time and the full-range channels.
+double BandwidthKhz(const Pcm& pcm, int rate, int lag)
+{
+    constexpr int n = 2048, bandBins = 8;
+    AVTXContext* tx = nullptr;
+    av_tx_fn fft = nullptr;
+    float scale = 1.0f;
+    if (av_tx_init(&tx, &fft, AV_TX_FLOAT_FFT, 0, n, &scale, 0) < 0)
+        throw std::runtime_error("av_tx_init failed");
+    // The SIMD transforms need aligned buffers.
+    std::unique_ptr<std::complex<float>, decltype(&av_free)> buffers(
+        static_cast<std::complex<float>*>(av_malloc(2 * n * sizeof(std::complex<float>))), &av_free);
+    std::complex<float>* in = buffers.get();
+    std::complex<float>* out = in + n;
+    std::vector<double> power(n / 2, 0.0);
+    for (std::int64_t start = lag; start + n <= pcm.Frames(); start += n / 2)
+        for (int ch = 0; ch < pcm.channels; ++ch) {
+            if (IsLfe(pcm.channels, ch))
+                continue;
+            for (int i = 0; i < n; ++i) {
+                const double hann = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / n);
+                in[i] = {float(hann * pcm.At(start + i, ch)), 0.0f};
+            }
+            fft(tx, out, in, sizeof(std::complex<float>));
+            for (int k = 0; k < n / 2; ++k)
+                power[std::size_t(k)] += std::norm(out[k]);
+        }
+    av_tx_uninit(&tx);
+
+    std::vector<double> bands(n / 2 / bandBins, 0.0);
+    for (int k = 1; k < n / 2; ++k)
+        bands[std::size_t(k / bandBins)] += power[std::size_t(k)];
+    const double peak = *std::max_element(bands.begin(), bands.end());
+    int top = 0;
+    for (int b = 0; b < int(bands.size()); ++b)
+        if (bands[std::size_t(b)] > peak * 1e-6)
+            top = b;
+    return double(top + 1) * bandBins * rate / n / 1000.0;
+}
+
+// Error energy in the 5 ms before each attack against the input's energy in the 5 ms after it.
+// An attack: a sample above 0.05 after 10 ms below 0.01, in the first channel.
+double PreEchoDb(const Pcm& input, const Pcm& decoded, int lag, int rate, int* attacks)
+{
+    const std::int64_t window = rate / 200, quiet = rate / 100;
+    double error = 0.0, energy = 0.0;
+    *attacks = 0;
+    std::int64_t lastLoud = -quiet - 1;
+    for (std::int64_t i = 0; i < input.Frames(); ++i) {
+        const float v = std::fabs(input.At(i, 0));
+        if (v > 0.05f && i - lastLoud > quiet && i >= window && i + window + lag < decoded.Frames()) {
+            ++*attacks;
+            for (int ch = 0; ch < input.channels; ++ch) {
+                if (IsLfe(input.channels, ch))
+                    continue;
+                for (std::int64_t j = i - window; j < i; ++j) {
+                    const double e = decoded.At(j + lag, ch) - input.At(j, ch);
+                    error += e * e;
+                }
+                for (std::int64_t j = i; j < i + window; ++j)
+                    energy += double(input.At(j, ch)) * input.At(j, ch);
+            }
+        }
+        if (v > 0.01f)
+            lastLoud = i;
+    }
+    return 10.0 * std::log10(std::max(error, 1e-30) / std::max(energy, 1e-30));
+}
+
+int Make(const std::string& signal, int channels, int rate, double seconds, const std::string& out)
+{
+    const auto audio = testsignals::ByName(signal, channels, rate, seconds);
+    if (!WriteSignalWav(QString::fromStdString(out + ".wav"), audio))
+        return 1;
+    std::vector<float> interleaved(std::size_t(audio.Frames()) * std::size_t(channels));
+    for (std::int64_t i = 0; i < audio.Frames(); ++i)
+        for (int ch = 0; ch < channels; ++ch)
+            interleaved[std::size_t(i * channels + ch)] = audio.channels[std::size_t(ch)][std::size_t(i)];
+    std::ofstream raw(out + ".raw", std::ios::binary);
+    raw.write(reinterpret_cast<const char*>(interleaved.data()), std::streamsize(interleaved.size() * sizeof(float)));
+    return raw ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        if (args.size() == 6 && args[0] == "make")
+            return Make(args[1], std::stoi(args[2]), std::stoi(args[3]), std::stod(args[4]), args[5]);
+        if (args.size() == 6 && (args[0] == "compare" || args[0] == "preecho")) {
+            const int channels = std::stoi(args[1]), rate = std::stoi(args[2]);
+            const Pcm input = ReadRaw(args[3], channels);
+            const Pcm ours = ReadRaw(args[4], channels);
+            const Pcm theirs = ReadRaw(args[5], channels);
+            const int lagOurs = FindLag(input, ours), lagTheirs = FindLag(input, theirs);
+            if (args[0] == "compare") {
+                std::printf("%.2f %.2f %.2f %.2f %.2f %d %d\n", SnrDb(input, ours, lagOurs), SnrDb(input, theirs, lagTheirs),
+                            BandwidthKhz(ours, rate, lagOurs), BandwidthKhz(theirs, rate, lagTheirs),
+                            BandwidthKhz(input, rate, 0), lagOurs, lagTheirs);
+            } else {
+                int attacks = 0;
+                const double o = PreEchoDb(input, ours, lagOurs, rate, &attacks);
+                const double t = PreEchoDb(input, theirs, lagTheirs, rate, &attacks);
+                std::printf("%.2f %.2f %d\n", o, t, attacks);
+            }
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "bench_quality: " << e.what() << "\n";
+        return 1;
+    }
+    std::cerr << "usage: bench_quality make <signal> <channels> <rate> <seconds> <out>\n"
+                 "       bench_quality compare|preecho <channels> <rate> <input.raw> <ours.raw> <ffmpeg.raw>\n";
+    return 2;
+}
