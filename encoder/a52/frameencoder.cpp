@@ -159,19 +159,15 @@ int FrameEncoder::MantissaBitsAt(int snr)
             if (ch.strategy[std::size_t(b)] != ExpStrategy::Reuse) {
                 leader[std::size_t(c)] = b;
                 auto& bap = frame_.blocks[std::size_t(b)].channels[std::size_t(c)].bap;
+                auto& own = ch.bapCounts[std::size_t(b)];
+                own = {};
                 // Both SNR codes zero tell the decoder to send no mantissas at all.
                 if (snr == 0)
                     std::fill_n(bap.begin(), ch.end, std::uint8_t(0));
                 else
-                    ComputeBap(ch.masks[std::size_t(b)], 0, ch.end, offset, params_.floorcod, bap);
-                auto& own = ch.bapCounts[std::size_t(b)];
-                own.fill(0);
-                for (int k = 0; k < ch.end; ++k)
-                    ++own[bap[std::size_t(k)]];
+                    ComputeBap(ch.masks[std::size_t(b)], 0, ch.end, offset, params_.floorcod, bap, own);
             }
-            const auto& shared = ch.bapCounts[std::size_t(leader[std::size_t(c)])];
-            for (std::size_t i = 0; i < 16; ++i)
-                counts.perBap[i] += shared[i];
+            counts += ch.bapCounts[std::size_t(leader[std::size_t(c)])];
         }
         bits += MantissaBits(counts);
     }
