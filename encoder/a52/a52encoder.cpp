@@ -67,6 +67,7 @@ Encoder::Encoder(const EncoderSettings& settings)
     setup.rateIndex = rate;
     setup.bandwidthCode = BandwidthCode(settings);
     setup.rematrixing = settings.rematrixing;
+    setup.coupling = settings.coupling;
     channels_ = setup.bsi.Channels();
     roomy_ = 8 * FrameBytes(fscod, 2 * rate) >= kMinFrameBitsPerChannel * channels_;
     frames_ = std::make_unique<FrameEncoder>(setup);
