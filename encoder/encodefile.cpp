@@ -7,6 +7,7 @@
 #include "outputfile.h"
 #include "pcmsource.h"
 #include "progress.h"
+#include "samplerate.h"
 #include "segmentencoder.h"
 #include "wavextent.h"
 
@@ -27,8 +28,6 @@ int Fail(int code, const std::string& text)
     std::fprintf(stderr, "error: %s\n", text.c_str());
     return code;
 }
-
-bool IsAc3Rate(int rate) { return rate == 48000 || rate == 44100 || rate == 32000; }
 
 std::string ChannelNames(std::uint64_t mask)
 {
@@ -81,10 +80,10 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
     if (!channels.error.empty())
         return Fail(kExitBadCommandLine, o.input + ": " + channels.error);
 
-    const int rate = IsAc3Rate(in.sampleRate) ? in.sampleRate : 48000;
+    const int rate = Ac3SampleRateFor(in.sampleRate);
     if (rate != in.sampleRate)
-        Warn(o.input + ": " + std::to_string(in.sampleRate) +
-             " Hz is not an AC-3 sample rate: resampling to 48000 Hz");
+        Warn(o.input + ": " + std::to_string(in.sampleRate) + " Hz is not an AC-3 sample rate: resampling to " +
+             std::to_string(rate) + " Hz");
     const Ac3Settings settings = MakeAc3Settings(o, channels, rate);
     for (const std::string& warning : settings.warnings)
         Warn(warning);

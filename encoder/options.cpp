@@ -72,8 +72,12 @@ bool IsAc3BitRate(int kbps)
 ParsedCommandLine ParseCommandLine(std::span<const std::string> args)
 {
     ParsedCommandLine result;
-    for (const std::string& arg : args)
-        if (arg == "-h" || arg == "--help") {
+    // Help is asked for where a switch name stands; the last two arguments are
+    // paths whatever they read, so a file called "-h" is encoded.
+    auto isHelp = [](const std::string& arg) { return arg == "-h" || arg == "--help"; };
+    const std::size_t names = args.size() < 2 ? args.size() : args.size() - 2;
+    for (std::size_t i = 0; i < names; i += 2)
+        if (isHelp(args[i])) {
             result.help = true;
             return result;
         }
@@ -176,7 +180,9 @@ fields read them (decimal, or hex after $, x or 0x).
                 size is wrong (a well-formed chunk after the data still ends it)
   -threads N    encode on N threads, 0..256 (0 or absent: one per core); the output
                 is the same byte for byte
-  -xbsi1 N      1: write extended bitstream information 1 (bsid 6) with
+  -xbsi1 N      1: write extended bitstream information 1 (bsid 6), for
+                arrangements with a centre or surround channel (1/0 and 2/0
+                have no downmix to describe: nothing is written), with
   -dmixmod N      preferred downmix 0 not indicated, 1 Lt/Rt, 2 Lo/Ro
   -ltrtcmix N     Lt/Rt centre level  } 0 +3, 1 +1.5, 2 0, 3 -1.5, 4 -3,
   -lorocmix N     Lo/Ro centre level  } 5 -4.5, 6 -6 dB, 7 -inf (default 4)
@@ -191,8 +197,10 @@ fields read them (decimal, or hex after $, x or 0x).
   -h            this text
 
 Fields that mean nothing for the input's channel arrangement are accepted and
-not written. Input: 8/16/24/32-bit integer or 32/64-bit float PCM WAV; rates
-other than 32, 44.1 and 48 kHz are resampled to 48 kHz (warning).
+not written. Input: 8/16/24/32-bit integer or 32/64-bit float PCM WAV at 1 to
+768 kHz; other rates than 32, 44.1 and 48 kHz are resampled (warning): those
+of the 11.025 kHz family (11.025, 22.05, 88.2, 176.4 kHz) to 44.1 kHz, all
+others (8, 16, 24, 96, 192 kHz...) to 48 kHz.
 
 The output is written to a temporary file beside it and renamed when complete;
 an existing output is never replaced. Output lines: "progress: N%", "warning: ...",

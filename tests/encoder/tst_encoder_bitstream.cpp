@@ -99,6 +99,9 @@ void TestEncoderBitstream::switchesReachTheHeader_data()
     QTest::newRow("-b 192 at 44.1 kHz") << 2 << 44100 << 0 << with({"-b", "192"}) << "kbps=192 fscod=1";
     QTest::newRow("-b 256 at 32 kHz") << 2 << 32000 << 0 << with({"-b", "256"}) << "kbps=256 fscod=2";
     QTest::newRow("96 kHz resampled to 48 kHz") << 2 << 96000 << 0 << d << "fscod=0 kbps=384";
+    QTest::newRow("22.05 kHz resampled to 44.1 kHz") << 2 << 22050 << 0 << d << "fscod=1";
+    QTest::newRow("88.2 kHz resampled to 44.1 kHz") << 1 << 88200 << 0 << d << "fscod=1";
+    QTest::newRow("16 kHz resampled to 48 kHz") << 1 << 16000 << 0 << d << "fscod=0";
     QTest::newRow("-dnorm 27") << 2 << 48000 << 0 << with({"-dnorm", "27"}) << "dialnorm=27";
     QTest::newRow("-dnorm 01") << 2 << 48000 << 0 << with({"-dnorm", "01"}) << "dialnorm=1";
     QTest::newRow("-dnorm 00 writes 1") << 2 << 48000 << 0 << with({"-dnorm", "00"}) << "dialnorm=1";
@@ -197,7 +200,8 @@ void TestEncoderBitstream::switchesReachTheHeader()
     QVERIFY2(stream.error.isEmpty(), qPrintable(stream.error));
     QVERIFY(!stream.frames.empty());
     // 256 samples of encoder delay, then whole frames.
-    const std::int64_t outSamples = rate == 96000 ? plan.samples / 2 : plan.samples;
+    const int outRate = stream.frames[0].sampleRate;
+    const std::int64_t outSamples = (plan.samples * outRate + rate - 1) / rate;
     QCOMPARE(std::int64_t(stream.frames.size()), (outSamples + 256 + 1535) / 1536);
 
     for (const QString& pair : expected.split(' ', Qt::SkipEmptyParts)) {

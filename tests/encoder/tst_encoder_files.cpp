@@ -51,6 +51,7 @@ private slots:
     void existingOutputIsLeftAlone();
     void terminationLeavesNoFile();
     void helpListsExitCodes();
+    void pathNamedLikeHelpIsEncoded();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -120,7 +121,9 @@ void TestEncoderFiles::unavailableRequestsWarn_data()
     QTest::newRow("-ltrtsmix 1 on 5.1") << 6 << 48000 << QStringList{"-xbsi1", "1", "-ltrtsmix", "1"}
                                         << "-ltrtsmix 1 (+1.5 dB) is reserved for surround channels";
     QTest::newRow("96 kHz") << 2 << 96000 << QStringList{} << "96000 Hz is not an AC-3 sample rate: resampling";
-    QTest::newRow("22.05 kHz") << 1 << 22050 << QStringList{} << "22050 Hz is not an AC-3 sample rate";
+    QTest::newRow("22.05 kHz") << 1 << 22050 << QStringList{}
+                               << "22050 Hz is not an AC-3 sample rate: resampling to 44100 Hz";
+    QTest::newRow("8 kHz") << 1 << 8000 << QStringList{} << "8000 Hz is not an AC-3 sample rate: resampling to 48000 Hz";
     QTest::newRow("-threads 2 with a filter") << 2 << 48000 << QStringList{"-threads", "2", "-dcfilter", "1"}
                                               << "encoding on one thread";
 }
@@ -368,8 +371,22 @@ void TestEncoderFiles::helpListsExitCodes()
 {
     const EncoderRun run = RunEncoder({"-h"});
     QCOMPARE(run.exitCode, 0);
-    for (const char* text : {"usage:", "-readtoeof", "-threads", "-xbsi2", "Exit codes", "0 done", "143"})
+    for (const char* text : {"usage:", "-readtoeof", "-threads", "-xbsi2", "Exit codes", "0 done", "143",
+                             "11.025 kHz family", "2/0\n                have no downmix"})
         QVERIFY2(run.out.contains(text), text);
+}
+
+// "-h" where a path stands is a file name, not a request for help.
+void TestEncoderFiles::pathNamedLikeHelpIsEncoded()
+{
+    QVERIFY(WriteWav(path("-h"), WavPlan{}));
+    const QString here = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir_->path()));
+    const EncoderRun run = RunEncoder(WindowDefaults() + QStringList{"-h", "-h.ac3"});
+    QDir::setCurrent(here);
+    QVERIFY2(run.exitCode == 0, run.out + run.err);
+    QVERIFY(!run.out.contains("usage:"));
+    QVERIFY(ReadAc3File(path("-h.ac3")).error.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestEncoderFiles)
