@@ -10,8 +10,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <cmath>
+#include <csignal>
 
 namespace {
 
@@ -49,12 +51,20 @@ private slots:
     void audioEndFollowsReadToEof_data();
     void audioEndFollowsReadToEof();
     void existingOutputIsLeftAlone();
-    void terminationLeavesNoFile();
+    void signalsEndTheRunCleanly_data();
+    void signalsEndTheRunCleanly();
+    void lostReaderOrFileLimitLeavesNoFile_data();
+    void lostReaderOrFileLimitLeavesNoFile();
+    void exitCodeTellsWhetherTheOutputIsThere();
+    void outputIsPublished_data();
+    void outputIsPublished();
     void helpListsExitCodes();
     void pathNamedLikeHelpIsEncoded();
 
 private:
+    QString longWav();
     std::unique_ptr<QTemporaryDir> dir_;
+    QTemporaryDir longDir_;
     QString path(const QString& name) const { return dir_->filePath(name); }
 };
 
@@ -340,31 +350,143 @@ void TestEncoderFiles::existingOutputIsLeftAlone()
     QVERIFY(Leftovers(dir_->path()).isEmpty());
 }
 
-// SIGTERM in the middle of an encode: the temporary file goes, no output appears.
-void TestEncoderFiles::terminationLeavesNoFile()
+// A 5.1 input long enough to be caught in the middle of its encode; written once.
+QString TestEncoderFiles::longWav()
 {
-    WavPlan plan;
-    plan.channels = 6;
-    plan.samples = 48000 * 120;
-    plan.signal = [](int ch, std::int64_t i) { return 0.3 * std::sin(double(i * (ch + 3)) / 50); };
-    QVERIFY(WriteWav(path("long.wav"), plan));
+    const QString path = longDir_.filePath("long.wav");
+    if (!QFile::exists(path)) {
+        WavPlan plan;
+        plan.channels = 6;
+        plan.samples = 48000 * 120;
+        plan.signal = [](int ch, std::int64_t i) { return 0.3 * std::sin(double(i * (ch + 3)) / 50); };
+        WriteWav(path, plan);
+    }
+    return path;
+}
 
+void TestEncoderFiles::signalsEndTheRunCleanly_data()
+{
+    QTest::addColumn<QList<int>>("sent");  // sent one after another, 300 ms apart
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("SIGTERM") << QList<int>{SIGTERM} << 143;
+    QTest::newRow("SIGINT (Ctrl-C)") << QList<int>{SIGINT} << 130;
+    QTest::newRow("SIGHUP") << QList<int>{SIGHUP} << 129;
+    QTest::newRow("SIGQUIT") << QList<int>{SIGQUIT} << 131;
+    QTest::newRow("SIGALRM") << QList<int>{SIGALRM} << 142;
+    QTest::newRow("SIGPIPE sent from outside") << QList<int>{SIGPIPE} << 141;
+    QTest::newRow("stray SIGUSR1, then SIGTERM") << QList<int>{SIGUSR1, SIGTERM} << 143;
+    QTest::newRow("stray SIGUSR2, then SIGINT") << QList<int>{SIGUSR2, SIGINT} << 130;
+}
+
+// A signal in the middle of an encode: the temporary file goes, no output appears.
+void TestEncoderFiles::signalsEndTheRunCleanly()
+{
+    QFETCH(QList<int>, sent);
+    QFETCH(int, exitCode);
     QProcess process;
-    process.start(EncoderPath(), WindowDefaults() + QStringList{"-threads", "1", "-dcfilter", "1",
-                                                                path("long.wav"), path("long.ac3")});
+    process.start(EncoderPath(), WindowDefaults() + QStringList{"-threads", "1", "-dcfilter", "1", longWav(),
+                                                                path("long.ac3")});
     QByteArray seen;
     while (!seen.contains("progress: 2%") && process.waitForReadyRead(20000))
         seen += process.readAllStandardOutput();
     QVERIFY2(seen.contains("progress: 2%"), seen.constData());
-    QVERIFY(process.state() == QProcess::Running);
     QCOMPARE(Leftovers(dir_->path()).size(), 1); // the temporary file, under a hidden name
     QVERIFY(Leftovers(dir_->path())[0].startsWith(".long.ac3."));
 
-    process.terminate();
-    QVERIFY(process.waitForFinished(20000));
-    QCOMPARE(process.exitCode(), 128 + 15);
+    for (int signal : sent) {
+        QVERIFY2(process.state() == QProcess::Running, "a signal before the last ended the run");
+        ::kill(pid_t(process.processId()), signal);
+        QTest::qWait(300);
+    }
+    QVERIFY(process.state() == QProcess::NotRunning || process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
     QVERIFY(process.readAllStandardError().contains("error: interrupted"));
     QVERIFY2(Leftovers(dir_->path()).isEmpty(), qPrintable(Leftovers(dir_->path()).join(' ')));
+}
+
+void TestEncoderFiles::lostReaderOrFileLimitLeavesNoFile_data()
+{
+    QTest::addColumn<QString>("shell");     // runs the encoder as "$0" "$@"
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("output read by head -2") << R"("$0" "$@" 2>/dev/null | head -2 >/dev/null; exit ${PIPESTATUS[0]})"
+                                            << 141 << "";
+    QTest::newRow("file size limit 200 KB") << R"(ulimit -f 200; exec "$0" "$@" >/dev/null)" << 3
+                                            << "cannot write the output (File too large)";
+}
+
+void TestEncoderFiles::lostReaderOrFileLimitLeavesNoFile()
+{
+    QFETCH(QString, shell);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QProcess process;
+    process.start("bash", QStringList{"-c", shell, EncoderPath()} + WindowDefaults() +
+                              QStringList{"-threads", "1", longWav(), path("long.ac3")});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), exitCode);
+    QVERIFY2(process.readAllStandardError().contains(message.toUtf8()), qPrintable(message));
+    QVERIFY2(Leftovers(dir_->path()).isEmpty(), qPrintable(Leftovers(dir_->path()).join(' ')));
+}
+
+// SIGTERM at any moment of a short run: 0 means the output is there and
+// whole, 143 that nothing is there; never a temporary file.
+void TestEncoderFiles::exitCodeTellsWhetherTheOutputIsThere()
+{
+    WavPlan plan;
+    plan.samples = 48000;
+    QVERIFY(WriteWav(path("short.wav"), plan));
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        const QString out = path("short.ac3");
+        QFile::remove(out);
+        QProcess process;
+        process.start(EncoderPath(), WindowDefaults() + QStringList{path("short.wav"), out});
+        QVERIFY(process.waitForReadyRead(10000));
+        QThread::usleep(std::uint64_t(attempt % 10) * 2000);
+        ::kill(pid_t(process.processId()), SIGTERM);
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        const int code = process.exitCode();
+        const QString where = QStringLiteral("attempt %1, exit %2").arg(attempt).arg(code);
+        QVERIFY2(code == 0 || code == 143, qPrintable(where));
+        QVERIFY2(QFile::exists(out) == (code == 0), qPrintable(where));
+        if (code == 0)
+            QVERIFY2(ReadAc3File(out).error.isEmpty(), qPrintable(where));
+        const QStringList left = Leftovers(dir_->path());
+        QVERIFY2(left.isEmpty() || left == QStringList{"short.ac3"}, qPrintable(left.join(' ')));
+    }
+}
+
+void TestEncoderFiles::outputIsPublished_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("noLinks");      // a file system without hard links or RENAME_NOREPLACE
+
+    QTest::newRow("name of 255 bytes") << QString(251, 'a') + ".ac3" << false;
+    QTest::newRow("name of 243 bytes") << QString(239, 'a') + ".ac3" << false;
+    QTest::newRow("Cyrillic name of 254 bytes") << QString(125, QChar(0x0436)) + ".ac3" << false;
+    QTest::newRow("no hard links, no RENAME_NOREPLACE") << "out.ac3" << true;
+    QTest::newRow("no hard links, name of 255 bytes") << QString(251, 'b') + ".ac3" << true;
+}
+
+void TestEncoderFiles::outputIsPublished()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, noLinks);
+    QVERIFY(WriteWav(path("in.wav"), WavPlan{}));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (noLinks) {
+        const QString preload = QCoreApplication::applicationDirPath() + "/libzarvo_nolinks.so";
+        QVERIFY2(QFile::exists(preload), qPrintable(preload));
+        environment.insert("LD_PRELOAD", preload);
+    }
+    const EncoderRun run = RunEncoder(WindowDefaults() + QStringList{path("in.wav"), path(name)}, 60000, environment);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY(ReadAc3File(path(name)).error.isEmpty());
+    QCOMPARE(Leftovers(dir_->path()), QStringList{name});
 }
 
 void TestEncoderFiles::helpListsExitCodes()
