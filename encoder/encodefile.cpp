@@ -69,16 +69,24 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
     const WavExtentResult extent = FindWavExtent(o.input, o.readToEof);
     if (!extent.error.empty())
         return Fail(kExitInput, o.input + ": " + extent.error);
-    const InputFormatResult format = ReadInputFormat(o.input, extent.extent);
+    const InputFormatResult format = ParseWavFormat(extent.fmt, extent.bigEndian, extent.extent);
     if (!format.error.empty())
         return Fail(kExitInput, o.input + ": " + format.error);
     const InputFormat& in = format.format;
     if (in.samples == 0)
         return Fail(kExitInput, o.input + ": the WAV file holds no audio samples");
 
-    const ChannelChoice channels = ChooseChannels(in.channels, in.mask, o.audioCodingMode, o.lfe);
+    const ChannelChoice channels = ChooseChannels(in.channels, in.mask, o.audioCodingMode, o.lfe,
+                                                  MixLevelsFor(o.centerMix, o.surroundMix));
     if (!channels.error.empty())
-        return Fail(kExitBadCommandLine, o.input + ": " + channels.error);
+        return Fail(channels.inputProblem ? kExitInput : kExitBadCommandLine, o.input + ": " + channels.error);
+    // libavcodec has no way to write these two.
+    if (channels.acmod == 0)
+        return Fail(kExitBadCommandLine, o.input + ": 1+1 dual mono (-acmod 0) cannot be encoded here");
+    if (channels.acmod == 6 && channels.lfe)
+        return Fail(kExitBadCommandLine, o.input + ": 2/2 with LFE (-acmod 6 -lfe 1) cannot be encoded here");
+    if (!channels.remixNote.empty())
+        Warn(o.input + ": " + channels.remixNote);
 
     const int rate = Ac3SampleRateFor(in.sampleRate);
     if (rate != in.sampleRate)
@@ -101,7 +109,8 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
         bandwidthHz = *hz;
     }
 
-    SourceConfig source{o.input, extent.extent, in, channels.mask, rate, FilterChain(o, channels, bandwidthHz)};
+    SourceConfig source{o.input,   extent.extent, in, channels.mask, channels.remix,
+                        rate,      FilterChain(o, channels, bandwidthHz)};
     std::string error;
     if (!output.Create(o.output, error))
         return Fail(kExitOutput, error);

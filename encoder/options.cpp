@@ -169,10 +169,17 @@ fields read them (decimal, or hex after $, x or 0x).
   -m N          stereo rematrixing 0 off, 1 on (default 1)
   -w N          bandwidth code 0..60: cutoff ceil((73 + 3N) * rate / 512) Hz;
                 -1 automatic (default); -2 variable (not available: warning)
-  -acmod N      channel arrangement: 1 1/0, 2 2/0, 3 3/0, 4 2/1, 5 3/1, 6 2/2,
-                7 3/2; 0 (1+1) is not available (error). Without it the
-                arrangement comes from the WAV's channel mask or count
-  -lfe N        1: the input has an LFE channel (2/2 with LFE is not available)
+  -acmod N      channel arrangement: 0 1+1 (two independent channels), 1 1/0,
+                2 2/0, 3 3/0, 4 2/1, 5 3/1, 6 2/2, 7 3/2. A WAV of the same
+                channel count without a mask is taken as that arrangement;
+                any other is remixed (warning): down-mixed with the -cmix and
+                -smix levels, up-mixed by position (mono to the centre, stereo
+                to left and right). Without -acmod the arrangement comes from
+                the WAV's channel mask or count; 7.1 is remixed to 3/2 with LFE.
+                1+1 and 2/2 with LFE are not available yet (error)
+  -lfe N        1: an LFE channel (with -acmod: the output has one; without:
+                the WAV's mask must say so, or it has the 6 or 8 channels of
+                5.1 or 7.1)
   -bwfilter N   1: low-pass the main channels at the bandwidth
   -lfefilter N  1: low-pass the LFE channel at 120 Hz
   -dcfilter N   1: high-pass every channel at 3 Hz
@@ -207,6 +214,9 @@ an existing output is never replaced. Output lines: "progress: N%", "warning: ..
 "error: ...", and a closing summary.
 
 Exit codes: 0 done, 1 bad command line, 2 input file problem, 3 output file
-problem, 4 encoder failure, 130/143 interrupted (SIGINT/SIGTERM).
+problem, 4 encoder failure, 128 + N ended by signal N (130 SIGINT, 143 SIGTERM,
+141 SIGPIPE when the reader of the output lines is gone) with the temporary file
+removed; a signal that comes once the output is complete leaves it and exits 0.
+SIGUSR1 and SIGUSR2 are ignored.
 )";
 }

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -50,6 +51,8 @@ private slots:
     void sampleFormatsAreRead();
     void audioEndFollowsReadToEof_data();
     void audioEndFollowsReadToEof();
+    void oddLayoutsAreRead_data();
+    void oddLayoutsAreRead();
     void existingOutputIsLeftAlone();
     void signalsEndTheRunCleanly_data();
     void signalsEndTheRunCleanly();
@@ -167,9 +170,9 @@ void TestEncoderFiles::failuresAreErrors_data()
     QTest::addColumn<QString>("message");   // part of the error line; "IN"/"OUT" stand for the paths
 
     const QString tone = "tone";
-    auto riff = [](int channels, int tag, int bits, int align) {
-        QByteArray fmt = LeBytes(std::uint32_t(tag), 2) + LeBytes(std::uint32_t(channels), 2) + LeBytes(48000, 4) +
-                         LeBytes(48000u * std::uint32_t(align), 4) + LeBytes(std::uint32_t(align), 2) +
+    auto riff = [](int channels, int tag, int bits, int align, std::uint32_t rate = 48000) {
+        QByteArray fmt = LeBytes(std::uint32_t(tag), 2) + LeBytes(std::uint32_t(channels), 2) + LeBytes(rate, 4) +
+                         LeBytes(rate * std::uint32_t(align), 4) + LeBytes(std::uint32_t(align), 2) +
                          LeBytes(std::uint32_t(bits), 2);
         QByteArray body = "WAVE" + RiffChunk("fmt ", fmt) + RiffChunk("data", QByteArray(4800, '\x10'));
         return QString::fromLatin1(("RIFF" + LeBytes(std::uint32_t(body.size()), 4) + body).toHex());
@@ -192,8 +195,8 @@ void TestEncoderFiles::failuresAreErrors_data()
     QTest::newRow("-acmod 0 (1+1)") << QStringList{"-acmod", "0"} << tone << "o.ac3" << 1 << "1+1 dual mono";
     QTest::newRow("-acmod 6 -lfe 1") << QStringList{"-acmod", "6", "-lfe", "1"} << tone << "o.ac3" << 1
                                      << "2/2 with LFE";
-    QTest::newRow("-acmod 7 on stereo") << QStringList{"-acmod", "7"} << tone << "o.ac3" << 1
-                                        << "3/2 needs 5 channels, the input has 2";
+    QTest::newRow("-lfe 1 on stereo without a mask") << QStringList{"-lfe", "1"} << tone << "o.ac3" << 1
+                                                     << "-lfe 1 would take the last of the WAV's 2 channels";
     QTest::newRow("missing input") << QStringList{} << "missing" << "o.ac3" << 2 << "IN: No such file";
     QTest::newRow("empty input") << QStringList{} << "" << "o.ac3" << 2 << "IN: not a WAV file";
     QTest::newRow("not RIFF") << QStringList{} << QString::fromLatin1(QByteArray("hello, this is text\n").toHex())
@@ -205,8 +208,29 @@ void TestEncoderFiles::failuresAreErrors_data()
     QTest::newRow("A-law") << QStringList{} << riff(2, 6, 8, 2) << "o.ac3" << 2 << "IN: unsupported sample format";
     QTest::newRow("no samples") << QStringList{} << riff(2, 1, 16, 4).left(88) << "o.ac3" << 2
                                 << "IN: the WAV file holds no audio samples";
-    QTest::newRow("seven channels") << QStringList{} << riff(7, 1, 16, 14) << "o.ac3" << 1
+    WavPlan sizeZeroThenList;
+    sizeZeroThenList.samples = 0;
+    sizeZeroThenList.declaredDataSize = 0;
+    sizeZeroThenList.afterData = RiffChunk("LIST", "INFOISFT" + LeBytes(6, 4) + "tool\0\0");
+    QTest::newRow("data size 0, then a LIST chunk") << QStringList{} << QString::fromLatin1(MakeWav(sizeZeroThenList).toHex())
+                                                    << "o.ac3" << 2 << "IN: the WAV file holds no audio samples";
+    QTest::newRow("rate 2 Hz") << QStringList{} << riff(2, 1, 16, 4, 2) << "o.ac3" << 2
+                               << "IN: the WAV declares a sample rate of 2 Hz";
+    QTest::newRow("rate 1.18 GHz") << QStringList{} << riff(2, 1, 16, 4, 1180000000u) << "o.ac3" << 2
+                                   << "IN: the WAV declares a sample rate of 1180000000 Hz";
+    QTest::newRow("pipe without a writer") << QStringList{} << "fifo" << "o.ac3" << 2 << "IN: is not a regular file";
+    QTest::newRow("folder as input") << QStringList{} << "folder" << "o.ac3" << 2 << "IN: is a folder";
+    QTest::newRow("folder as output") << QStringList{} << tone << "folder.ac3" << 3 << "OUT: is a folder";
+    QTest::newRow("seven channels") << QStringList{} << riff(7, 1, 16, 14) << "o.ac3" << 2
                                     << "IN: AC-3 cannot carry 7 channels";
+    QTest::newRow("nine channels, -acmod 7") << QStringList{"-acmod", "7"} << riff(9, 1, 16, 18) << "o.ac3" << 2
+                                             << "IN: AC-3 cannot carry 9 channels";
+    WavPlan centrePair;
+    centrePair.channels = 4;
+    centrePair.samples = 4800;
+    centrePair.mask = 0xC3; // front left/right and the pair beside the centre
+    QTest::newRow("mask AC-3 has no place for") << QStringList{} << QString::fromLatin1(MakeWav(centrePair).toHex())
+                                                << "o.ac3" << 2 << "IN: AC-3 has no channel arrangement";
     QTest::newRow("missing output folder") << QStringList{} << tone << "nowhere/o.ac3" << 3
                                            << "OUT: the output folder";
     QTest::newRow("output folder is a file") << QStringList{} << tone << "in.wav/o.ac3" << 3
@@ -230,12 +254,20 @@ void TestEncoderFiles::failuresAreErrors()
         plan.channels = input == "tone6" ? 6 : 2;
         QVERIFY(WriteWav(in, plan));
     }
+    else if (input == "fifo") {
+        QVERIFY(mkfifo(QFile::encodeName(in).constData(), 0600) == 0);
+    }
+    else if (input == "folder") {
+        QVERIFY(QDir().mkdir(in));
+    }
     else if (input != "missing") {
         QFile file(in);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray::fromHex(input.toLatin1()));
     }
     const QString out = path(output);
+    if (output == "folder.ac3")
+        QVERIFY(QDir().mkdir(out));
     message.replace("IN", in).replace("OUT", out);
 
     const EncoderRun run = RunEncoder(switches + QStringList{in, out});
@@ -328,6 +360,54 @@ void TestEncoderFiles::audioEndFollowsReadToEof()
     const EncoderRun run = RunEncoder(args + QStringList{path("in.wav"), path("out.ac3")});
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QVERIFY2(run.err.isEmpty(), run.err.constData());
+    const Ac3Stream stream = ReadAc3File(path("out.ac3"));
+    QVERIFY2(stream.error.isEmpty(), qPrintable(stream.error));
+    QCOMPARE(qint64(stream.frames.size()), (samples + 256 + 1535) / 1536);
+}
+
+void TestEncoderFiles::oddLayoutsAreRead_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<qint64>("zerosAfter");  // bytes of zeros appended, without writing them (a sparse file)
+    QTest::addColumn<QString>("readToEof");
+    QTest::addColumn<qint64>("samples");     // stereo 16-bit sample frames expected to be encoded
+
+    WavPlan plan;
+    plan.samples = 48000;
+    const QByteArray wav = MakeWav(plan);    // "RIFF" size "WAVE", fmt at 12 (24 bytes), data header at 36
+    auto rf64 = [&](quint64 dataSize) {
+        QByteArray body = wav;
+        body.replace(0, 4, "RF64").replace(4, 4, QByteArray(4, '\xFF')).replace(40, 4, QByteArray(4, '\xFF'));
+        QByteArray ds64 = LeBytes(0, 4) + LeBytes(0, 4) + LeBytes(std::uint32_t(dataSize), 4) +
+                          LeBytes(std::uint32_t(dataSize >> 32), 4) + QByteArray(12, '\0');
+        return body.insert(12, RiffChunk("ds64", ds64));
+    };
+    QByteArray twoData = wav;
+    twoData.insert(36, RiffChunk("data", wav.mid(44, 400)));
+
+    QTest::newRow("RF64, data size 2^63 - 256") << rf64(0x7FFFFFFFFFFFFF00ull) << qint64(0) << "1" << qint64(48000);
+    QTest::newRow("RF64, data size 2^64 - 256") << rf64(0xFFFFFFFFFFFFFF00ull) << qint64(0) << "0" << qint64(48000);
+    QTest::newRow("short data chunk before another") << twoData << qint64(0) << "1" << qint64(100);
+    QTest::newRow("2 GB of zeros after the data, -readtoeof 0") << wav << (qint64(2) << 30) << "0" << qint64(48000);
+}
+
+// The header alone says where the audio is: nothing is walked, whatever follows.
+void TestEncoderFiles::oddLayoutsAreRead()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(qint64, zerosAfter);
+    QFETCH(QString, readToEof);
+    QFETCH(qint64, samples);
+    {
+        QFile in(path("in.wav"));
+        QVERIFY(in.open(QIODevice::WriteOnly));
+        QVERIFY(in.write(file) == file.size());
+        QVERIFY(in.resize(file.size() + zerosAfter));
+    }
+    QStringList args = WindowDefaults();
+    args[args.indexOf("-readtoeof") + 1] = readToEof;
+    const EncoderRun run = RunEncoder(args + QStringList{path("in.wav"), path("out.ac3")});
+    QVERIFY2(run.exitCode == 0 && !run.crashed, run.out + run.err);
     const Ac3Stream stream = ReadAc3File(path("out.ac3"));
     QVERIFY2(stream.error.isEmpty(), qPrintable(stream.error));
     QCOMPARE(qint64(stream.frames.size()), (samples + 256 + 1535) / 1536);
