@@ -2,6 +2,7 @@
 
 #include "app/anchors.h"
 #include "app/compacttabs.h"
+#include "app/listclick.h"
 #include "app/spinedit.h"
 #include "app/statusbar.h"
 #include "dialogs/OpenDirDialog.h"
@@ -73,7 +74,7 @@ TMainForm::TMainForm(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
     connect(ui->btClear, &QPushButton::clicked, this, &TMainForm::btClearClick);
     connect(ui->btOutput, &QPushButton::clicked, this, &TMainForm::btOutputClick);
     connect(ui->btEncode, &QPushButton::clicked, this, &TMainForm::btEncodeClick);
-    connect(ui->InputList, &QListWidget::itemSelectionChanged, this, &TMainForm::InputListClick);
+    connect(new TListClick(ui->InputList), &TListClick::Click, this, &TMainForm::InputListClick);
     connect(ui->StatusBar, &TStatusBar::DrawPanel, this, &TMainForm::StatusBarDrawPanel);
     ui->edThread->installEventFilter(this);
     ui->InputList->viewport()->installEventFilter(this);
