@@ -424,9 +424,10 @@ void TMainForm::showEvent(QShowEvent* event)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    // Closing asks nothing: the encoder is ended and no further step of the queue follows.
+    // Closing asks nothing: the encoder is asked to end, so that it removes its unfinished
+    // output, and no further step of the queue follows.
     m_closing = true;
     m_dosCommand->disconnect(this);
-    m_dosCommand->Stop();
+    m_dosCommand->Shutdown();
     QWidget::closeEvent(event);
 }
