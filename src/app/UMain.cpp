@@ -56,6 +56,9 @@ TMainForm::TMainForm(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
     static const bool accessibleAsFrame = (QAccessible::installFactory(MainFormAccessible), true);
     Q_UNUSED(accessibleAsFrame);
     ui->setupUi(this);
+    // Only the list gives way when the window shrinks: below the designed size the Encode
+    // button would meet the output group and labels would leave their groups on the pages.
+    setMinimumSize(size());
     // Built from pixel data compiled in, so that no image format plugin is loaded at start-up.
     setWindowIcon(QIcon(QPixmap(mainicon_xpm)));
     FillPickLists();
@@ -412,14 +415,6 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void TMainForm::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // The smallest window is 350 x 300 with its frame; the frame is known only once shown.
-    const QSize frame = frameGeometry().size() - geometry().size();
-    setMinimumSize(QSize(350, 300) - frame);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
