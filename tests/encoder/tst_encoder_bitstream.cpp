@@ -385,6 +385,7 @@ void TestEncoderBitstream::threadsGiveTheSameBytes_data()
     QTest::newRow("stereo 48 kHz") << 2 << 48000 << 8.0 << QStringList{};
     QTest::newRow("5.1 48 kHz, 448 kbit/s, -xbsi1 1") << 6 << 48000 << 8.0 << QStringList{"-b", "448", "-xbsi1", "1"};
     QTest::newRow("stereo 32 kHz, 96 kbit/s (coupling)") << 2 << 32000 << 8.0 << QStringList{"-b", "96"};
+    QTest::newRow("5.1 down-mixed to 2/0") << 6 << 48000 << 8.0 << QStringList{"-acmod", "2"};
     QTest::newRow("stereo 48 kHz, -m 0, -dnorm 20") << 2 << 48000 << 5.0 << QStringList{"-m", "0", "-dnorm", "20"};
     QTest::newRow("stereo 44.1 kHz, past 128 s") << 2 << 44100 << 140.0 << QStringList{};
     QTest::newRow("5.1 44.1 kHz, 640 kbit/s, past 128 s") << 6 << 44100 << 135.0 << QStringList{"-b", "640"};
