@@ -446,7 +446,7 @@ QString TestEncoderFiles::longWav()
 
 void TestEncoderFiles::signalsEndTheRunCleanly_data()
 {
-    QTest::addColumn<QList<int>>("sent");  // sent one after another, 300 ms apart
+    QTest::addColumn<QList<int>>("sent");  // sent one after another, 50 ms apart
     QTest::addColumn<int>("exitCode");
 
     QTest::newRow("SIGTERM") << QList<int>{SIGTERM} << 143;
@@ -477,7 +477,7 @@ void TestEncoderFiles::signalsEndTheRunCleanly()
     for (int signal : sent) {
         QVERIFY2(process.state() == QProcess::Running, "a signal before the last ended the run");
         ::kill(pid_t(process.processId()), signal);
-        QTest::qWait(300);
+        QTest::qWait(50);
     }
     QVERIFY(process.state() == QProcess::NotRunning || process.waitForFinished(20000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
