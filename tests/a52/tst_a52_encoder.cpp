@@ -207,7 +207,8 @@ void TestEncoder::couplingKeepsEachChannelsLevel_data()
 
 // Coupled channels share one set of coefficients above the coupling start and
 // get their own level back from their coordinates: a tone of another level in
-// each channel, all above the start, must decode at its own level.
+// each channel, all above the start and below the bandwidth, must decode at
+// its own level.
 void TestEncoder::couplingKeepsEachChannelsLevel()
 {
     QFETCH(int, kbps);
@@ -218,7 +219,7 @@ void TestEncoder::couplingKeepsEachChannelsLevel()
     std::vector<std::vector<float>> pcm(std::size_t(channels), std::vector<float>(20 * a52::kFrameSamples, 0.0f));
     for (int c = 0; c < channels; ++c)
         for (std::size_t i = 0; i < pcm[std::size_t(c)].size(); ++i)
-            pcm[std::size_t(c)][i] = float((0.4 / (c + 1)) * std::sin(2 * std::numbers::pi * (4200.0 + 700 * c) * double(i) / 48000));
+            pcm[std::size_t(c)][i] = float((0.4 / (c + 1)) * std::sin(2 * std::numbers::pi * (3600.0 + 600 * c) * double(i) / 48000));
     const auto stream = Encode(encoder, pcm);
     const Ac3Stream walked = ReadAc3(QByteArray(reinterpret_cast<const char*>(stream.data()), qsizetype(stream.size())));
     QVERIFY2(walked.error.isEmpty(), qPrintable(walked.error));
