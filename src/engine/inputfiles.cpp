@@ -2,44 +2,75 @@
 
 #include "util/filenames.h"
 
-#include <QCollator>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <algorithm>
 
 namespace {
 
-// Compares relative paths a folder at a time, so that a sub-folder's files stay together.
-class TreeOrder
+bool IsDigit(QChar c)
 {
-public:
-    TreeOrder()
-    {
-        m_names.setNumericMode(true);
-        m_names.setCaseSensitivity(Qt::CaseInsensitive);
-    }
+    return c >= u'0' && c <= u'9';
+}
 
-    bool operator()(const QString& a, const QString& b) const
-    {
-        const QStringList left = a.split(u'/');
-        const QStringList right = b.split(u'/');
-        for (qsizetype i = 0; i < left.size() && i < right.size(); ++i) {
-            if (const int c = Compare(left[i], right[i]))
-                return c < 0;
+QStringView DigitRun(QStringView text, qsizetype from)
+{
+    qsizetype end = from;
+    while (end < text.size() && IsDigit(text[end]))
+        ++end;
+    return text.mid(from, end - from);
+}
+
+int CompareNumbers(QStringView x, QStringView y)
+{
+    while (x.size() > 1 && x.front() == u'0')
+        x = x.mid(1);
+    while (y.size() > 1 && y.front() == u'0')
+        y = y.mid(1);
+    if (x.size() != y.size())
+        return x.size() < y.size() ? -1 : 1;
+    return x.compare(y);
+}
+
+// Numbers by value ("track 2" before "track 10"), the rest regardless of letter case; the same
+// in every locale (the C locale's collation knows no numbers). Names equal by that still get
+// one fixed order.
+int CompareNames(QStringView a, QStringView b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (IsDigit(a[i]) && IsDigit(b[j])) {
+            const QStringView x = DigitRun(a, i);
+            const QStringView y = DigitRun(b, j);
+            if (const int c = CompareNumbers(x, y))
+                return c;
+            i += x.size();
+            j += y.size();
+            continue;
         }
-        return left.size() < right.size();
+        const char32_t x = a[i].toCaseFolded().unicode();
+        const char32_t y = b[j].toCaseFolded().unicode();
+        if (x != y)
+            return x < y ? -1 : 1;
+        ++i;
+        ++j;
     }
+    if (i < a.size() || j < b.size())
+        return i < a.size() ? 1 : -1;
+    return a.compare(b);
+}
 
-private:
-    int Compare(const QString& a, const QString& b) const
-    {
-        const int c = m_names.compare(a, b);
-        // Names the collator takes as equal ("a.wav", "A.wav") still get one fixed order.
-        return c ? c : a.compare(b);
-    }
-
-    QCollator m_names;
-};
+// Compares relative paths a folder at a time, so that a sub-folder's files stay together.
+bool TreeOrder(const QString& a, const QString& b)
+{
+    const QStringList left = a.split(u'/');
+    const QStringList right = b.split(u'/');
+    for (qsizetype k = 0; k < left.size() && k < right.size(); ++k)
+        if (const int c = CompareNames(left[k], right[k]))
+            return c < 0;
+    return left.size() < right.size();
+}
 
 } // namespace
 
@@ -58,7 +89,7 @@ QStringList WavFilesInFolder(const QString& folder)
         if (HasWavExtension(path))
             relative << path.mid(root.size());
     }
-    std::sort(relative.begin(), relative.end(), TreeOrder());
+    std::sort(relative.begin(), relative.end(), TreeOrder);
     QStringList files;
     files.reserve(relative.size());
     for (const QString& name : relative)
