@@ -10,3 +10,8 @@ for size in 16 22 24 32 48 64 128 256; do
   rsvg-convert -w "$size" -h "$size" data/icons/zarvogui.svg -o "$out"
   echo "icons: $out"
 done
+# The window's own icon is compiled in as XPM pixel data (no image plugin at start-up).
+ZARVO_EXTRA_PACKAGES="imagemagick" bash scripts/deps.sh
+/usr/bin/convert data/icons/hicolor/64x64/apps/zarvogui.png xpm:- \
+  | sed 's/^static const char \*_\[\] = {/static const char* const mainicon_xpm[] = {/' >resources/mainicon.xpm
+echo "icons: resources/mainicon.xpm"

@@ -18,6 +18,8 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("zarvogui"));
     LoadQtTranslations(app, QLocale());
     ApplyDesignFont();
     TMainForm MainForm;
