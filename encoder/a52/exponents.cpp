@@ -51,6 +51,35 @@ void ApplyGroups(std::span<std::uint8_t> exps, int offset, int width, int values
     }
 }
 
+// Sum of |a[i] - b[i]|.
+int AbsDiffSum(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+    const std::size_t n = a.size();
+    std::size_t i = 0;
+    int sum = 0;
+#ifdef __SSE2__
+    __m128i acc = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16)
+        acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&a[i])),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(&b[i]))));
+    sum = _mm_cvtsi128_si32(acc) + _mm_cvtsi128_si32(_mm_srli_si128(acc, 8));
+#endif
+    for (; i < n; ++i) sum += std::abs(a[i] - b[i]);
+    return sum;
+}
+
+// dst[i] = min(dst[i], src[i]).
+void MinInto(std::span<std::uint8_t> dst, std::span<const std::uint8_t> src) {
+    const std::size_t n = dst.size();
+    std::size_t i = 0;
+#ifdef __SSE2__
+    for (; i + 16 <= n; i += 16) {
+        auto* d = reinterpret_cast<__m128i*>(&dst[i]);
+        _mm_storeu_si128(d, _mm_min_epu8(_mm_loadu_si128(d), _mm_loadu_si128(reinterpret_cast<const __m128i*>(&src[i]))));
+    }
+#endif
+    for (; i < n; ++i) dst[i] = std::min(dst[i], src[i]);
+}
+
 void ChooseStrategies(const std::array<std::span<const std::uint8_t>, kBlocks>& blockExps,
                       std::array<ExpStrategy, kBlocks>& out, bool isLfe) {
     const int n = static_cast<int>(blockExps[0].size());
@@ -58,8 +87,7 @@ void ChooseStrategies(const std::array<std::span<const std::uint8_t>, kBlocks>& 
     out.fill(ExpStrategy::Reuse);
     out[0] = ExpStrategy::D15;
     for (int b = 1; b < kBlocks; ++b) {
-        int steps = 0;
-        for (int i = 0; i < n; ++i) steps += std::abs(blockExps[b][i] - blockExps[b - 1][i]);
+        const int steps = AbsDiffSum(blockExps[b].first(n), blockExps[b - 1].first(n));
         if (steps * 256 > kNewSetStepsPer256Bins * n) out[b] = ExpStrategy::D15;
     }
     if (isLfe) return;
@@ -121,9 +149,7 @@ void ShareExponents(const std::array<std::span<std::uint8_t>, kBlocks>& blockExp
             leader = b;
             continue;
         }
-        auto dst = blockExps[leader];
-        const auto src = blockExps[b];
-        for (std::size_t i = 0; i < dst.size(); ++i) dst[i] = std::min(dst[i], src[i]);
+        MinInto(blockExps[leader], blockExps[b].first(blockExps[leader].size()));
     }
 }
 
