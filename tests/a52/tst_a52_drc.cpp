@@ -154,6 +154,41 @@ private slots:
             QVERIFY2(std::fabs(down[i] - down[i - 1]) < 0.1, "the gain moves smoothly while releasing");
     }
 
+    void steppedToneGetsTheTableGainAtEveryStep_data()
+    {
+        QTest::addColumn<DrcProfile>("profile");
+        QTest::newRow("Music Light") << DrcProfile::MusicLight;
+        QTest::newRow("Music Standard") << DrcProfile::MusicStandard;
+        QTest::newRow("Film Light") << DrcProfile::FilmLight;
+        QTest::newRow("Film Standard") << DrcProfile::FilmStandard;
+        QTest::newRow("Speech") << DrcProfile::Speech;
+    }
+    void steppedToneGetsTheTableGainAtEveryStep()
+    {
+        // The tone climbs, so each step settles within the attack; its RMS reads 3 dB below its peak.
+        QFETCH(DrcProfile, profile);
+        const double stepSeconds = 1.0;
+        const auto tone = testsignals::SteppedTone(2, 48000, stepSeconds);
+        const std::vector<std::span<const float>> channels = {tone.channels[0], tone.channels[1]};
+        std::vector<float> powers(std::size_t(tone.Frames() / 1536 * 6));
+        a52::HalfBlockPowers(channels, powers);
+        a52::DrcGain drc(profile, 31, 48000);
+        std::vector<double> gains;
+        for (std::size_t f = 0; f + 6 <= powers.size(); f += 6)
+            for (double g : drc.NextFrameGainsDb(std::span(powers).subspan(f, 6)))
+                gains.push_back(g);
+        for (double level = testsignals::kToneLowestDbfs; level <= testsignals::kToneHighestDbfs; level += testsignals::kToneStepDb) {
+            const auto step = std::int64_t(std::lround((level - testsignals::kToneLowestDbfs) / testsignals::kToneStepDb));
+            const std::size_t lastHalfBlock = std::size_t(double(step + 1) * stepSeconds * 48000 / 256) - 2;
+            if (lastHalfBlock >= gains.size())
+                break;
+            QCOMPARE(testsignals::SteppedTonePeakDbfs(std::int64_t(lastHalfBlock * 256), 48000, stepSeconds), level);
+            const double table = a52::DrcStaticGainDb(profile, level - 3.01, 31);
+            QVERIFY2(std::fabs(gains[lastHalfBlock] - table) <= 0.3,
+                     qPrintable(QString("tone at %1 dBFS: gain %2 dB, table %3 dB").arg(level).arg(gains[lastHalfBlock]).arg(table)));
+        }
+    }
+
     void primingAtAnyFrameMatchesARunFromTheStart_data()
     {
         QTest::addColumn<DrcProfile>("profile");
