@@ -4,7 +4,8 @@
 //
 //   bench_quality make <signal> <channels> <rate> <seconds> <out>   writes <out>.wav and <out>.raw
 //   bench_quality compare <channels> <rate> <input.raw> <ours.raw> <ffmpeg.raw>
-//       prints: SNR ours, SNR ffmpeg (dB), bandwidth ours, ffmpeg, input (kHz), lag ours, ffmpeg
+//       prints: SNR ours, ffmpeg; SNR below the narrower of the two bandwidths, ours, ffmpeg (dB);
+//       bandwidth ours, ffmpeg, input (kHz); delay ours, ffmpeg (samples)
 //   bench_quality preecho <channels> <rate> <input.raw> <ours.raw> <ffmpeg.raw>
 //       prints: error energy in the 5 ms before the attacks relative to the 5 ms after them
 //       (dB), ours and ffmpeg's, and the number of attacks
@@ -90,11 +91,17 @@ double SnrDb(const Pcm& input, const Pcm& decoded, int lag)
     return 10.0 * std::log10(signal / std::max(error, 1e-30));
 }
 
-// Highest frequency whose band (8 bins of a 2048-point spectrum) holds energy within 60 dB of
-// the strongest band, on the spectrum averaged over time and the full-range channels.
-double BandwidthKhz(const Pcm& pcm, int rate, int lag)
+constexpr int kFftSize = 2048, kBandBins = 8;
+
+// Power per FFT bin, averaged over time and the full-range channels (Hann windows, half
+// overlapping): of the decoded audio and of its error against the input.
+struct Spectra {
+    std::vector<double> decoded, error, input;
+};
+
+Spectra Analyse(const Pcm& input, const Pcm& decoded, int lag)
 {
-    constexpr int n = 2048, bandBins = 8;
+    constexpr int n = kFftSize;
     AVTXContext* tx = nullptr;
     av_tx_fn fft = nullptr;
     float scale = 1.0f;
@@ -105,30 +112,50 @@ double BandwidthKhz(const Pcm& pcm, int rate, int lag)
         static_cast<std::complex<float>*>(av_malloc(2 * n * sizeof(std::complex<float>))), &av_free);
     std::complex<float>* in = buffers.get();
     std::complex<float>* out = in + n;
-    std::vector<double> power(n / 2, 0.0);
-    for (std::int64_t start = lag; start + n <= pcm.Frames(); start += n / 2)
-        for (int ch = 0; ch < pcm.channels; ++ch) {
-            if (IsLfe(pcm.channels, ch))
+    Spectra spectra{std::vector<double>(n / 2), std::vector<double>(n / 2), std::vector<double>(n / 2)};
+    auto accumulate = [&](std::vector<double>& power, auto sample) {
+        for (int i = 0; i < n; ++i)
+            in[i] = {float((0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / n)) * sample(i)), 0.0f};
+        fft(tx, out, in, sizeof(std::complex<float>));
+        for (int k = 0; k < n / 2; ++k)
+            power[std::size_t(k)] += std::norm(out[k]);
+    };
+    for (std::int64_t start = 0; start + n <= input.Frames() && start + lag + n <= decoded.Frames(); start += n / 2)
+        for (int ch = 0; ch < input.channels; ++ch) {
+            if (IsLfe(input.channels, ch))
                 continue;
-            for (int i = 0; i < n; ++i) {
-                const double hann = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / n);
-                in[i] = {float(hann * pcm.At(start + i, ch)), 0.0f};
-            }
-            fft(tx, out, in, sizeof(std::complex<float>));
-            for (int k = 0; k < n / 2; ++k)
-                power[std::size_t(k)] += std::norm(out[k]);
+            accumulate(spectra.decoded, [&](int i) { return decoded.At(start + lag + i, ch); });
+            accumulate(spectra.input, [&](int i) { return input.At(start + i, ch); });
+            accumulate(spectra.error, [&](int i) { return decoded.At(start + lag + i, ch) - input.At(start + i, ch); });
         }
     av_tx_uninit(&tx);
+    return spectra;
+}
 
-    std::vector<double> bands(n / 2 / bandBins, 0.0);
-    for (int k = 1; k < n / 2; ++k)
-        bands[std::size_t(k / bandBins)] += power[std::size_t(k)];
+// Highest frequency whose band (8 bins) holds energy within 60 dB of the strongest band.
+double BandwidthKhz(const std::vector<double>& power, int rate)
+{
+    std::vector<double> bands(power.size() / kBandBins, 0.0);
+    for (std::size_t k = 1; k < power.size(); ++k)
+        bands[k / kBandBins] += power[k];
     const double peak = *std::max_element(bands.begin(), bands.end());
     int top = 0;
     for (int b = 0; b < int(bands.size()); ++b)
         if (bands[std::size_t(b)] > peak * 1e-6)
             top = b;
-    return double(top + 1) * bandBins * rate / n / 1000.0;
+    return double(top + 1) * kBandBins * rate / kFftSize / 1000.0;
+}
+
+// SNR counting only the bins below a frequency: the coding noise apart from the band limit.
+double InBandSnrDb(const Spectra& spectra, double khz, int rate)
+{
+    const auto bins = std::min(spectra.input.size(), std::size_t(khz * 1000.0 * kFftSize / rate));
+    double signal = 0.0, error = 0.0;
+    for (std::size_t k = 1; k < bins; ++k) {
+        signal += spectra.input[k];
+        error += spectra.error[k];
+    }
+    return 10.0 * std::log10(signal / std::max(error, 1e-30));
 }
 
 // Error energy in the 5 ms before each attack against the input's energy in the 5 ms after it.
@@ -189,9 +216,12 @@ int main(int argc, char** argv)
             const Pcm theirs = ReadRaw(args[5], channels);
             const int lagOurs = FindLag(input, ours), lagTheirs = FindLag(input, theirs);
             if (args[0] == "compare") {
-                std::printf("%.2f %.2f %.2f %.2f %.2f %d %d\n", SnrDb(input, ours, lagOurs), SnrDb(input, theirs, lagTheirs),
-                            BandwidthKhz(ours, rate, lagOurs), BandwidthKhz(theirs, rate, lagTheirs),
-                            BandwidthKhz(input, rate, 0), lagOurs, lagTheirs);
+                const Spectra o = Analyse(input, ours, lagOurs), t = Analyse(input, theirs, lagTheirs);
+                const double bwOurs = BandwidthKhz(o.decoded, rate), bwTheirs = BandwidthKhz(t.decoded, rate);
+                const double common = std::min(bwOurs, bwTheirs);
+                std::printf("%.2f %.2f %.2f %.2f %.2f %.2f %.2f %d %d\n", SnrDb(input, ours, lagOurs),
+                            SnrDb(input, theirs, lagTheirs), InBandSnrDb(o, common, rate), InBandSnrDb(t, common, rate),
+                            bwOurs, bwTheirs, BandwidthKhz(o.input, rate), lagOurs, lagTheirs);
             } else {
                 int attacks = 0;
                 const double o = PreEchoDb(input, ours, lagOurs, rate, &attacks);
