@@ -86,6 +86,14 @@ double ReleasePerHalfBlock(int sampleRate) { return drc::kReleaseDbPerSecond * 2
 
 } // namespace
 
+// Clamped levels lie between the lowest boost start and 0 dBFS; the look-back relies on it.
+static_assert([] {
+    for (const auto& curve : drc::kProfiles)
+        if (curve.boostLowDb < -drc::kWidestLevelSpanDb)
+            return false;
+    return true;
+}());
+
 int DrcGain::LookbackHalfBlocks(int sampleRate)
 {
     const int release = int(drc::kWidestLevelSpanDb / ReleasePerHalfBlock(sampleRate)) + 1;
