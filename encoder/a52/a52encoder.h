@@ -1,0 +1,61 @@
+#pragma once
+// The A/52 encoder: planar float PCM in, one sync frame per 1536 samples out.
+// Every frame is a function of its own samples, the 256 before them and its
+// index; the encoder keeps nothing else, so frame F can be encoded on its own
+// after frame F-1 has been fed to prime the overlap.
+
+#include "frame.h"
+#include "frameencoder.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace a52 {
+
+struct EncoderSettings {
+    int sampleRate = 48000;           // 48000, 44100 or 32000
+    int bitRateKbps = 384;            // one of kBitRatesKbps
+    int acmod = 2;                    // 0 (1+1) .. 7 (3/2)
+    bool lfe = false;
+    int bandwidthCode = -1;           // chbwcod 0..60, or -1 for the code the bit rate suits
+    bool rematrixing = true;          // 2/0 only
+    // The remaining header fields as written: bsmod, dialnorm (and dialnorm2),
+    // mix levels, dsurmod, compr, copyright, original, xbsi1/xbsi2. fscod,
+    // frmsizecod, acmod and lfeon follow from the fields above.
+    Bsi bsi;
+};
+
+// The bandwidth code the encoder uses for `settings` (its own or the automatic one).
+int BandwidthCode(const EncoderSettings& settings);
+// Bytes of the stream before frame `frameIndex` (frame sizes vary at 44.1 kHz).
+std::int64_t StreamOffset(const EncoderSettings& settings, std::int64_t frameIndex);
+
+class Encoder {
+public:
+    explicit Encoder(const EncoderSettings& settings);
+    ~Encoder();
+
+    // Empty when the settings can be encoded.
+    const std::string& Error() const { return error_; }
+    int Channels() const { return channels_; }
+
+    // `channels`: Channels() spans of 1536 samples, A/52 order (L, C, R, Ls,
+    // Rs as the mode has them, LFE last). Returns the frame's bytes, valid
+    // until the next call, or nothing with Error() set.
+    std::span<const std::uint8_t> EncodeFrame(std::span<const std::span<const float>> channels,
+                                              std::int64_t frameIndex);
+    // Forgets the overlap, as at the start of a stream.
+    void Reset();
+
+private:
+    std::string error_;
+    int channels_ = 0;
+    std::unique_ptr<FrameEncoder> frames_;
+    std::vector<std::vector<float>> input_;   // per channel: the overlap, then the new samples
+};
+
+} // namespace a52

@@ -1,0 +1,248 @@
+#include "frameencoder.h"
+
+#include "quantize.h"
+
+#include <algorithm>
+
+namespace a52 {
+
+namespace {
+
+constexpr int kFastGainCode = 4;
+// Rematrixing bands (without coupling): bins [13, 25), [25, 37), [37, 61), [61, 253).
+constexpr std::array<int, kRematrixBands + 1> kRematrixEdges = {13, 25, 37, 61, 253};
+// SNR offsets as one index: csnroffst * 16 + fsnroffst.
+constexpr int kMaxSnrIndex = 63 * 16 + 15;
+
+// Words per frame before padding, times 147: 44.1 kHz frames hold kbps * 320/147 words.
+std::int64_t WordsTimes147(int rateIndex, std::int64_t frames)
+{
+    return frames * kBitRatesKbps[std::size_t(rateIndex)] * 320;
+}
+
+} // namespace
+
+int FrameSizeCode(int fscod, int rateIndex, std::int64_t frameIndex)
+{
+    if (fscod != 1)
+        return 2 * rateIndex;
+    const std::int64_t before = WordsTimes147(rateIndex, frameIndex) / 147;
+    const std::int64_t after = WordsTimes147(rateIndex, frameIndex + 1) / 147;
+    const std::int64_t plain = WordsTimes147(rateIndex, 1) / 147;
+    return 2 * rateIndex + int(after - before - plain);
+}
+
+std::int64_t StreamBytesBefore(int fscod, int rateIndex, std::int64_t frameIndex)
+{
+    if (fscod != 1)
+        return frameIndex * FrameBytes(fscod, 2 * rateIndex);
+    return 2 * (WordsTimes147(rateIndex, frameIndex) / 147);
+}
+
+FrameEncoder::FrameEncoder(const FrameSetup& setup) : setup_(setup), channels_(setup.bsi.Channels())
+{
+    params_.fscod = setup.bsi.fscod;
+    frame_.bsi = setup.bsi;
+    for (int c = 0; c < channels_; ++c) {
+        Channel& ch = ch_[std::size_t(c)];
+        ch.lfe = setup.bsi.lfeon && c == channels_ - 1;
+        ch.end = ch.lfe ? kLfeBins : EndBinForBandwidth(setup.bandwidthCode);
+    }
+}
+
+void FrameEncoder::Analyse(std::span<const float* const> input)
+{
+    for (int c = 0; c < channels_; ++c)
+        for (int b = 0; b < kAudioBlocks; ++b)
+            transform_.Long(std::span<const float, kWindowSamples>(input[std::size_t(c)] + b * kBlockSamples,
+                                                                   kWindowSamples),
+                            ch_[std::size_t(c)].coefs[std::size_t(b)]);
+}
+
+// Per band, code L+R and L-R instead of L and R when the quieter of the pair
+// is quieter than the quieter of L and R: its mantissas then cost less.
+void FrameEncoder::Rematrix()
+{
+    remat_ = {};
+    if (setup_.bsi.acmod != 2 || !setup_.rematrixing)
+        return;
+    const int end = ch_[0].end;
+    for (int b = 0; b < kAudioBlocks; ++b) {
+        auto& left = ch_[0].coefs[std::size_t(b)];
+        auto& right = ch_[1].coefs[std::size_t(b)];
+        for (int band = 0; band < kRematrixBands; ++band) {
+            const int from = kRematrixEdges[std::size_t(band)];
+            const int to = std::min(kRematrixEdges[std::size_t(band) + 1], end);
+            float l2 = 0, r2 = 0, m2 = 0, s2 = 0;
+            for (int k = from; k < to; ++k) {
+                const float l = left[std::size_t(k)], r = right[std::size_t(k)];
+                const float m = 0.5f * (l + r), s = 0.5f * (l - r);
+                l2 += l * l;
+                r2 += r * r;
+                m2 += m * m;
+                s2 += s * s;
+            }
+            if (std::min(m2, s2) >= std::min(l2, r2))
+                continue;
+            remat_[std::size_t(b)][std::size_t(band)] = true;
+            for (int k = from; k < to; ++k) {
+                const float l = left[std::size_t(k)], r = right[std::size_t(k)];
+                left[std::size_t(k)] = 0.5f * (l + r);
+                right[std::size_t(k)] = 0.5f * (l - r);
+            }
+        }
+    }
+}
+
+void FrameEncoder::CodeExponents(bool cheapest)
+{
+    for (int c = 0; c < channels_; ++c) {
+        Channel& ch = ch_[std::size_t(c)];
+        const std::size_t n = std::size_t(ch.end);
+        std::array<std::span<std::uint8_t>, kAudioBlocks> exps;
+        std::array<std::span<const std::uint8_t>, kAudioBlocks> raw;
+        for (int b = 0; b < kAudioBlocks; ++b) {
+            exps[std::size_t(b)] = std::span(ch.exps[std::size_t(b)]).first(n);
+            raw[std::size_t(b)] = exps[std::size_t(b)];
+            ExtractExponents(std::span<const float>(ch.coefs[std::size_t(b)]).first(n), exps[std::size_t(b)]);
+        }
+        if (cheapest) {
+            // The fewest exponent bits the syntax allows: one coarse set per frame.
+            ch.strategy.fill(ExpStrategy::Reuse);
+            ch.strategy[0] = ch.lfe ? ExpStrategy::D15 : ExpStrategy::D45;
+        } else if (ch.lfe) {
+            ChooseLfeExpStrategies(raw, ch.strategy);
+        } else {
+            ChooseExpStrategies(raw, ch.strategy);
+        }
+        EncodeChannelExponents(exps, ch.strategy, ch.lfe);
+    }
+}
+
+void FrameEncoder::FillSideInfo(std::int64_t frameIndex)
+{
+    frame_.bsi.frmsizecod = FrameSizeCode(setup_.bsi.fscod, setup_.rateIndex, frameIndex);
+    for (int b = 0; b < kAudioBlocks; ++b) {
+        AudioBlock& block = frame_.blocks[std::size_t(b)];
+        const bool first = b == 0;
+        block.cplstre = first;
+        block.baie = first;
+        block.snroffste = first;
+        block.rematflg = remat_[std::size_t(b)];
+        block.rematstr = first || remat_[std::size_t(b)] != remat_[std::size_t(b) - 1];
+        for (int c = 0; c < channels_; ++c) {
+            const Channel& ch = ch_[std::size_t(c)];
+            ChannelBlock& cb = block.channels[std::size_t(c)];
+            cb.expstr = std::uint8_t(ch.strategy[std::size_t(b)]);
+            cb.chbwcod = std::uint8_t(setup_.bandwidthCode);
+            cb.fgaincod = kFastGainCode;
+            std::copy_n(ch.exps[std::size_t(b)].begin(), ch.end, cb.exps.begin());
+        }
+    }
+}
+
+// Mantissa bits of the frame at SNR index `snr`; leaves each exponent set's
+// bap in the frame's block that sends it.
+int FrameEncoder::MantissaBitsAt(int snr)
+{
+    const int offset = SnrOffset(snr / 16, snr % 16);
+    int bits = 0;
+    std::array<int, kMaxChannels> leader{};
+    for (int b = 0; b < kAudioBlocks; ++b) {
+        MantissaCounts counts;
+        for (int c = 0; c < channels_; ++c) {
+            Channel& ch = ch_[std::size_t(c)];
+            if (ch.strategy[std::size_t(b)] != ExpStrategy::Reuse) {
+                leader[std::size_t(c)] = b;
+                auto& bap = frame_.blocks[std::size_t(b)].channels[std::size_t(c)].bap;
+                // Both SNR codes zero tell the decoder to send no mantissas at all.
+                if (snr == 0)
+                    std::fill_n(bap.begin(), ch.end, std::uint8_t(0));
+                else
+                    ComputeBap(ch.masks[std::size_t(b)], 0, ch.end, offset, params_.floorcod, bap);
+                auto& own = ch.bapCounts[std::size_t(b)];
+                own.fill(0);
+                for (int k = 0; k < ch.end; ++k)
+                    ++own[bap[std::size_t(k)]];
+            }
+            const auto& shared = ch.bapCounts[std::size_t(leader[std::size_t(c)])];
+            for (std::size_t i = 0; i < 16; ++i)
+                counts.perBap[i] += shared[i];
+        }
+        bits += MantissaBits(counts);
+    }
+    return bits;
+}
+
+void FrameEncoder::Allocate(int snr)
+{
+    MantissaBitsAt(snr);
+    AudioBlock& first = frame_.blocks[0];
+    first.csnroffst = snr / 16;
+    for (int c = 0; c < channels_; ++c) {
+        first.channels[std::size_t(c)].fsnroffst = std::uint8_t(snr % 16);
+        int leader = 0;
+        for (int b = 0; b < kAudioBlocks; ++b) {
+            if (ch_[std::size_t(c)].strategy[std::size_t(b)] != ExpStrategy::Reuse)
+                leader = b;
+            else
+                frame_.blocks[std::size_t(b)].channels[std::size_t(c)].bap =
+                    frame_.blocks[std::size_t(leader)].channels[std::size_t(c)].bap;
+        }
+    }
+}
+
+void FrameEncoder::Quantise()
+{
+    for (int b = 0; b < kAudioBlocks; ++b)
+        for (int c = 0; c < channels_; ++c) {
+            ChannelBlock& cb = frame_.blocks[std::size_t(b)].channels[std::size_t(c)];
+            const std::size_t n = std::size_t(ch_[std::size_t(c)].end);
+            QuantizeMantissas(std::span<const float>(ch_[std::size_t(c)].coefs[std::size_t(b)]).first(n),
+                              std::span<const std::uint8_t>(cb.exps).first(n),
+                              std::span<const std::uint8_t>(cb.bap).first(n), std::span(cb.mantissas).first(n));
+        }
+}
+
+std::span<const std::uint8_t> FrameEncoder::Encode(std::span<const float* const> input, std::int64_t frameIndex)
+{
+    Analyse(input);
+    Rematrix();
+    const int frameBits = 8 * FrameBytes(setup_.bsi.fscod, FrameSizeCode(setup_.bsi.fscod, setup_.rateIndex,
+                                                                         frameIndex));
+    int budget = 0;
+    for (const bool cheapest : {false, true}) {
+        CodeExponents(cheapest);
+        FillSideInfo(frameIndex);
+        budget = frameBits - SideInfoBits(frame_);
+        if (budget >= 0)
+            break;
+    }
+    if (budget < 0)
+        return {};
+
+    for (int c = 0; c < channels_; ++c) {
+        Channel& ch = ch_[std::size_t(c)];
+        for (int b = 0; b < kAudioBlocks; ++b)
+            if (ch.strategy[std::size_t(b)] != ExpStrategy::Reuse)
+                ComputeMask(params_, ch.exps[std::size_t(b)], 0, ch.end, kFastGainCode, ch.lfe, 0, 0,
+                            ch.masks[std::size_t(b)]);
+    }
+    // The highest SNR offset whose mantissas fit: bits grow with the offset.
+    int low = 0, high = kMaxSnrIndex;
+    while (low < high) {
+        const int mid = (low + high + 1) / 2;
+        if (MantissaBitsAt(mid) <= budget)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    Allocate(low);
+    Quantise();
+    const int bytes = FrameBytes(frame_.bsi.fscod, frame_.bsi.frmsizecod);
+    if (!PackFrame(frame_, std::span(out_).first(std::size_t(bytes))))
+        return {};
+    return std::span(out_).first(std::size_t(bytes));
+}
+
+} // namespace a52

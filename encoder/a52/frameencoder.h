@@ -1,0 +1,72 @@
+#pragma once
+// Encodes one sync frame: drives the transform, rematrixing, exponents, the
+// SNR offset search that fills the frame, quantisation and packing. Holds no
+// state from one frame to the next; the caller hands in the overlap.
+
+#include "bitalloc.h"
+#include "exponents.h"
+#include "frame.h"
+#include "framepack.h"
+#include "transform.h"
+
+#include <cstdint>
+#include <span>
+
+namespace a52 {
+
+struct FrameSetup {
+    Bsi bsi;                      // fscod, acmod, lfeon and the programme fields
+    int rateIndex = 14;           // into kBitRatesKbps
+    int bandwidthCode = 48;       // chbwcod of every full-bandwidth channel
+    bool rematrixing = true;      // 2/0 only
+};
+
+// Samples one frame's transforms read per channel: the previous frame's last
+// block, then the frame's own six.
+inline constexpr int kFrameInputSamples = kBlockSamples + kFrameSamples;
+
+// frmsizecod of frame `frameIndex`: at 44.1 kHz frames carry an extra word
+// whenever the words sent so far fall a whole word behind the bit rate.
+int FrameSizeCode(int fscod, int rateIndex, std::int64_t frameIndex);
+// Bytes of the stream before frame `frameIndex`.
+std::int64_t StreamBytesBefore(int fscod, int rateIndex, std::int64_t frameIndex);
+
+class FrameEncoder {
+public:
+    explicit FrameEncoder(const FrameSetup& setup);
+
+    // `input[ch]`: kFrameInputSamples samples of each channel in A/52 order
+    // (LFE last). Returns the frame, or nothing when the bit rate cannot
+    // carry even the frame's side information.
+    std::span<const std::uint8_t> Encode(std::span<const float* const> input, std::int64_t frameIndex);
+
+private:
+    struct Channel {
+        std::array<std::array<float, kBlockSamples>, kAudioBlocks> coefs;
+        std::array<std::array<std::uint8_t, kBlockSamples>, kAudioBlocks> exps;
+        std::array<ExpStrategy, kAudioBlocks> strategy;
+        std::array<ChannelMask, kAudioBlocks> masks;              // blocks that send exponents
+        std::array<std::array<int, 16>, kAudioBlocks> bapCounts;  // the same blocks
+        int end = 0;                                              // coded bins
+        bool lfe = false;
+    };
+
+    void Analyse(std::span<const float* const> input);
+    void Rematrix();
+    void CodeExponents(bool cheapest);
+    void FillSideInfo(std::int64_t frameIndex);
+    int MantissaBitsAt(int snr);
+    void Allocate(int snr);
+    void Quantise();
+
+    FrameSetup setup_;
+    BitAllocParams params_;
+    int channels_ = 0;
+    Transform transform_;
+    std::array<Channel, kMaxChannels> ch_;
+    std::array<std::array<bool, kRematrixBands>, kAudioBlocks> remat_{};
+    Frame frame_;
+    std::array<std::uint8_t, kMaxFrameBytes> out_{};
+};
+
+} // namespace a52

@@ -1,0 +1,241 @@
+// The whole core: PCM in, a stream FFmpeg's decoder accepts with its checks
+// on, in every channel arrangement, sample rate and a spread of bit rates;
+// what it decodes to; and frames that depend on nothing but their input.
+
+#include "a52decode.h"
+#include "a52encoder.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+
+namespace {
+
+// Music-like test material: a few partials per channel, a slow tremolo and some noise.
+std::vector<std::vector<float>> Material(int channels, int rate, int samples, unsigned seed = 1)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<float> noise(0, 0.004f);
+    std::vector<std::vector<float>> out(std::size_t(channels), std::vector<float>(std::size_t(samples), 0.0f));
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i) {
+            const double t = double(i) / rate;
+            double v = 0;
+            for (int p = 1; p <= 4; ++p)
+                v += 0.12 / p * std::sin(2 * std::numbers::pi * (110.0 * (c + 2) * p + 3 * c) * t);
+            v *= 1 + 0.3 * std::sin(2 * std::numbers::pi * 1.5 * t);
+            out[std::size_t(c)][std::size_t(i)] = float(v) + noise(random);
+        }
+    return out;
+}
+
+std::vector<std::uint8_t> Encode(a52::Encoder& encoder, const std::vector<std::vector<float>>& pcm,
+                                 std::int64_t firstFrame = 0, std::int64_t frames = -1)
+{
+    const std::int64_t samples = std::int64_t(pcm[0].size());
+    // One extra frame carries the last 256 samples out.
+    if (frames < 0)
+        frames = (samples + a52::kBlockSamples + a52::kFrameSamples - 1) / a52::kFrameSamples - firstFrame;
+    std::vector<std::uint8_t> stream;
+    std::vector<std::vector<float>> block(pcm.size(), std::vector<float>(a52::kFrameSamples));
+    for (std::int64_t f = firstFrame; f < firstFrame + frames; ++f) {
+        std::vector<std::span<const float>> spans;
+        for (std::size_t c = 0; c < pcm.size(); ++c) {
+            auto& b = block[c];
+            std::fill(b.begin(), b.end(), 0.0f);
+            const std::int64_t from = f * a52::kFrameSamples;
+            for (std::int64_t i = from; i < std::min(samples, from + a52::kFrameSamples); ++i)
+                b[std::size_t(i - from)] = pcm[c][std::size_t(i)];
+            spans.emplace_back(b);
+        }
+        const auto bytes = encoder.EncodeFrame(spans, f);
+        if (bytes.empty())
+            return {};
+        stream.insert(stream.end(), bytes.begin(), bytes.end());
+    }
+    return stream;
+}
+
+a52::EncoderSettings Settings(int rate, int kbps, int acmod, bool lfe)
+{
+    a52::EncoderSettings s;
+    s.sampleRate = rate;
+    s.bitRateKbps = kbps;
+    s.acmod = acmod;
+    s.lfe = lfe;
+    return s;
+}
+
+// FFmpeg's decoder puts the channels in WAV order: L R C LFE surrounds.
+std::size_t DecodedIndex(int acmod, bool lfe, std::size_t a52Index)
+{
+    const int fbw = a52::kFullChannels[std::size_t(acmod)];
+    const bool centre = a52::HasCentreMix(acmod);
+    std::vector<std::size_t> order;   // decoded index of each A/52 channel
+    const std::size_t lfeAt = centre ? 3 : std::size_t(std::min(fbw, 2));
+    for (int c = 0; c < fbw; ++c) {
+        std::size_t at = std::size_t(c);
+        if (centre && c == 1)
+            at = 2;
+        else if (centre && c == 2)
+            at = 1;
+        if (lfe && at >= lfeAt)
+            ++at;
+        order.push_back(at);
+    }
+    if (lfe)
+        order.push_back(lfeAt);
+    return order[a52Index];
+}
+
+// The decoder's output lags the input by 256 samples.
+double ChannelSnr(const std::vector<float>& input, const std::vector<float>& decoded)
+{
+    const std::size_t n = std::min(input.size(), decoded.size() - a52::kBlockSamples);
+    return SnrDb(std::span(input).first(n), std::span(decoded).subspan(a52::kBlockSamples, n));
+}
+
+} // namespace
+
+class TestEncoder : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyArrangementDecodes_data();
+    void everyArrangementDecodes();
+    void decodedAudioFollowsTheInput_data();
+    void decodedAudioFollowsTheInput();
+    void framesDependOnlyOnTheirInput_data();
+    void framesDependOnlyOnTheirInput();
+    void paddingKeepsTheBitRate();
+    void unusableSettingsAreRefused();
+};
+
+void TestEncoder::everyArrangementDecodes_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("kbps");
+    QTest::addColumn<int>("acmod");
+    QTest::addColumn<bool>("lfe");
+    const char* names[] = {"1+1", "1/0", "2/0", "3/0", "2/1", "3/1", "2/2", "3/2"};
+    for (const int rate : {48000, 44100, 32000})
+        for (int acmod = 0; acmod < 8; ++acmod)
+            for (const bool lfe : {false, true})
+                for (const int kbps : {96, 192, 448, 640}) {
+                    if (acmod == 1 && kbps > 448)
+                        continue;   // more than 1/0 can use
+                    QTest::addRow("%s%s %d Hz %d kbit/s", names[acmod], lfe ? "+LFE" : "", rate, kbps)
+                        << rate << kbps << acmod << lfe;
+                }
+    QTest::newRow("1/0 48000 Hz 32 kbit/s") << 48000 << 32 << 1 << false;
+    QTest::newRow("2/0 44100 Hz 56 kbit/s") << 44100 << 56 << 2 << false;
+    QTest::newRow("3/2+LFE 32000 Hz 64 kbit/s") << 32000 << 64 << 7 << true;
+}
+
+void TestEncoder::everyArrangementDecodes()
+{
+    QFETCH(int, rate);
+    QFETCH(int, kbps);
+    QFETCH(int, acmod);
+    QFETCH(bool, lfe);
+    a52::Encoder encoder(Settings(rate, kbps, acmod, lfe));
+    QVERIFY2(encoder.Error().empty(), encoder.Error().c_str());
+    const auto pcm = Material(encoder.Channels(), rate, 5 * a52::kFrameSamples + 700);
+    const auto stream = Encode(encoder, pcm);
+    QVERIFY2(!stream.empty(), encoder.Error().c_str());
+    const ReferenceDecode decoded = DecodeReference(stream);
+    QVERIFY2(decoded.complaints.empty(), decoded.complaints.c_str());
+    QCOMPARE(int(decoded.channels.size()), encoder.Channels());
+    QCOMPARE(decoded.channels[0].size(), std::size_t(6 * a52::kFrameSamples));
+}
+
+void TestEncoder::decodedAudioFollowsTheInput_data()
+{
+    QTest::addColumn<int>("kbps");
+    QTest::addColumn<int>("acmod");
+    QTest::addColumn<bool>("lfe");
+    QTest::addColumn<double>("minSnr");   // dB, each channel
+    QTest::newRow("2/0 192 kbit/s") << 192 << 2 << false << 20.0;
+    QTest::newRow("2/0 448 kbit/s") << 448 << 2 << false << 30.0;
+    QTest::newRow("1/0 96 kbit/s") << 96 << 1 << false << 20.0;
+    QTest::newRow("3/2+LFE 448 kbit/s") << 448 << 7 << true << 18.0;
+    QTest::newRow("1+1 192 kbit/s") << 192 << 0 << false << 20.0;
+}
+
+// Decoded against the input, after the decoder's 256-sample lag.
+void TestEncoder::decodedAudioFollowsTheInput()
+{
+    QFETCH(int, kbps);
+    QFETCH(int, acmod);
+    QFETCH(bool, lfe);
+    QFETCH(double, minSnr);
+    a52::Encoder encoder(Settings(48000, kbps, acmod, lfe));
+    auto pcm = Material(encoder.Channels(), 48000, 40 * a52::kFrameSamples);
+    if (lfe) {   // LFE carries only what lies below 120 Hz
+        for (std::size_t i = 0; i < pcm.back().size(); ++i)
+            pcm.back()[i] = float(0.3 * std::sin(2 * std::numbers::pi * 50.0 * double(i) / 48000));
+    }
+    const ReferenceDecode decoded = DecodeReference(Encode(encoder, pcm));
+    QVERIFY2(decoded.complaints.empty(), decoded.complaints.c_str());
+    for (std::size_t c = 0; c < pcm.size(); ++c) {
+        const double snr = ChannelSnr(pcm[c], decoded.channels[DecodedIndex(acmod, lfe, c)]);
+        QVERIFY2(snr >= minSnr, qPrintable(QStringLiteral("channel %1: SNR %2 dB").arg(c).arg(snr, 0, 'f', 1)));
+    }
+}
+
+void TestEncoder::framesDependOnlyOnTheirInput_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("acmod");
+    QTest::newRow("2/0 48 kHz") << 48000 << 2;
+    QTest::newRow("3/2 44.1 kHz") << 44100 << 7;
+}
+
+// A fresh encoder fed frame F-1 first must give frame F byte for byte as an
+// encoder that saw everything before: the premise of encoding runs of frames
+// on several threads.
+void TestEncoder::framesDependOnlyOnTheirInput()
+{
+    QFETCH(int, rate);
+    QFETCH(int, acmod);
+    const auto settings = Settings(rate, 384, acmod, false);
+    a52::Encoder whole(settings);
+    const auto pcm = Material(whole.Channels(), rate, 12 * a52::kFrameSamples, 7);
+    const auto all = Encode(whole, pcm, 0, 12);
+    for (const std::int64_t first : {1, 5, 11}) {
+        a52::Encoder part(settings);
+        Encode(part, pcm, first - 1, 1);
+        const auto rest = Encode(part, pcm, first, 12 - first);
+        const auto offset = std::size_t(a52::StreamOffset(settings, first));
+        QCOMPARE(offset + rest.size(), all.size());
+        QVERIFY2(std::equal(rest.begin(), rest.end(), all.begin() + std::ptrdiff_t(offset)),
+                 qPrintable(QStringLiteral("a run from frame %1 differs").arg(first)));
+    }
+}
+
+// 44.1 kHz frames alternate between two sizes; over any stretch the stream
+// stays within a word of the nominal bit rate.
+void TestEncoder::paddingKeepsTheBitRate()
+{
+    for (const int kbps : {32, 192, 448, 640}) {
+        const auto s = Settings(44100, kbps, 2, false);
+        for (const std::int64_t frames : {1, 7, 146, 147, 3675, 100000}) {
+            const double exact = double(frames) * 1536 * kbps * 1000 / 44100 / 8;
+            const double got = double(a52::StreamOffset(s, frames));
+            QVERIFY2(got <= exact && got > exact - 2,
+                     qPrintable(QStringLiteral("%1 kbit/s, %2 frames: %3 bytes for %4").arg(kbps).arg(frames).arg(got).arg(exact)));
+        }
+    }
+}
+
+void TestEncoder::unusableSettingsAreRefused()
+{
+    QVERIFY(!a52::Encoder(Settings(22050, 192, 2, false)).Error().empty());
+    QVERIFY(!a52::Encoder(Settings(48000, 100, 2, false)).Error().empty());
+    QVERIFY(!a52::Encoder(Settings(48000, 192, 8, false)).Error().empty());
+}
+
+QTEST_GUILESS_MAIN(TestEncoder)
+#include "tst_a52_encoder.moc"
