@@ -7,7 +7,6 @@ extern "C" {
 #include <libavutil/crc.h>
 }
 
-#include <cmath>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
@@ -75,12 +74,12 @@ float Sample(Bytes& in, int mode)
         const auto v = std::int16_t(in.Next() | (in.Next() << 8));
         return float(v) / 32768.0f;
     }
-    case 1: { // float beyond full scale, as a float WAV may hold
+    case 1: { // any float a float WAV may hold: far beyond full scale, infinite, NaN
         std::uint32_t bits = std::uint32_t(in.Next()) | std::uint32_t(in.Next()) << 8 | std::uint32_t(in.Next()) << 16 |
                              std::uint32_t(in.Next()) << 24;
         float v;
         std::memcpy(&v, &bits, 4);
-        return std::isfinite(v) ? std::fmax(-1e6f, std::fmin(1e6f, v)) : 0.0f;
+        return v;
     }
     default: // loud square-ish waves and silence: the extremes of the allocation
         return float(int(in.Next() % 3) - 1);
