@@ -9,7 +9,12 @@
 //   bench_quality preecho <channels> <rate> <input.raw> <ours.raw> <ffmpeg.raw>
 //       prints: error energy in the 5 ms before the attacks relative to the 5 ms after them
 //       (dB), ours and ffmpeg's, and the number of attacks
+//   bench_quality drcsteps <channels> <rate> <step-seconds> <profile> <dialnorm> <drc1.raw> <drc0.raw>
+//       for the stepped tone decoded with and without the gain words: per step, the tone's peak
+//       level (dBFS), the gain the words applied over the step's settled last second, and the
+//       profile's table gain for the tone's RMS level (profile 5: none, 0 dB)
 
+#include "drc.h"
 #include "signalwav.h"
 
 extern "C" {
@@ -187,6 +192,32 @@ double PreEchoDb(const Pcm& input, const Pcm& decoded, int lag, int rate, int* a
     return 10.0 * std::log10(std::max(error, 1e-30) / std::max(energy, 1e-30));
 }
 
+// The decoded stepped tone's gain per step: the level ratio of the decodes with and without the
+// gain words, over the last second of each step (where the smoothing has settled).
+int DrcSteps(const std::vector<std::string>& args)
+{
+    const int channels = std::stoi(args[1]), rate = std::stoi(args[2]);
+    const double stepSeconds = std::stod(args[3]);
+    const int profile = std::stoi(args[4]), dialnorm = std::stoi(args[5]);
+    const Pcm applied = ReadRaw(args[6], channels), ignored = ReadRaw(args[7], channels);
+    const auto step = std::int64_t(stepSeconds * rate);
+    const std::int64_t settled = std::min<std::int64_t>(rate, step / 2);
+    for (std::int64_t start = 0; start + step + kExpectedLag <= std::min(applied.Frames(), ignored.Frames()); start += step) {
+        double with = 0.0, without = 0.0;
+        for (std::int64_t i = start + step - settled; i < start + step; ++i)
+            for (int ch = 0; ch < channels; ++ch) {
+                with += double(applied.At(i + kExpectedLag, ch)) * applied.At(i + kExpectedLag, ch);
+                without += double(ignored.At(i + kExpectedLag, ch)) * ignored.At(i + kExpectedLag, ch);
+            }
+        const double peak = testsignals::SteppedTonePeakDbfs(start, rate, stepSeconds);
+        const double table = profile >= 0 && profile < 5
+                                 ? a52::DrcStaticGainDb(a52::DrcProfile(profile), peak - 3.0103, dialnorm)
+                                 : 0.0;
+        std::printf("%.0f %.2f %.2f\n", peak, 10.0 * std::log10(std::max(with, 1e-30) / std::max(without, 1e-30)), table);
+    }
+    return 0;
+}
+
 int Make(const std::string& signal, int channels, int rate, double seconds, const std::string& out)
 {
     const auto audio = testsignals::ByName(signal, channels, rate, seconds);
@@ -209,6 +240,8 @@ int main(int argc, char** argv)
     try {
         if (args.size() == 6 && args[0] == "make")
             return Make(args[1], std::stoi(args[2]), std::stoi(args[3]), std::stod(args[4]), args[5]);
+        if (args.size() == 8 && args[0] == "drcsteps")
+            return DrcSteps(args);
         if (args.size() == 6 && (args[0] == "compare" || args[0] == "preecho")) {
             const int channels = std::stoi(args[1]), rate = std::stoi(args[2]);
             const Pcm input = ReadRaw(args[3], channels);
@@ -235,6 +268,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::cerr << "usage: bench_quality make <signal> <channels> <rate> <seconds> <out>\n"
-                 "       bench_quality compare|preecho <channels> <rate> <input.raw> <ours.raw> <ffmpeg.raw>\n";
+                 "       bench_quality compare|preecho <channels> <rate> <input.raw> <ours.raw> <ffmpeg.raw>\n"
+                 "       bench_quality drcsteps <channels> <rate> <step-seconds> <profile> <dialnorm> <drc1.raw> <drc0.raw>\n";
     return 2;
 }
