@@ -1,13 +1,19 @@
 // The A/52 core fed random settings and random PCM: it must not crash or trip the sanitizers,
 // and every frame it returns must walk clean (sync word, size from its own header, both CRCs).
+// The block-switch detector and DRC see the same samples, as the frame driver will feed them.
 
 #include "a52encoder.h"
+#include "drc.h"
+#include "transient.h"
 
 extern "C" {
 #include <libavutil/crc.h>
 }
 
 #include <cstdio>
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -116,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         s.bsi.xbsi1 = a52::ExtendedBsi1{in.Pick(0, 2), in.Pick(0, 7), in.Pick(0, 7), in.Pick(0, 7), in.Pick(0, 7)};
     if (in.Flag())
         s.bsi.xbsi2 = a52::ExtendedBsi2{in.Pick(0, 2), in.Pick(0, 2), in.Pick(0, 1)};
+    const auto profile = a52::DrcProfile(in.Pick(0, 4));
     const int mode = in.Pick(0, 2);
     std::int64_t index = in.Pick(0, 255) * 37; // reaches the 44.1 kHz padding pattern's middle
 
@@ -125,6 +132,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int channels = encoder.Channels();
     std::vector<std::vector<float>> pcm(static_cast<std::size_t>(channels), std::vector<float>(a52::kFrameSamples));
     std::vector<std::span<const float>> spans(static_cast<std::size_t>(channels));
+    // The strategies the frame driver runs on the same samples: block switching and DRC.
+    const a52::TransientDetector detector(s.sampleRate);
+    a52::DrcGain drc(profile, s.bsi.dialnorm, s.sampleRate);
+    std::vector<std::vector<float>> withLookback(static_cast<std::size_t>(channels),
+                                                 std::vector<float>(a52::kTransientInputSamples));
+    const int fullChannels = channels - (s.lfe ? 1 : 0);
+    std::vector<std::span<const float>> fresh(static_cast<std::size_t>(fullChannels));
     for (int frames = 0; frames < 4 && in.Left() > 0; ++frames) {
         // A short last frame, as at the end of a file; otherwise whole frames.
         const std::size_t length = in.Flag() ? a52::kFrameSamples : std::size_t(in.Pick(0, 255)) * 6;
@@ -133,6 +147,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 pcm[std::size_t(c)][i] = Sample(in, mode);
             spans[std::size_t(c)] = std::span<const float>(pcm[std::size_t(c)]).first(length);
         }
+        for (int c = 0; c < channels; ++c) {
+            auto& buffer = withLookback[std::size_t(c)];
+            std::copy(buffer.end() - 256, buffer.end(), buffer.begin());
+            std::fill(std::copy_n(pcm[std::size_t(c)].begin(), length, buffer.begin() + 256), buffer.end(), 0.0f);
+            (void)detector.Detect(buffer);
+            if (c < fullChannels)
+                fresh[std::size_t(c)] = std::span<const float>(buffer).subspan(256);
+        }
+        std::array<float, 6> powers{}, peaks{};
+        a52::HalfBlockPowers(fresh, powers);
+        a52::HalfBlockPeaks(fresh, peaks);
+        const auto words = drc.NextFrame(powers, peaks);
+        if (!std::isfinite(a52::ComprGainDb(words.compr)) || !std::isfinite(a52::DynrngGainDb(words.dynrng[5])))
+            Fail("gain words");
+
         const auto frame = encoder.EncodeFrame(spans, index);
         if (frame.empty()) {
             if (encoder.Error().empty())

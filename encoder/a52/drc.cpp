@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace a52 {
@@ -33,7 +34,8 @@ double TableGainDb(const drc::ProfileCurve& c, double level)
     return gain;
 }
 
-double ToDb(double power) { return 10.0 * std::log10(std::max(power, 1e-20)); }
+// Infinity reads as the loudest level.
+double ToDb(double power) { return power > 1e-20 ? 10.0 * std::log10(power) : -200.0; }
 
 } // namespace
 
@@ -53,6 +55,8 @@ std::uint8_t DynrngCode(double gainDb)
 {
     // The exponent from the octave the gain falls in, the mantissa rounded; then the nearer in dB
     // of that code and its neighbour across an octave edge.
+    if (std::isnan(gainDb))
+        return 0;
     const double linear = std::pow(10.0, std::clamp(gainDb, -30.0, 30.0) / 20.0);
     int x = std::clamp(int(std::floor(std::log2(linear))), -4, 3);
     int y = std::clamp(int(std::lround(linear / std::ldexp(1.0, x + 1) * 64.0 - 32.0)), 0, 31);
@@ -75,6 +79,8 @@ std::uint8_t ComprCode(double gainDb)
 {
     // The loudest code not above the gain; the quietest when none is.
     std::uint8_t best = 0x80;
+    if (std::isnan(gainDb))
+        return best;
     for (int code = 0; code < 256; ++code) {
         const double g = ComprGainDb(std::uint8_t(code));
         if (g <= gainDb && g > ComprGainDb(best))
@@ -90,7 +96,9 @@ void HalfBlockPowers(std::span<const std::span<const float>> channels, std::span
         for (const auto& channel : channels)
             for (std::size_t n = 256 * i; n < 256 * i + 256; ++n)
                 sum += double(channel[n]) * channel[n];
-        out[i] = channels.empty() ? 0.0f : float(sum / (256.0 * double(channels.size())));
+        // Samples far beyond full scale (float input) must not overflow the float.
+        const double mean = channels.empty() ? 0.0 : sum / (256.0 * double(channels.size()));
+        out[i] = float(std::min(mean, double(std::numeric_limits<float>::max())));
     }
 }
 
@@ -183,14 +191,15 @@ void DrcGain::Prime(std::span<const float> earlierPowers, std::span<const float>
 DrcGain::Levels DrcGain::Push(float power, float peak)
 {
     const std::int64_t now = count_++;
-    powers_[std::size_t(now % attackHalfBlocks_)] = power;
+    // NaN (from NaN samples) counts as silence, not as a poison of the whole attack window.
+    powers_[std::size_t(now % attackHalfBlocks_)] = power >= 0.0f ? power : 0.0f;
     // Summed oldest first, whatever the ring's position, so a primed run adds in the same order.
     double sum = 0.0;
     for (int i = attackHalfBlocks_ - 1; i >= 0; --i)
         sum += powers_[std::size_t((now - i + attackHalfBlocks_ * 2) % attackHalfBlocks_)];
     const double level = std::clamp(ToDb(sum / attackHalfBlocks_) + dialnorm_ - drc::kTableDialnorm,
                                     lowestDb_, highestDb_);
-    const double peakDb = std::clamp(20.0 * std::log10(std::max(double(peak), 1e-10)), drc::kLowestLimitedPeakDb,
+    const double peakDb = std::clamp(peak > 1e-10f ? 20.0 * std::log10(double(peak)) : -200.0, drc::kLowestLimitedPeakDb,
                                      drc::kHighestPeakDb);
     return {average_.Push(now, level), peak_.Push(now, peakDb)};
 }

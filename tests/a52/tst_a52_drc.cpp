@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 Q_DECLARE_METATYPE(a52::DrcProfile)
@@ -292,6 +293,27 @@ private slots:
                                             .arg(backwards ? "backwards" : "forwards").arg(start).arg(f)));
             }
         }
+    }
+
+    void nonFiniteInputGivesDefinedWords()
+    {
+        // A float WAV may hold NaN or infinity: NaN reads as silence, infinity as the loudest
+        // finite value.
+        const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+        const std::array<std::array<float, 6>, 3> odd = {{{nan, nan, nan, nan, nan, nan}, {inf, inf, inf, inf, inf, inf},
+                                                          {nan, 0.1f, inf, -1.0f, 0.0f, 1e30f}}};
+        const float huge = 1e30f;
+        const std::array<std::array<float, 6>, 3> plain = {
+            {{0, 0, 0, 0, 0, 0}, {huge, huge, huge, huge, huge, huge}, {0, 0.1f, huge, 0, 0, huge}}};
+        for (std::size_t i = 0; i < odd.size(); ++i) {
+            a52::DrcGain strange(DrcProfile::FilmStandard, 31, 48000), sane(DrcProfile::FilmStandard, 31, 48000);
+            for (int f = 0; f < 40; ++f) {
+                const auto a = strange.NextFrame(odd[i], odd[i]);
+                const auto b = sane.NextFrame(plain[i], plain[i]);
+                QVERIFY2(a.dynrng == b.dynrng && a.compr == b.compr, qPrintable(QString("case %1, frame %2").arg(i).arg(f)));
+            }
+        }
+        QCOMPARE(int(a52::DynrngCode(std::nan(""))), 0);
     }
 
     void noneHasNoGains()
