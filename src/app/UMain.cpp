@@ -2,6 +2,7 @@
 
 #include "app/anchors.h"
 #include "app/compacttabs.h"
+#include "app/listclick.h"
 #include "app/spinedit.h"
 #include "app/statusbar.h"
 #include "dialogs/OpenDirDialog.h"
@@ -55,6 +56,9 @@ TMainForm::TMainForm(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
     static const bool accessibleAsFrame = (QAccessible::installFactory(MainFormAccessible), true);
     Q_UNUSED(accessibleAsFrame);
     ui->setupUi(this);
+    // Only the list gives way when the window shrinks: below the designed size the Encode
+    // button would meet the output group and labels would leave their groups on the pages.
+    setMinimumSize(size());
     // Built from pixel data compiled in, so that no image format plugin is loaded at start-up.
     setWindowIcon(QIcon(QPixmap(mainicon_xpm)));
     FillPickLists();
@@ -73,7 +77,7 @@ TMainForm::TMainForm(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
     connect(ui->btClear, &QPushButton::clicked, this, &TMainForm::btClearClick);
     connect(ui->btOutput, &QPushButton::clicked, this, &TMainForm::btOutputClick);
     connect(ui->btEncode, &QPushButton::clicked, this, &TMainForm::btEncodeClick);
-    connect(ui->InputList, &QListWidget::itemSelectionChanged, this, &TMainForm::InputListClick);
+    connect(new TListClick(ui->InputList), &TListClick::Click, this, &TMainForm::InputListClick);
     connect(ui->StatusBar, &TStatusBar::DrawPanel, this, &TMainForm::StatusBarDrawPanel);
     ui->edThread->installEventFilter(this);
     ui->InputList->viewport()->installEventFilter(this);
@@ -413,19 +417,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TMainForm::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // The smallest window is 350 x 300 with its frame; the frame is known only once shown.
-    const QSize frame = frameGeometry().size() - geometry().size();
-    setMinimumSize(QSize(350, 300) - frame);
-}
-
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    // Closing asks nothing: the encoder is ended and no further step of the queue follows.
+    // Closing asks nothing: the encoder is asked to end, so that it removes its unfinished
+    // output, and no further step of the queue follows.
     m_closing = true;
     m_dosCommand->disconnect(this);
-    m_dosCommand->Stop();
+    m_dosCommand->Shutdown();
     QWidget::closeEvent(event);
 }
