@@ -1,7 +1,42 @@
 #include "ac3encoder.h"
 
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// A/52 puts the channels in the order L C R Ls Rs (a single surround in the
+// Ls place), LFE last; the frame holds them in channel-mask order.
+int A52Rank(std::uint64_t bit)
+{
+    if (bit == AV_CH_FRONT_LEFT) return 0;
+    if (bit == AV_CH_FRONT_CENTER) return 1;
+    if (bit == AV_CH_FRONT_RIGHT) return 2;
+    if (bit == AV_CH_BACK_LEFT || bit == AV_CH_SIDE_LEFT || bit == AV_CH_BACK_CENTER) return 3;
+    if (bit == AV_CH_BACK_RIGHT || bit == AV_CH_SIDE_RIGHT) return 4;
+    if (bit == AV_CH_LOW_FREQUENCY) return 6;
+    return 5;
+}
+
+} // namespace
+
 Ac3Encoder::Ac3Encoder(const Ac3Settings& settings)
 {
+    if (settings.useCore) {
+        core_ = std::make_unique<a52::Encoder>(settings.core);
+        error_ = core_->Error();
+        std::vector<std::pair<int, int>> ranked; // (rank, index in the frame)
+        int index = 0;
+        for (int bit = 0; bit < 64; ++bit)
+            if (settings.channelMask >> bit & 1)
+                ranked.emplace_back(A52Rank(std::uint64_t(1) << bit), index++);
+        std::stable_sort(ranked.begin(), ranked.end());
+        if (error_.empty() && int(ranked.size()) != core_->Channels())
+            error_ = "the channel mask does not match the audio coding mode";
+        for (std::size_t i = 0; i < ranked.size() && i < order_.size(); ++i)
+            order_[i] = ranked[i].second;
+        return;
+    }
     const AVCodec* codec = avcodec_find_encoder_by_name("ac3");
     if (!codec) {
         error_ = "this libavcodec has no AC-3 encoder";
@@ -33,6 +68,26 @@ Ac3Encoder::Ac3Encoder(const Ac3Settings& settings)
 
 bool Ac3Encoder::Encode(AVFrame* frame, const PacketSink& sink)
 {
+    return core_ ? EncodeWithCore(frame, sink) : EncodeWithLibavcodec(frame, sink);
+}
+
+bool Ac3Encoder::EncodeWithCore(AVFrame* frame, const PacketSink& sink)
+{
+    std::array<std::span<const float>, a52::kMaxChannels> channels;
+    const int count = core_->Channels();
+    for (int c = 0; c < count; ++c)
+        channels[std::size_t(c)] = {reinterpret_cast<const float*>(frame->extended_data[order_[std::size_t(c)]]),
+                                    std::size_t(frame->nb_samples)};
+    const auto bytes = core_->EncodeFrame(std::span(channels).first(std::size_t(count)), frame->pts / a52::kFrameSamples);
+    if (bytes.empty()) {
+        error_ = "no bit allocation fits: the bit rate is too low for " + std::to_string(count) + " channels";
+        return false;
+    }
+    return sink(bytes);
+}
+
+bool Ac3Encoder::EncodeWithLibavcodec(AVFrame* frame, const PacketSink& sink)
+{
     int rc = avcodec_send_frame(context_.get(), frame);
     if (rc == AVERROR(EINVAL)) {
         error_ = "no bit allocation fits: the bit rate is too low for " +
@@ -44,7 +99,7 @@ bool Ac3Encoder::Encode(AVFrame* frame, const PacketSink& sink)
         return false;
     }
     while ((rc = avcodec_receive_packet(context_.get(), packet_.get())) >= 0) {
-        const bool ok = sink(*packet_);
+        const bool ok = sink({packet_->data, std::size_t(packet_->size)});
         av_packet_unref(packet_.get());
         if (!ok)
             return false;
@@ -54,4 +109,26 @@ bool Ac3Encoder::Encode(AVFrame* frame, const PacketSink& sink)
         return false;
     }
     return true;
+}
+
+std::int64_t Ac3Encoder::StreamOffset(const Ac3Settings& settings, std::int64_t frame)
+{
+    if (settings.useCore)
+        return a52::StreamOffset(settings.core, frame);
+    const std::int64_t kbps = settings.bitRate / 1000;
+    switch (settings.sampleRate) {
+    case 48000: return frame * kbps * 4;
+    case 32000: return frame * kbps * 6;
+    default:
+        if (frame == 0)
+            return 0;
+        // libavcodec pads by a counter that restarts every 3675 frames (128 s):
+        // whole periods of bits, then the period's first frame, the short one.
+        return (frame - 1) / 3675 * kbps * 16000 + kbps * 1536000 / (44100 * 16) * 2;
+    }
+}
+
+std::int64_t Ac3Encoder::SizePeriod(const Ac3Settings& settings)
+{
+    return settings.useCore || settings.sampleRate != 44100 ? 1 : 3675;
 }

@@ -1,10 +1,16 @@
 #pragma once
-// One libavcodec AC-3 encoder context, opened with the settings of an encode.
+// The AC-3 encoder of an encode: our own A/52 core, or libavcodec's while
+// the two are compared (ZARVO_AC3_ENCODER=libavcodec).
 
+#include "a52encoder.h"
 #include "ac3settings.h"
 #include "avhandles.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
 
 class Ac3Encoder {
@@ -12,11 +18,23 @@ public:
     explicit Ac3Encoder(const Ac3Settings& settings);
     const std::string& Error() const { return error_; }
 
-    // Encodes one full frame; `sink` receives the packet it yields.
-    using PacketSink = std::function<bool(const AVPacket&)>;
+    // Encodes one full frame (its pts counts samples from the start); `sink`
+    // receives the sync frame it yields.
+    using PacketSink = std::function<bool(std::span<const std::uint8_t>)>;
     bool Encode(AVFrame* frame, const PacketSink& sink);
 
+    // Bytes of the output before frame `frame`.
+    static std::int64_t StreamOffset(const Ac3Settings& settings, std::int64_t frame);
+    // Frame sizes repeat after this many frames; a run of frames encoded on
+    // its own must start one frame past a multiple of it (1: anywhere).
+    static std::int64_t SizePeriod(const Ac3Settings& settings);
+
 private:
+    bool EncodeWithCore(AVFrame* frame, const PacketSink& sink);
+    bool EncodeWithLibavcodec(AVFrame* frame, const PacketSink& sink);
+
+    std::unique_ptr<a52::Encoder> core_;
+    std::array<int, a52::kMaxChannels> order_{};   // the frame's channel of each A/52 channel
     AvPtr<AVCodecContext> context_;
     AvPtr<AVPacket> packet_;
     std::string error_;

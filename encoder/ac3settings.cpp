@@ -1,6 +1,8 @@
 #include "ac3settings.h"
 
 #include <array>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -20,6 +22,47 @@ int SurroundLevelCode(const char* name, int code, std::vector<std::string>& warn
     warnings.push_back(std::string(name) + " " + std::to_string(code) + " (" + kExtendedLevelNames[code] +
                        ") is reserved for surround channels in AC-3: writing 3 (-1.5 dB)");
     return 3;
+}
+
+// The same switches as A/52 header fields for the core.
+a52::EncoderSettings CoreSettings(const EncoderOptions& o, const ChannelChoice& channels, int sampleRate,
+                                  int kbps, std::vector<std::string>& warnings)
+{
+    a52::EncoderSettings s;
+    s.sampleRate = sampleRate;
+    s.bitRateKbps = kbps;
+    s.acmod = channels.acmod;
+    s.lfe = channels.lfe;
+    s.bandwidthCode = o.bandwidthCode >= 0 ? o.bandwidthCode : -1;
+    s.rematrixing = o.rematrixing;
+    a52::Bsi& b = s.bsi;
+    b.dialnorm = o.dialnorm ? std::max(1, *o.dialnorm) : 31;
+    b.dialnorm2 = b.dialnorm;
+    b.cmixlev = o.centerMix;
+    b.surmixlev = o.surroundMix;
+    b.dsurmod = o.dolbySurround;
+    const int acmod = channels.acmod;
+    if (o.extendedBsi1 && acmod > 2) {
+        a52::ExtendedBsi1 x;
+        x.dmixmod = o.stereoDownmix;
+        if (HasCenter(acmod)) {
+            x.ltrtcmixlev = o.ltrtCenterMix;
+            x.lorocmixlev = o.loroCenterMix;
+        }
+        if (HasSurround(acmod)) {
+            x.ltrtsurmixlev = SurroundLevelCode("-ltrtsmix", o.ltrtSurroundMix, warnings);
+            x.lorosurmixlev = SurroundLevelCode("-lorosmix", o.loroSurroundMix, warnings);
+        }
+        b.xbsi1 = x;
+    }
+    if (o.extendedBsi2) {
+        a52::ExtendedBsi2 x;
+        x.dsurexmod = acmod >= 6 ? o.surroundExMode : 0;
+        x.dheadphonmod = acmod == 2 ? o.headphoneMode : 0;
+        x.adconvtyp = o.adConverterType;
+        b.xbsi2 = x;
+    }
+    return s;
 }
 
 } // namespace
@@ -76,5 +119,10 @@ Ac3Settings MakeAc3Settings(const EncoderOptions& o, const ChannelChoice& channe
             set("dheadphone_mode", std::to_string(o.headphoneMode));
         set("ad_conv_type", std::to_string(o.adConverterType));
     }
+    std::vector<std::string> repeated; // the same warnings again: say them once
+    s.core = CoreSettings(o, channels, sampleRate, int(s.bitRate / 1000), repeated);
+    // Until the core is the only encoder, ZARVO_AC3_ENCODER=libavcodec brings back the old one.
+    const char* chosen = std::getenv("ZARVO_AC3_ENCODER");
+    s.useCore = !(chosen && std::strcmp(chosen, "libavcodec") == 0);
     return s;
 }

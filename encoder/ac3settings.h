@@ -1,6 +1,8 @@
 #pragma once
-// The libavcodec settings that realise the switches for one input.
+// The encoder settings that realise the switches for one input: for our
+// A/52 core, and for libavcodec's encoder while the two are compared.
 
+#include "a52encoder.h"
 #include "channellayout.h"
 #include "options.h"
 
@@ -15,6 +17,8 @@ struct Ac3Settings {
     std::int64_t bitRate = 384000;
     int cutoffHz = 0;                                           // 0 = automatic
     std::vector<std::pair<std::string, std::string>> privateOptions;
+    bool useCore = true;                                        // false: libavcodec's encoder
+    a52::EncoderSettings core;
     std::vector<std::string> warnings;                         // what could not be done as asked
 };
 

@@ -118,8 +118,8 @@ std::optional<double> EncodedBandwidthHz(const Ac3Settings& settings)
     for (int ch = 0; ch < frame->ch_layout.nb_channels; ++ch)
         std::fill_n(reinterpret_cast<float*>(frame->extended_data[ch]), kFrameSamples, 0.0f);
     std::optional<int> bin;
-    encoder.Encode(frame.get(), [&](const AVPacket& packet) {
-        bin = EndBin(packet.data, packet.size);
+    encoder.Encode(frame.get(), [&](std::span<const std::uint8_t> packet) {
+        bin = EndBin(packet.data(), int(packet.size()));
         return true;
     });
     if (!bin)

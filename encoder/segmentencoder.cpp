@@ -11,10 +11,6 @@
 
 namespace {
 
-// At 44.1 kHz frames alternate in size to keep the bit rate, by a counter
-// that starts afresh every 3675 frames (128 s). A fresh encoder counts from
-// its priming frame, so a run there starts one frame after such a boundary.
-constexpr std::int64_t kPaddingPeriod = 3675;
 constexpr std::int64_t kMinRunFrames = 32;
 constexpr std::size_t kWriteBatch = 64 * 1024;
 
@@ -49,16 +45,7 @@ struct Shared {
 
 std::int64_t RunOffset(const SegmentJob& job, std::int64_t frame)
 {
-    const std::int64_t kbps = job.bitRateKbps;
-    switch (job.settings.sampleRate) {
-    case 48000: return frame * kbps * 4;
-    case 32000: return frame * kbps * 6;
-    default:
-        if (frame == 0)
-            return 0;
-        // Whole periods of 128 s of bits, then the period's first frame, the short one.
-        return (frame - 1) / kPaddingPeriod * kbps * 16000 + kbps * 1536000 / (44100 * 16) * 2;
-    }
+    return Ac3Encoder::StreamOffset(job.settings, frame);
 }
 
 void EncodeRun(Shared& shared, std::size_t run)
@@ -100,11 +87,11 @@ void EncodeRun(Shared& shared, std::size_t run)
         return true;
     };
 
-    auto sink = [&](const AVPacket& packet) -> bool {
+    auto sink = [&](std::span<const std::uint8_t> packet) -> bool {
         if (index < first)
             return true;                        // the priming frame's packet
         if (!inGuard) {
-            pending.insert(pending.end(), packet.data, packet.data + packet.size);
+            pending.insert(pending.end(), packet.begin(), packet.end());
             ++pendingFrames;
             return pending.size() < kWriteBatch && index + 1 != end ? true : flush();
         }
@@ -122,17 +109,17 @@ void EncodeRun(Shared& shared, std::size_t run)
                 return false;
             }
         }
-        theirs.resize(std::size_t(packet.size));
+        theirs.resize(packet.size());
         if (!ReadAt(job.fd, theirs.data(), theirs.size(), offset)) {
             shared.Fail(std::string("cannot read back the output (") + std::strerror(errno) + ")");
             return false;
         }
         // A frame of another size (44.1 kHz) would move every later frame: start over instead.
-        if (theirs.size() < 5 || theirs[4] != packet.data[4]) {
+        if (theirs.size() < 5 || theirs[4] != packet[4]) {
             shared.Fail("", true);
             return false;
         }
-        if (std::memcmp(theirs.data(), packet.data, theirs.size()) == 0) {
+        if (std::memcmp(theirs.data(), packet.data(), theirs.size()) == 0) {
             agreed = true;                      // the next run's packets stand
             return true;
         }
@@ -140,11 +127,11 @@ void EncodeRun(Shared& shared, std::size_t run)
             shared.Fail("", true);
             return false;
         }
-        if (!WriteAt(job.fd, packet.data, std::size_t(packet.size), offset)) {
+        if (!WriteAt(job.fd, packet.data(), packet.size(), offset)) {
             shared.Fail(std::string("cannot write the output (") + std::strerror(errno) + ")");
             return false;
         }
-        offset += packet.size;
+        offset += std::int64_t(packet.size());
         return true;
     };
 
@@ -179,14 +166,15 @@ void EncodeRun(Shared& shared, std::size_t run)
 
 } // namespace
 
-std::vector<std::int64_t> SegmentStarts(std::int64_t frames, int threads, int sampleRate)
+std::vector<std::int64_t> SegmentStarts(std::int64_t frames, int threads, std::int64_t sizePeriod)
 {
     std::vector<std::int64_t> starts{0};
-    const bool padded = sampleRate == 44100;
     for (int i = 1; i < threads; ++i) {
         std::int64_t start = frames * i / threads;
-        if (padded)
-            start = (start - 1 + kPaddingPeriod / 2) / kPaddingPeriod * kPaddingPeriod + 1; // the nearest
+        // A fresh encoder counts frame sizes from its priming frame, so a run
+        // starts one frame after a boundary of the size period (the nearest).
+        if (sizePeriod > 1)
+            start = (start - 1 + sizePeriod / 2) / sizePeriod * sizePeriod + 1;
         if (start - starts.back() >= kMinRunFrames && frames - start >= kMinRunFrames)
             starts.push_back(start);
     }
@@ -197,7 +185,8 @@ std::vector<std::int64_t> SegmentStarts(std::int64_t frames, int threads, int sa
 SegmentOutcome EncodeInSegments(const SegmentJob& job, std::atomic<std::int64_t>& framesDone)
 {
     Shared shared{job, {}, {}, {}, 0, {}, {}, false, false, {}, framesDone};
-    shared.starts = SegmentStarts(FrameCount(job.source), std::max(1, job.threads), job.settings.sampleRate);
+    shared.starts = SegmentStarts(FrameCount(job.source), std::max(1, job.threads),
+                                  Ac3Encoder::SizePeriod(job.settings));
     const std::size_t runs = shared.starts.size() - 1;
     shared.written.assign(runs, 0);
     shared.finished.assign(runs, false);

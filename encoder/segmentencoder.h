@@ -3,9 +3,9 @@
 // of frames, writing every packet straight to its place in the output.
 //
 // A run that starts at frame F gets a fresh encoder fed frame F-1 first, whose
-// packet is dropped: the encoder carries only the last 256 input samples (and
-// a bit-allocation starting point those samples settle) from frame to frame,
-// so that frame makes its packets byte-identical to a one-thread encode. Each
+// packet is dropped: the encoder carries only the last 256 input samples from
+// frame to frame, so that frame makes its packets byte-identical to a
+// one-thread encode. Each
 // run also encodes one frame past its end and compares it with what the next
 // run wrote there, and keeps going until the two agree.
 
@@ -35,5 +35,6 @@ struct SegmentOutcome {
 // Frames done are counted into `framesDone` as they are written.
 SegmentOutcome EncodeInSegments(const SegmentJob& job, std::atomic<std::int64_t>& framesDone);
 
-// Run boundaries for `frames` frames on `threads` threads: [starts[i], starts[i+1]).
-std::vector<std::int64_t> SegmentStarts(std::int64_t frames, int threads, int sampleRate);
+// Run boundaries for `frames` frames on `threads` threads: [starts[i], starts[i+1]),
+// each start one past a multiple of `sizePeriod` (see Ac3Encoder::SizePeriod).
+std::vector<std::int64_t> SegmentStarts(std::int64_t frames, int threads, std::int64_t sizePeriod);

@@ -21,6 +21,10 @@ int RateIndex(int kbps)
     return it == kBitRatesKbps.end() ? -1 : int(it - kBitRatesKbps.begin());
 }
 
+// Below this a channel's share of a frame is all side information and no
+// audio: such rates are refused rather than filled with noise.
+constexpr int kMinFrameBitsPerChannel = 256;
+
 } // namespace
 
 int BandwidthCode(const EncoderSettings& s)
@@ -64,6 +68,7 @@ Encoder::Encoder(const EncoderSettings& settings)
     setup.bandwidthCode = BandwidthCode(settings);
     setup.rematrixing = settings.rematrixing;
     channels_ = setup.bsi.Channels();
+    roomy_ = 8 * FrameBytes(fscod, 2 * rate) >= kMinFrameBitsPerChannel * channels_;
     frames_ = std::make_unique<FrameEncoder>(setup);
     input_.assign(std::size_t(channels_), std::vector<float>(kFrameInputSamples, 0.0f));
 }
@@ -92,7 +97,8 @@ std::span<const std::uint8_t> Encoder::EncodeFrame(std::span<const std::span<con
         std::fill(buffer.begin() + kBlockSamples + std::ptrdiff_t(n), buffer.end(), 0.0f);
         input[std::size_t(c)] = buffer.data();
     }
-    const auto bytes = frames_->Encode(std::span(input).first(std::size_t(channels_)), frameIndex);
+    const auto bytes = roomy_ ? frames_->Encode(std::span(input).first(std::size_t(channels_)), frameIndex)
+                              : std::span<const std::uint8_t>();
     if (bytes.empty())
         error_ = "the bit rate is too low for " + std::to_string(channels_) + " channels";
     return bytes;

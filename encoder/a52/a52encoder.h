@@ -54,6 +54,7 @@ public:
 private:
     std::string error_;
     int channels_ = 0;
+    bool roomy_ = true;                       // frames big enough for this many channels
     std::unique_ptr<FrameEncoder> frames_;
     std::vector<std::vector<float>> input_;   // per channel: the overlap, then the new samples
 };

@@ -5,11 +5,19 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#if defined(__SSE2__) && !defined(A52_SCALAR_ONLY)
+#include <emmintrin.h>
+#endif
 
 namespace a52 {
 namespace {
 
 using namespace tables;
+
+constexpr std::int16_t kNeutralPsd = -16384;  // below any mask: allocates nothing
 
 int LogAdd(int a, int b) {
     const int c = a - b;
@@ -37,12 +45,22 @@ void ComputeMask(const BitAllocParams& p, std::span<const std::uint8_t> exps, in
     (void)isLfe;  // the band layout (last band 6) already says so
 
     auto& psd = out.psd;
-    for (int bin = start; bin < end; ++bin) psd[bin] = static_cast<std::int16_t>(3072 - (exps[bin] << 7));
+    int bin = start;
+#if defined(__SSE2__) && !defined(A52_SCALAR_ONLY)
+    const __m128i full = _mm_set1_epi16(3072), zero = _mm_setzero_si128();
+    for (; bin + 16 <= end; bin += 16) {
+        const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&exps[bin]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&psd[bin]), _mm_sub_epi16(full, _mm_slli_epi16(_mm_unpacklo_epi8(e, zero), 7)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&psd[bin + 8]), _mm_sub_epi16(full, _mm_slli_epi16(_mm_unpackhi_epi8(e, zero), 7)));
+    }
+#endif
+    for (; bin < end; ++bin) psd[bin] = static_cast<std::int16_t>(3072 - (exps[bin] << 7));
 
     std::array<int, kBands> bandPsd;
     const int bandBegin = kBinToBand[start];
     const int bandEnd = kBinToBand[end - 1] + 1;
-    for (int band = bandBegin, bin = start; band < bandEnd; ++band) {
+    bin = start;
+    for (int band = bandBegin; band < bandEnd; ++band) {
         const int last = std::min<int>(kBandStart[band] + kBandSize[band], end);
         int sum = psd[bin++];
         for (; bin < last; ++bin) sum = LogAdd(sum, psd[bin]);
@@ -95,23 +113,140 @@ void ComputeMask(const BitAllocParams& p, std::span<const std::uint8_t> exps, in
         if (bandPsd[band] < dbknee) e += (dbknee - bandPsd[band]) >> 2;
         out.mask[band] = static_cast<std::int16_t>(std::max<int>(e, hth[band]));
     }
+    for (int band = bandBegin; band < bandEnd; ++band) {
+        const int first = std::max<int>(kBandStart[band], start);
+        const int last = std::min<int>(kBandStart[band] + kBandSize[band], end);
+        std::fill(out.binMask.begin() + first, out.binMask.begin() + last, out.mask[band]);
+    }
+    // The pointer pass works on whole runs of 16 bins: the bins around the range allocate nothing.
+    for (bin = start & ~15; bin < start; ++bin) out.psd[bin] = kNeutralPsd, out.binMask[bin] = 0;
+    for (bin = end; bin < ((end + 15) & ~15); ++bin) out.psd[bin] = kNeutralPsd, out.binMask[bin] = 0;
 }
+
+namespace {
+
+#if !defined(__SSE2__) || defined(A52_SCALAR_ONLY)
+// Bits of a mantissa sent alone, and which grouped kind it is, packed so that one
+// addition per bin counts all four (16 bits each; a block's totals stay below 2^16).
+constexpr std::array<std::uint64_t, 16> kPackedCost = [] {
+    std::array<std::uint64_t, 16> c{};
+    for (int b = 0; b < 16; ++b)
+        c[b] = kMantissaWidth[b] | std::uint64_t(b == 1) << 16 | std::uint64_t(b == 2) << 32 | std::uint64_t(b == 4) << 48;
+    return c;
+}();
+
+void AddPacked(std::uint64_t packed, MantissaCounts& counts) {
+    counts.ungroupedBits += int(packed & 0xffff);
+    counts.bap1 += int(packed >> 16 & 0xffff);
+    counts.bap2 += int(packed >> 32 & 0xffff);
+    counts.bap4 += int(packed >> 48);
+}
+#endif
+
+#if defined(__SSE2__) && !defined(A52_SCALAR_ONLY)
+// The address where the pointer table steps up: bap is how many of these the address reaches.
+constexpr std::array<std::int8_t, 15> kBapSteps = {1, 6, 8, 11, 13, 15, 19, 23, 27, 31, 35, 39, 43, 47, 55};
+constexpr bool StepsMatchTable() {
+    for (int a = 0; a < 64; ++a) {
+        int b = 0;
+        for (auto s : kBapSteps) b += a >= s;
+        if (b != kBap[a]) return false;
+    }
+    return true;
+}
+static_assert(StepsMatchTable());
+
+// Each step the address passes adds one (a true compare is -1).
+template <std::size_t... K>
+[[gnu::always_inline]] inline __m128i BapFromAddress(__m128i a, std::index_sequence<K...>) {
+    __m128i b = _mm_setzero_si128();
+    ((b = _mm_sub_epi8(b, _mm_cmpgt_epi8(a, _mm_set1_epi8(static_cast<char>(kBapSteps[K] - 1))))), ...);
+    return b;
+}
+
+int SumBytes(__m128i v) {
+    const __m128i s = _mm_sad_epu8(v, _mm_setzero_si128());
+    return _mm_cvtsi128_si32(s) + _mm_cvtsi128_si32(_mm_srli_si128(s, 8));
+}
+#endif
+
+// Pointers for bins [start, end), stored and/or counted, sixteen bins at a time.
+template <bool kStore, bool kCount>
+void BapPass(const ChannelMask& m, int start, int end, int snroffset, int floorcod, std::uint8_t* bap,
+             MantissaCounts* counts) {
+    assert(start >= 0 && start < end && end <= 253);
+    const int floor = kFloor[floorcod];
+#if defined(__SSE2__) && !defined(A52_SCALAR_ONLY)
+    alignas(16) std::array<std::uint8_t, 256> out;
+    const __m128i sub = _mm_set1_epi16(static_cast<std::int16_t>(snroffset + floor));
+    const __m128i floorv = _mm_set1_epi16(static_cast<std::int16_t>(floor));
+    const __m128i keep = _mm_set1_epi16(0x1fe0);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_set1_epi16(63);
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i n1 = zero, n2 = zero, n3 = zero, n4 = zero, n14 = zero, n15 = zero, above1 = zero;
+    const auto address = [&](int bin) {
+        __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&m.binMask[bin]));
+        mask = _mm_add_epi16(_mm_and_si128(_mm_max_epi16(_mm_sub_epi16(mask, sub), zero), keep), floorv);
+        const __m128i psd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&m.psd[bin]));
+        const __m128i a = _mm_srai_epi16(_mm_sub_epi16(psd, mask), 5);
+        return _mm_min_epi16(_mm_max_epi16(a, zero), top);
+    };
+    const __m128i two = _mm_set1_epi8(2), three = _mm_set1_epi8(3), four = _mm_set1_epi8(4);
+    const __m128i fourteen = _mm_set1_epi8(14), fifteen = _mm_set1_epi8(15);
+    for (int bin = start & ~15; bin < end; bin += 16) {
+        const __m128i a = _mm_packus_epi16(address(bin), address(bin + 8));
+        const __m128i b = BapFromAddress(a, std::make_index_sequence<kBapSteps.size()>());
+        if constexpr (kStore) _mm_store_si128(reinterpret_cast<__m128i*>(&out[bin]), b);
+        if constexpr (kCount) {
+            n1 = _mm_sub_epi8(n1, _mm_cmpeq_epi8(b, one));
+            n2 = _mm_sub_epi8(n2, _mm_cmpeq_epi8(b, two));
+            n3 = _mm_sub_epi8(n3, _mm_cmpeq_epi8(b, three));
+            n4 = _mm_sub_epi8(n4, _mm_cmpeq_epi8(b, four));
+            n14 = _mm_sub_epi8(n14, _mm_cmpeq_epi8(b, fourteen));
+            n15 = _mm_sub_epi8(n15, _mm_cmpeq_epi8(b, fifteen));
+            above1 = _mm_add_epi64(above1, _mm_sad_epu8(_mm_subs_epu8(b, one), zero));
+        }
+    }
+    if constexpr (kStore) std::memcpy(bap + start, out.data() + start, std::size_t(end - start));
+    if constexpr (kCount) {
+        // Widths are bap - 1 from bap 5 to 13; the others differ by a fixed amount.
+        const int c2 = SumBytes(n2), c4 = SumBytes(n4);
+        counts->ungroupedBits += _mm_cvtsi128_si32(above1) + _mm_cvtsi128_si32(_mm_srli_si128(above1, 8)) +
+                                 SumBytes(n3) - c2 - 3 * c4 + SumBytes(n14) + 2 * SumBytes(n15);
+        counts->bap1 += SumBytes(n1);
+        counts->bap2 += c2;
+        counts->bap4 += c4;
+    }
+#else
+    std::uint64_t packed = 0;
+    for (int bin = start; bin < end; ++bin) {
+        const int mask = (std::max(m.binMask[bin] - snroffset - floor, 0) & 0x1fe0) + floor;
+        const int b = kBap[std::clamp((m.psd[bin] - mask) >> 5, 0, 63)];
+        if constexpr (kStore) bap[bin] = static_cast<std::uint8_t>(b);
+        if constexpr (kCount) packed += kPackedCost[b];
+    }
+    if constexpr (kCount) AddPacked(packed, *counts);
+#endif
+}
+
+}  // namespace
 
 void ComputeBap(const ChannelMask& m, int start, int end, int snroffset, int floorcod,
                 std::span<std::uint8_t> bap) {
-    assert(start >= 0 && start < end && end <= 253 && std::ssize(bap) >= end);
-    const int floor = kFloor[floorcod];
-    // psd is a multiple of 32, so (psd - mask) >> 5 splits into psd / 32 plus a per-band offset.
-    int bin = start;
-    for (int band = kBinToBand[start]; bin < end; ++band) {
-        const int last = std::min<int>(kBandStart[band] + kBandSize[band], end);
-        const int mask = (std::max(m.mask[band] - snroffset - floor, 0) & 0x1fe0) + floor;
-        const int offset = (-mask) >> 5;
-        for (; bin < last; ++bin) {
-            const int address = std::clamp((m.psd[bin] >> 5) + offset, 0, 63);
-            bap[bin] = kBap[address];
-        }
-    }
+    assert(std::ssize(bap) >= end);
+    BapPass<true, false>(m, start, end, snroffset, floorcod, bap.data(), nullptr);
+}
+
+void ComputeBap(const ChannelMask& m, int start, int end, int snroffset, int floorcod,
+                std::span<std::uint8_t> bap, MantissaCounts& counts) {
+    assert(std::ssize(bap) >= end);
+    BapPass<true, true>(m, start, end, snroffset, floorcod, bap.data(), &counts);
+}
+
+void CountMantissas(const ChannelMask& m, int start, int end, int snroffset, int floorcod,
+                    MantissaCounts& counts) {
+    BapPass<false, true>(m, start, end, snroffset, floorcod, nullptr, &counts);
 }
 
 }  // namespace a52

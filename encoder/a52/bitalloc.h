@@ -3,6 +3,8 @@
 // exponents -> PSD and masking curve once per channel-block, then bit allocation
 // pointers for each SNR offset the rate search tries.
 
+#include "quantize.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -14,10 +16,15 @@ struct BitAllocParams {
     int sdcycod = 2, fdcycod = 1, sgaincod = 1, dbpbcod = 2, floorcod = 7;
 };
 
-// PSD per bin and masking curve per band for bins [start, end); other entries untouched.
+// PSD per bin and masking curve per band for bins [start, end). binMask repeats each
+// band's mask for its bins so the pointer pass runs over bins alone; the bins
+// around [start, end) up to multiples of 16 hold values that allocate nothing.
+// A block that reuses its exponents (with the same fast gain) has the same mask:
+// compute it once.
 struct ChannelMask {
     std::array<std::int16_t, 256> psd;
     std::array<std::int16_t, 50> mask;
+    std::array<std::int16_t, 256> binMask;
 };
 
 // The SNR offset ComputeBap takes, from the bitstream's coarse and fine codes.
@@ -35,7 +42,13 @@ void ComputeMask(const BitAllocParams& params, std::span<const std::uint8_t> exp
                  int end, int fgaincod, bool isLfe, int fastleak, int slowleak, ChannelMask& out);
 
 // bap is indexed by bin (size >= end); bins outside [start, end) are left alone.
+// The second form also adds the bins' mantissas to counts: the rate search's step.
 void ComputeBap(const ChannelMask& mask, int start, int end, int snroffset, int floorcod,
                 std::span<std::uint8_t> bap);
+void ComputeBap(const ChannelMask& mask, int start, int end, int snroffset, int floorcod,
+                std::span<std::uint8_t> bap, MantissaCounts& counts);
+// Only the counts, for offsets the search tries and drops.
+void CountMantissas(const ChannelMask& mask, int start, int end, int snroffset, int floorcod,
+                    MantissaCounts& counts);
 
 }  // namespace a52

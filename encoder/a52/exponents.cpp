@@ -5,10 +5,15 @@
 #include <cassert>
 #include <cstdlib>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace a52 {
 namespace {
 
 constexpr int kMaxBins = 256;
+constexpr int kBlocks = 6;
 // Mantissa bits one exponent step below the raw value costs, averaged over the bins
 // (a step is 6 dB: a full bit where bits are allocated, nothing where none are).
 constexpr int kBitsPerStepNum = 1, kBitsPerStepDen = 2;
@@ -52,8 +57,8 @@ int Lowering(std::span<const std::uint8_t> raw, std::span<const std::uint8_t> co
     return sum;
 }
 
-void ChooseStrategies(const std::array<std::span<const std::uint8_t>, kBlocksPerFrame>& blockExps,
-                      std::array<ExpStrategy, kBlocksPerFrame>& out, bool isLfe) {
+void ChooseStrategies(const std::array<std::span<const std::uint8_t>, kBlocks>& blockExps,
+                      std::array<ExpStrategy, kBlocks>& out, bool isLfe) {
     const int n = static_cast<int>(blockExps[0].size());
     assert(n > 0 && n <= kMaxBins);
     const auto cost = [](int steps) { return steps * kBitsPerStepNum / kBitsPerStepDen; };
@@ -61,7 +66,7 @@ void ChooseStrategies(const std::array<std::span<const std::uint8_t>, kBlocksPer
     const int newSetBits = ExponentBits(n, isLfe ? ExpStrategy::D15 : ExpStrategy::D25, isLfe);
 
     std::array<std::uint8_t, kMaxBins> runMin, coded;
-    std::array<int, kBlocksPerFrame> runLength{};
+    std::array<int, kBlocks> runLength{};
     int leader = 0;
     std::copy_n(blockExps[0].begin(), n, runMin.begin());
     runLength[0] = 1;
@@ -86,7 +91,7 @@ void ChooseStrategies(const std::array<std::span<const std::uint8_t>, kBlocksPer
         }
     };
 
-    for (int b = 1; b < kBlocksPerFrame; ++b) {
+    for (int b = 1; b < kBlocks; ++b) {
         const auto e = blockExps[b];
         int steps = 0;
         for (int i = 0; i < n; ++i) {
@@ -111,28 +116,44 @@ void ChooseStrategies(const std::array<std::span<const std::uint8_t>, kBlocksPer
 void ExtractExponents(std::span<const float> coefs, std::span<std::uint8_t> exps) {
     assert(exps.size() >= coefs.size());
     const std::size_t n = coefs.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i bias = _mm_set1_epi32(126), byte = _mm_set1_epi32(0xff);
+    const __m128i most = _mm_set1_epi8(kMaxExponent);
+    const auto shifts = [&](std::size_t at) {
+        const __m128i bits = _mm_castps_si128(_mm_loadu_ps(&coefs[at]));
+        return _mm_sub_epi32(bias, _mm_and_si128(_mm_srli_epi32(bits, 23), byte));
+    };
+    for (; i + 16 <= n; i += 16) {
+        const __m128i lo = _mm_packs_epi32(shifts(i), shifts(i + 4));
+        const __m128i hi = _mm_packs_epi32(shifts(i + 8), shifts(i + 12));
+        // Unsigned saturation takes negative shifts to 0; then at most 24.
+        const __m128i e = _mm_min_epu8(_mm_packus_epi16(lo, hi), most);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&exps[i]), e);
+    }
+#endif
+    for (; i < n; ++i) {
         // |c| in [2^(b-127), 2^(b-126)) for biased exponent b: 126 - b shifts reach [0.5, 1).
         const int biased = static_cast<int>((std::bit_cast<std::uint32_t>(coefs[i]) >> 23) & 0xff);
         exps[i] = static_cast<std::uint8_t>(std::clamp(126 - biased, 0, kMaxExponent));
     }
 }
 
-void ChooseExpStrategies(const std::array<std::span<const std::uint8_t>, kBlocksPerFrame>& blockExps,
-                         std::array<ExpStrategy, kBlocksPerFrame>& out) {
+void ChooseExpStrategies(const std::array<std::span<const std::uint8_t>, kBlocks>& blockExps,
+                         std::array<ExpStrategy, kBlocks>& out) {
     ChooseStrategies(blockExps, out, false);
 }
 
-void ChooseLfeExpStrategies(const std::array<std::span<const std::uint8_t>, kBlocksPerFrame>& blockExps,
-                            std::array<ExpStrategy, kBlocksPerFrame>& out) {
+void ChooseLfeExpStrategies(const std::array<std::span<const std::uint8_t>, kBlocks>& blockExps,
+                            std::array<ExpStrategy, kBlocks>& out) {
     ChooseStrategies(blockExps, out, true);
 }
 
-void ShareExponents(const std::array<std::span<std::uint8_t>, kBlocksPerFrame>& blockExps,
-                    const std::array<ExpStrategy, kBlocksPerFrame>& strategies) {
+void ShareExponents(const std::array<std::span<std::uint8_t>, kBlocks>& blockExps,
+                    const std::array<ExpStrategy, kBlocks>& strategies) {
     assert(strategies[0] != ExpStrategy::Reuse);
     int leader = 0;
-    for (int b = 1; b < kBlocksPerFrame; ++b) {
+    for (int b = 1; b < kBlocks; ++b) {
         if (strategies[b] != ExpStrategy::Reuse) {
             leader = b;
             continue;
@@ -160,18 +181,33 @@ void ApplyCplExpStrategy(std::span<std::uint8_t> exps, ExpStrategy s) {
     ApplyGroups(exps, 0, ExpGroupWidth(s), 3 * CplExponentGroupCount(static_cast<int>(exps.size()), s), first);
 }
 
-void EncodeChannelExponents(const std::array<std::span<std::uint8_t>, kBlocksPerFrame>& blockExps,
-                            const std::array<ExpStrategy, kBlocksPerFrame>& strategies, bool isLfe) {
+namespace {
+
+template <typename Apply>
+void EncodeExponents(const std::array<std::span<std::uint8_t>, kBlocks>& blockExps,
+                     const std::array<ExpStrategy, kBlocks>& strategies, Apply apply) {
     ShareExponents(blockExps, strategies);
     int leader = 0;
-    for (int b = 0; b < kBlocksPerFrame; ++b) {
+    for (int b = 0; b < kBlocks; ++b) {
         if (strategies[b] == ExpStrategy::Reuse) {
             std::copy(blockExps[leader].begin(), blockExps[leader].end(), blockExps[b].begin());
         } else {
             leader = b;
-            ApplyExpStrategy(blockExps[b], strategies[b], isLfe);
+            apply(blockExps[b], strategies[b]);
         }
     }
+}
+
+}  // namespace
+
+void EncodeChannelExponents(const std::array<std::span<std::uint8_t>, kBlocks>& blockExps,
+                            const std::array<ExpStrategy, kBlocks>& strategies, bool isLfe) {
+    EncodeExponents(blockExps, strategies, [isLfe](std::span<std::uint8_t> e, ExpStrategy s) { ApplyExpStrategy(e, s, isLfe); });
+}
+
+void EncodeCplChannelExponents(const std::array<std::span<std::uint8_t>, kBlocks>& blockExps,
+                               const std::array<ExpStrategy, kBlocks>& strategies) {
+    EncodeExponents(blockExps, strategies, ApplyCplExpStrategy);
 }
 
 int ExponentGroupCount(int count, ExpStrategy s) {

@@ -10,7 +10,6 @@ namespace a52 {
 
 enum class ExpStrategy : std::uint8_t { Reuse = 0, D15 = 1, D25 = 2, D45 = 3 };
 
-inline constexpr int kBlocksPerFrame = 6;
 inline constexpr int kMaxExponent = 24;
 
 // Exponents that share one differential value under a strategy (D15 1, D25 2, D45 4).
@@ -22,16 +21,16 @@ void ExtractExponents(std::span<const float> coefs, std::span<std::uint8_t> exps
 
 // Strategies of one channel across a frame's blocks from their raw exponents
 // (all spans the same size). Block 0 is never Reuse.
-void ChooseExpStrategies(const std::array<std::span<const std::uint8_t>, kBlocksPerFrame>& blockExps,
-                         std::array<ExpStrategy, kBlocksPerFrame>& out);
+void ChooseExpStrategies(const std::array<std::span<const std::uint8_t>, 6>& blockExps,
+                         std::array<ExpStrategy, 6>& out);
 // The LFE channel may only use D15 or Reuse.
-void ChooseLfeExpStrategies(const std::array<std::span<const std::uint8_t>, kBlocksPerFrame>& blockExps,
-                            std::array<ExpStrategy, kBlocksPerFrame>& out);
+void ChooseLfeExpStrategies(const std::array<std::span<const std::uint8_t>, 6>& blockExps,
+                            std::array<ExpStrategy, 6>& out);
 
 // Lowers each block that sends exponents to the minimum over itself and the
 // blocks that reuse them, so every coefficient of those blocks fits its mantissa.
-void ShareExponents(const std::array<std::span<std::uint8_t>, kBlocksPerFrame>& blockExps,
-                    const std::array<ExpStrategy, kBlocksPerFrame>& strategies);
+void ShareExponents(const std::array<std::span<std::uint8_t>, 6>& blockExps,
+                    const std::array<ExpStrategy, 6>& strategies);
 
 // Turns raw exponents (bins 0..size-1 of a full-bandwidth or LFE channel) into
 // exactly what a decoder rebuilds under strategy s: each group at its minimum,
@@ -43,9 +42,12 @@ void ApplyCplExpStrategy(std::span<std::uint8_t> exps, ExpStrategy s);
 
 // Share + apply + copy: every block of the channel ends with the exponents the
 // decoder uses for it.
-void EncodeChannelExponents(const std::array<std::span<std::uint8_t>, kBlocksPerFrame>& blockExps,
-                            const std::array<ExpStrategy, kBlocksPerFrame>& strategies,
+void EncodeChannelExponents(const std::array<std::span<std::uint8_t>, 6>& blockExps,
+                            const std::array<ExpStrategy, 6>& strategies,
                             bool isLfe = false);
+// The same for the coupling channel (spans over its bins only).
+void EncodeCplChannelExponents(const std::array<std::span<std::uint8_t>, 6>& blockExps,
+                               const std::array<ExpStrategy, 6>& strategies);
 
 // Number of 7-bit groups the syntax carries for count exponents.
 int ExponentGroupCount(int count, ExpStrategy s);

@@ -42,6 +42,9 @@ std::int64_t StreamBytesBefore(int fscod, int rateIndex, std::int64_t frameIndex
 FrameEncoder::FrameEncoder(const FrameSetup& setup) : setup_(setup), channels_(setup.bsi.Channels())
 {
     params_.fscod = setup.bsi.fscod;
+    // FFmpeg's encoder uses this dB-per-bit code; with the default one the
+    // masking curve sits higher and measured SNR drops by up to 2 dB.
+    params_.dbpbcod = 3;
     frame_.bsi = setup.bsi;
     for (int c = 0; c < channels_; ++c) {
         Channel& ch = ch_[std::size_t(c)];
@@ -127,6 +130,7 @@ void FrameEncoder::FillSideInfo(std::int64_t frameIndex)
         const bool first = b == 0;
         block.cplstre = first;
         block.baie = first;
+        block.bitAlloc = {params_.sdcycod, params_.fdcycod, params_.sgaincod, params_.dbpbcod, params_.floorcod};
         block.snroffste = first;
         block.rematflg = remat_[std::size_t(b)];
         block.rematstr = first || remat_[std::size_t(b)] != remat_[std::size_t(b) - 1];
@@ -155,19 +159,15 @@ int FrameEncoder::MantissaBitsAt(int snr)
             if (ch.strategy[std::size_t(b)] != ExpStrategy::Reuse) {
                 leader[std::size_t(c)] = b;
                 auto& bap = frame_.blocks[std::size_t(b)].channels[std::size_t(c)].bap;
+                auto& own = ch.bapCounts[std::size_t(b)];
+                own = {};
                 // Both SNR codes zero tell the decoder to send no mantissas at all.
                 if (snr == 0)
                     std::fill_n(bap.begin(), ch.end, std::uint8_t(0));
                 else
-                    ComputeBap(ch.masks[std::size_t(b)], 0, ch.end, offset, params_.floorcod, bap);
-                auto& own = ch.bapCounts[std::size_t(b)];
-                own.fill(0);
-                for (int k = 0; k < ch.end; ++k)
-                    ++own[bap[std::size_t(k)]];
+                    ComputeBap(ch.masks[std::size_t(b)], 0, ch.end, offset, params_.floorcod, bap, own);
             }
-            const auto& shared = ch.bapCounts[std::size_t(leader[std::size_t(c)])];
-            for (std::size_t i = 0; i < 16; ++i)
-                counts.perBap[i] += shared[i];
+            counts += ch.bapCounts[std::size_t(leader[std::size_t(c)])];
         }
         bits += MantissaBits(counts);
     }

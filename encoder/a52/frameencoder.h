@@ -46,7 +46,7 @@ private:
         std::array<std::array<std::uint8_t, kBlockSamples>, kAudioBlocks> exps;
         std::array<ExpStrategy, kAudioBlocks> strategy;
         std::array<ChannelMask, kAudioBlocks> masks;              // blocks that send exponents
-        std::array<std::array<int, 16>, kAudioBlocks> bapCounts;  // the same blocks
+        std::array<MantissaCounts, kAudioBlocks> bapCounts;       // the same blocks
         int end = 0;                                              // coded bins
         bool lfe = false;
     };

@@ -17,18 +17,32 @@ constexpr std::array<float, 25> kPow2 = [] {
     return p;
 }();
 
-int QuantizeScaled(float m, int bap) {
-    if (bap == 0) return 0;
-    if (bap < 6) {
-        // Level k stands for (2k - (L-1)) / L: its cell is [(2k - L) / L, (2k + 2 - L) / L).
-        const int levels = kSymmetricLevels[bap];
-        const int k = static_cast<int>(std::floor((m + 1.0f) * 0.5f * levels));
-        return std::clamp(k, 0, levels - 1);
+// code = floor(m * scale + offset) within [lo, hi]: level index floor((m + 1) * L / 2) for
+// the symmetric quantisers, m * 2^(w-1) rounded for the two's complement ones.
+struct Rule {
+    float scale, offset, lo, hi;
+};
+
+constexpr std::array<Rule, 16> kRules = [] {
+    std::array<Rule, 16> r{};
+    for (int b = 1; b < 16; ++b) {
+        if (b < 6) {
+            const float levels = kSymmetricLevels[b];
+            r[b] = {levels / 2, levels / 2, 0, levels - 1};
+        } else {
+            const float half = static_cast<float>(1 << (kMantissaWidth[b] - 1));
+            r[b] = {half, 0.5f, -half, half - 1};
+        }
     }
-    const int width = kMantissaWidth[bap];
-    const float scale = static_cast<float>(1 << (width - 1));
-    const int v = static_cast<int>(std::lrint(m * scale));
-    return std::clamp(v, -(1 << (width - 1)), (1 << (width - 1)) - 1);
+    return r;
+}();
+
+int QuantizeScaled(float m, int bap) {
+    const Rule& r = kRules[bap];
+    // Clamped first (NaN goes to lo), so the conversion is always in range.
+    const float y = std::min(std::max(r.lo, m * r.scale + r.offset), r.hi);
+    const int t = static_cast<int>(y);
+    return t - (y < static_cast<float>(t));
 }
 
 }  // namespace
@@ -55,11 +69,17 @@ void QuantizeMantissas(std::span<const float> coefs, std::span<const std::uint8_
         codes[i] = static_cast<std::int16_t>(QuantizeScaled(coefs[i] * kPow2[exps[i]], baps[i]));
 }
 
+void MantissaCounts::Add(std::span<const std::uint8_t> baps) {
+    for (const auto b : baps) {
+        ungroupedBits += kMantissaWidth[b];
+        bap1 += b == 1;
+        bap2 += b == 2;
+        bap4 += b == 4;
+    }
+}
+
 int MantissaBits(const MantissaCounts& c) {
-    const auto& n = c.perBap;
-    int bits = (n[1] + 2) / 3 * 5 + (n[2] + 2) / 3 * 7 + (n[4] + 1) / 2 * 7;
-    for (int b = 3; b < 16; ++b) bits += n[b] * kMantissaWidth[b];
-    return bits;
+    return c.ungroupedBits + (c.bap1 + 2) / 3 * 5 + (c.bap2 + 2) / 3 * 7 + (c.bap4 + 1) / 2 * 7;
 }
 
 }  // namespace a52

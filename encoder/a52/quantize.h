@@ -23,12 +23,19 @@ float DequantizeMantissa(int code, int bap);
 void QuantizeMantissas(std::span<const float> coefs, std::span<const std::uint8_t> exps,
                        std::span<const std::uint8_t> baps, std::span<std::int16_t> codes);
 
-// How many mantissas of each bap an audio block holds, over all its channels.
+// What an audio block's mantissas cost, over all its channels: the bits of those
+// sent alone, and how many of the grouped kinds (bap 1, 2, 4) there are.
 struct MantissaCounts {
-    std::array<int, 16> perBap{};
+    int ungroupedBits = 0;
+    int bap1 = 0, bap2 = 0, bap4 = 0;
 
-    void Add(std::span<const std::uint8_t> baps) {
-        for (const auto b : baps) ++perBap[b];
+    void Add(std::span<const std::uint8_t> baps);
+    MantissaCounts& operator+=(const MantissaCounts& o) {
+        ungroupedBits += o.ungroupedBits;
+        bap1 += o.bap1;
+        bap2 += o.bap2;
+        bap4 += o.bap4;
+        return *this;
     }
 };
 

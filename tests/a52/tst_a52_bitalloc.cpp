@@ -265,10 +265,22 @@ private slots:
             // Several SNR offsets on one mask, as the rate search uses it; the extremes included.
             for (int csnr : {0, 15, coarse(rng), coarse(rng), 63}) {
                 const int snroffset = SnrOffset(csnr, csnr == 0 ? 0 : fine(rng));
-                std::vector<std::uint8_t> got(256, 0xee), want(256, 0xee);
+                std::vector<std::uint8_t> got(256, 0xee), want(256, 0xee), counted(256, 0xee);
                 ComputeBap(mask, start, end, snroffset, p.floorcod, got);
                 ref.run(exps, start, end, fgaincod, snroffset, static_cast<std::int16_t>(fastleak),
                         static_cast<std::int16_t>(slowleak), want);
+                // The search's forms: pointers with their counts, counts alone.
+                MantissaCounts withBap, alone, expected;
+                ComputeBap(mask, start, end, snroffset, p.floorcod, counted, withBap);
+                CountMantissas(mask, start, end, snroffset, p.floorcod, alone);
+                expected.Add(std::span(want).subspan(start, end - start));
+                QCOMPARE(counted, want);
+                for (const auto& c : {withBap, alone}) {
+                    QCOMPARE(c.ungroupedBits, expected.ungroupedBits);
+                    QCOMPARE(c.bap1, expected.bap1);
+                    QCOMPARE(c.bap2, expected.bap2);
+                    QCOMPARE(c.bap4, expected.bap4);
+                }
                 if (got != want) {
                     int bin = 0;
                     while (got[bin] == want[bin]) ++bin;

@@ -4,6 +4,7 @@
 
 #include "a52decode.h"
 #include "a52encoder.h"
+#include "ac3reader.h"
 
 #include <QTest>
 
@@ -145,6 +146,12 @@ void TestEncoder::everyArrangementDecodes()
     const auto pcm = Material(encoder.Channels(), rate, 5 * a52::kFrameSamples + 700);
     const auto stream = Encode(encoder, pcm);
     QVERIFY2(!stream.empty(), encoder.Error().c_str());
+    // The frame walker checks sync words, sizes and both CRCs on its own.
+    const Ac3Stream walked = ReadAc3(QByteArray(reinterpret_cast<const char*>(stream.data()), qsizetype(stream.size())));
+    QVERIFY2(walked.error.isEmpty(), qPrintable(walked.error));
+    QCOMPARE(walked.frames.size(), std::size_t(6));
+    QCOMPARE(walked.frames[0].acmod, acmod);
+    QCOMPARE(walked.frames[0].lfeon, int(lfe));
     const ReferenceDecode decoded = DecodeReference(stream);
     QVERIFY2(decoded.complaints.empty(), decoded.complaints.c_str());
     QCOMPARE(int(decoded.channels.size()), encoder.Channels());
@@ -235,6 +242,11 @@ void TestEncoder::unusableSettingsAreRefused()
     QVERIFY(!a52::Encoder(Settings(22050, 192, 2, false)).Error().empty());
     QVERIFY(!a52::Encoder(Settings(48000, 100, 2, false)).Error().empty());
     QVERIFY(!a52::Encoder(Settings(48000, 192, 8, false)).Error().empty());
+    // Too few bits per channel for anything but side information.
+    a52::Encoder starved(Settings(48000, 32, 7, true));
+    QVERIFY(starved.Error().empty());
+    QVERIFY(Encode(starved, Material(6, 48000, 1536)).empty());
+    QVERIFY(!starved.Error().empty());
 }
 
 QTEST_GUILESS_MAIN(TestEncoder)

@@ -15,6 +15,8 @@ Q_DECLARE_METATYPE(a52::ExpStrategy)
 
 namespace {
 
+constexpr int kBlocks = 6;
+
 std::vector<std::uint8_t> RandomExponents(std::mt19937& rng, int n, bool smooth) {
     std::vector<std::uint8_t> e(n);
     std::uniform_int_distribution<int> any(0, 24), step(-3, 3);
@@ -158,21 +160,21 @@ private slots:
         for (bool lfe : {false, true}) {
             const int count = lfe ? 7 : 253;
             for (int trial = 0; trial < 200; ++trial) {
-                std::array<std::vector<std::uint8_t>, kBlocksPerFrame> raw, coded;
+                std::array<std::vector<std::uint8_t>, kBlocks> raw, coded;
                 // Half the frames are steady (small changes), half change at random.
                 const auto base = RandomExponents(rng, count, true);
-                for (int b = 0; b < kBlocksPerFrame; ++b) {
+                for (int b = 0; b < kBlocks; ++b) {
                     raw[b] = trial % 2 ? RandomExponents(rng, count, true) : base;
                     if (trial % 2 == 0) raw[b][rng() % count] = static_cast<std::uint8_t>(rng() % 25);
                     coded[b] = raw[b];
                 }
-                std::array<std::span<const std::uint8_t>, kBlocksPerFrame> in;
-                std::array<std::span<std::uint8_t>, kBlocksPerFrame> io;
-                for (int b = 0; b < kBlocksPerFrame; ++b) {
+                std::array<std::span<const std::uint8_t>, kBlocks> in;
+                std::array<std::span<std::uint8_t>, kBlocks> io;
+                for (int b = 0; b < kBlocks; ++b) {
                     in[b] = raw[b];
                     io[b] = coded[b];
                 }
-                std::array<ExpStrategy, kBlocksPerFrame> strategies;
+                std::array<ExpStrategy, kBlocks> strategies;
                 if (lfe) ChooseLfeExpStrategies(in, strategies);
                 else ChooseExpStrategies(in, strategies);
                 QVERIFY(strategies[0] != ExpStrategy::Reuse);
@@ -181,7 +183,7 @@ private slots:
 
                 EncodeChannelExponents(io, strategies, lfe);
                 int leader = 0;
-                for (int b = 0; b < kBlocksPerFrame; ++b) {
+                for (int b = 0; b < kBlocks; ++b) {
                     if (strategies[b] != ExpStrategy::Reuse) leader = b;
                     else QCOMPARE(coded[b], coded[leader]);
                     for (int i = 0; i < count; ++i)
@@ -196,15 +198,15 @@ private slots:
         const auto quiet = RandomExponents(rng, 253, true);
         std::vector<std::uint8_t> loud(quiet);
         for (auto& x : loud) x = static_cast<std::uint8_t>(std::max(0, x - 8));
-        std::array<std::span<const std::uint8_t>, kBlocksPerFrame> blocks;
-        std::array<ExpStrategy, kBlocksPerFrame> s;
+        std::array<std::span<const std::uint8_t>, kBlocks> blocks;
+        std::array<ExpStrategy, kBlocks> s;
 
         blocks.fill(quiet);
         ChooseExpStrategies(blocks, s);
-        for (int b = 1; b < kBlocksPerFrame; ++b) QCOMPARE(s[b], ExpStrategy::Reuse);
+        for (int b = 1; b < kBlocks; ++b) QCOMPARE(s[b], ExpStrategy::Reuse);
 
         // An attack in block 3: the blocks after it follow the loud spectrum.
-        for (int b = 3; b < kBlocksPerFrame; ++b) blocks[b] = loud;
+        for (int b = 3; b < kBlocks; ++b) blocks[b] = loud;
         ChooseExpStrategies(blocks, s);
         QCOMPARE(s[1], ExpStrategy::Reuse);
         QVERIFY(s[3] != ExpStrategy::Reuse);

@@ -34,6 +34,22 @@ private:
     qsizetype pos_ = 0;
 };
 
+// CRC-16, generator x^16 + x^15 + x^2 + 1, bit by bit: a region that ends
+// with (or, for crc1, starts after the sync word with) its check gives zero.
+std::uint16_t Crc16(const QByteArray& bytes, qsizetype from, qsizetype to)
+{
+    std::uint32_t crc = 0;
+    for (qsizetype i = from; i < to; ++i)
+        for (int bit = 7; bit >= 0; --bit) {
+            const std::uint32_t in = (std::uint8_t(bytes[i]) >> bit) & 1;
+            const std::uint32_t top = (crc >> 15) & 1;
+            crc = (crc << 1) & 0xFFFF;
+            if (top ^ in)
+                crc ^= 0x8005;
+        }
+    return std::uint16_t(crc);
+}
+
 int FrameWords(int fscod, int frmsizecod)
 {
     const int kbps = kBitRates[frmsizecod / 2];
@@ -164,6 +180,16 @@ Ac3Stream ReadAc3(const QByteArray& bytes)
         f.bytes = 2 * FrameWords(f.fscod, f.frmsizecod);
         if (bytes.size() - pos < f.bytes) {
             stream.error = where + "truncated frame";
+            return stream;
+        }
+        const int words = f.bytes / 2;
+        const qsizetype crc1End = pos + 2 * (words / 2 + words / 8);
+        if (Crc16(bytes, pos + 2, crc1End) != 0) {
+            stream.error = where + "crc1 does not check";
+            return stream;
+        }
+        if (Crc16(bytes, crc1End, pos + f.bytes) != 0) {
+            stream.error = where + "crc2 does not check";
             return stream;
         }
         ReadBsiAndFirstBlock(b, f);

@@ -1,5 +1,6 @@
 #pragma once
-// A small reader of AC-3 sync frames: the header fields and the start of the first audio block.
+// A small reader of AC-3 sync frames: checks each frame's sync word, size and
+// both CRCs, and reads the header fields and the start of the first audio block.
 
 #include <QByteArray>
 #include <QString>

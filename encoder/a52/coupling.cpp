@@ -1,0 +1,178 @@
+#include "coupling.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace a52 {
+namespace {
+
+constexpr std::array<int, 8> kFullChannelsOfMode = {2, 1, 2, 3, 3, 4, 4, 5};
+constexpr std::array<int, 3> kSampleRateHz = {48000, 44100, 32000};
+
+// Where coupling starts against the rate each channel gets: low rates couple from
+// the low mids, rates that can code the highs alone do not couple at all.
+struct StartPoint {
+    float kbpsPerChannel, startHz;
+};
+constexpr std::array<StartPoint, 7> kCouplingStart = {{
+    {48, 3400}, {64, 4500}, {80, 11000}, {96, 12400}, {112, 15500}, {128, 17000}, {144, 1e9f}}};
+// More channels share the side information and the LFE; they couple as if each had a bit more.
+constexpr float kExtraChannelWeight = 1.0f / 6;
+
+// Coordinates a block's energies may drift from before new ones are sent.
+constexpr float kMeanDriftDb = 1.5f, kMaxDriftDb = 4.0f;
+// Bands this far below the loudest band of the block do not count towards the drift.
+constexpr float kIgnoreBelowDb = 60.0f;
+
+constexpr float kMaxCoord = 31.0f / 32;  // mantissa 15, exponent 0
+
+float StartHz(float kbps) {
+    if (kbps <= kCouplingStart.front().kbpsPerChannel) return kCouplingStart.front().startHz;
+    for (std::size_t i = 1; i < kCouplingStart.size(); ++i) {
+        const auto& lo = kCouplingStart[i - 1];
+        const auto& hi = kCouplingStart[i];
+        if (kbps < hi.kbpsPerChannel) {
+            if (hi.startHz > 1e8f) return hi.startHz;  // past the last rate that couples
+            const float t = (kbps - lo.kbpsPerChannel) / (hi.kbpsPerChannel - lo.kbpsPerChannel);
+            return lo.startHz + t * (hi.startHz - lo.startHz);
+        }
+    }
+    return kCouplingStart.back().startHz;
+}
+
+float Db(float energy) { return 10.0f * std::log10(std::max(energy, 1e-30f)); }
+
+}  // namespace
+
+int CouplingLayout::Bands() const {
+    int bands = 1;
+    for (int s = begf + 1; s < endf + 3; ++s) bands += !merge[s];
+    return bands;
+}
+
+int CouplingLayout::BandStart(int band) const {
+    int s = begf;
+    for (int b = 0; b < band; ++b)
+        do ++s;
+        while (s < endf + 3 && merge[s]);
+    return kCplFirstBin + kCplSubbandBins * s;
+}
+
+int CouplingLayout::BandEnd(int band) const { return band + 1 < Bands() ? BandStart(band + 1) : EndBin(); }
+
+std::optional<CouplingLayout> ChooseCouplingLayout(int acmod, int bitrateKbps, int fscod, int endBin) {
+    assert(acmod >= 0 && acmod < 8 && fscod >= 0 && fscod < 3);
+    if (acmod < 2) return std::nullopt;  // one channel, or two programmes that must stay apart
+    const int channels = kFullChannelsOfMode[acmod];
+    const float perChannel = static_cast<float>(bitrateKbps) / channels * (1 + kExtraChannelWeight * (channels - 2));
+    const float startHz = StartHz(perChannel);
+    const float binHz = kSampleRateHz[fscod] / 512.0f;
+    if (startHz >= binHz * 256) return std::nullopt;
+
+    CouplingLayout layout;
+    layout.endf = std::min((std::min(endBin, 253) - kCplFirstBin) / kCplSubbandBins - 3, 15);
+    layout.begf = std::clamp(static_cast<int>(std::lround((startHz / binHz - kCplFirstBin) / kCplSubbandBins)), 0, 15);
+    if (layout.endf < 0 || layout.begf > layout.endf + 2) return std::nullopt;
+    return layout;
+}
+
+void FormCouplingChannel(const CouplingLayout& layout, std::span<const float* const> channels, std::span<float> cpl) {
+    assert(!channels.empty() && std::ssize(cpl) >= layout.EndBin());
+    const float scale = 1.0f / static_cast<float>(channels.size());
+    const int start = layout.StartBin(), end = layout.EndBin();
+    for (int bin = start; bin < end; ++bin) cpl[bin] = 0;
+    for (const float* ch : channels)
+        for (int bin = start; bin < end; ++bin) cpl[bin] += ch[bin];
+    for (int bin = start; bin < end; ++bin) cpl[bin] *= scale;
+}
+
+void CouplingBandEnergies(const CouplingLayout& layout, std::span<const float> coefs, CplBandValues& energy) {
+    energy.fill(0);
+    for (int band = 0, bands = layout.Bands(); band < bands; ++band) {
+        float sum = 0;
+        for (int bin = layout.BandStart(band), end = layout.BandEnd(band); bin < end; ++bin) sum += coefs[bin] * coefs[bin];
+        energy[band] = sum;
+    }
+}
+
+float CouplingGain(int exp, int mant, int mstr) {
+    const float value = exp == 15 ? mant / 16.0f : (mant + 16) / 32.0f;
+    return 8.0f * std::ldexp(value, -(exp + 3 * mstr));
+}
+
+void QuantizeCouplingCoords(const CouplingLayout& layout, const CplBandValues& channelEnergy,
+                            const CplBandValues& cplEnergy, CouplingCoords& out) {
+    const int bands = layout.Bands();
+    // Shifts that bring each coordinate into [0.5, 1); the master shift serves them all.
+    std::array<float, kCplSubbands> coord{};
+    std::array<int, kCplSubbands> shifts{};
+    int fewest = 99;
+    for (int b = 0; b < bands; ++b) {
+        float c = 0;
+        if (channelEnergy[b] > 0) c = cplEnergy[b] > 0 ? std::sqrt(channelEnergy[b] / cplEnergy[b]) / 8 : kMaxCoord;
+        coord[b] = std::min(c, kMaxCoord);
+        int e = 0;
+        if (coord[b] > 0) std::frexp(coord[b], &e);
+        shifts[b] = coord[b] > 0 ? -e : 99;
+        fewest = std::min(fewest, shifts[b]);
+    }
+    out = CouplingCoords{};
+    out.mstr = std::min(fewest / 3, 3);
+    for (int b = 0; b < bands; ++b) {
+        int exp = shifts[b] - 3 * out.mstr;
+        int mant = 0;
+        if (exp >= 15) {  // below the normal range: a plain fraction of 2^-(15 + 3 mstr)
+            exp = 15;
+            mant = static_cast<int>(std::lround(std::ldexp(coord[b], 15 + 3 * out.mstr) * 16));
+            if (mant > 15) exp = 14, mant = 0;  // rounded up into the normal range
+        } else {
+            mant = static_cast<int>(std::lround(std::ldexp(coord[b], shifts[b]) * 32 - 16));
+            if (mant > 15 && exp > 0) --exp, mant = 0;  // rounded up to the next power of two
+            mant = std::clamp(mant, 0, 15);
+        }
+        out.exp[b] = static_cast<std::uint8_t>(exp);
+        out.mant[b] = static_cast<std::uint8_t>(mant);
+        out.gain[b] = CouplingGain(exp, mant, out.mstr);
+    }
+}
+
+std::array<bool, 6> ChooseCoordUpdates(const CouplingLayout& layout, const std::array<CplBandValues, 6>& channelEnergy,
+                                       const std::array<CplBandValues, 6>& cplEnergy) {
+    const int bands = layout.Bands();
+    const auto gainsDb = [&](int blk, CplBandValues& g, float& loudest) {
+        loudest = -300;
+        for (int b = 0; b < bands; ++b) {
+            g[b] = Db(channelEnergy[blk][b]) - Db(cplEnergy[blk][b]);
+            loudest = std::max(loudest, Db(channelEnergy[blk][b]));
+        }
+    };
+    std::array<bool, 6> update{};
+    update[0] = true;
+    CplBandValues sent{}, now{};
+    float loudest = 0;
+    gainsDb(0, sent, loudest);
+    for (int blk = 1; blk < 6; ++blk) {
+        gainsDb(blk, now, loudest);
+        float sum = 0, most = 0;
+        int counted = 0;
+        for (int b = 0; b < bands; ++b) {
+            if (Db(channelEnergy[blk][b]) < loudest - kIgnoreBelowDb) continue;
+            const float d = std::abs(now[b] - sent[b]);
+            sum += d, most = std::max(most, d), ++counted;
+        }
+        if (counted > 0 && (sum / counted > kMeanDriftDb || most > kMaxDriftDb)) {
+            update[blk] = true;
+            sent = now;
+        }
+    }
+    return update;
+}
+
+void Decouple(const CouplingLayout& layout, std::span<const float> cpl, const CouplingCoords& coords, std::span<float> out) {
+    for (int band = 0, bands = layout.Bands(); band < bands; ++band)
+        for (int bin = layout.BandStart(band), end = layout.BandEnd(band); bin < end; ++bin)
+            out[bin] = cpl[bin] * coords.gain[band];
+}
+
+}  // namespace a52

@@ -1,0 +1,84 @@
+#pragma once
+// Channel coupling: above a start frequency the coupled channels share one set
+// of coefficients (the coupling channel) and keep only their energy per band
+// (coupling coordinates). Decisions and arithmetic only; phase flags stay off.
+//
+// Per frame: ChooseCouplingLayout. Per block: FormCouplingChannel, then
+// CouplingBandEnergies of each coupled channel and of the coupling channel.
+// Per channel across the frame: ChooseCoordUpdates, then QuantizeCouplingCoords
+// over the energies of each run of blocks sharing coordinates. The coupling
+// channel's exponents go through the coupling variants in exponents.h, its
+// mantissas through the usual bit allocation (start > 0, leaks from CouplingLeakInit).
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace a52 {
+
+inline constexpr int kCplSubbands = 18;     // of 12 bins each, from bin 37 to 253
+inline constexpr int kCplSubbandBins = 12;
+inline constexpr int kCplFirstBin = 37;
+
+// Subbands joined to the band below them: fine bands where hearing resolves
+// more, wide ones at the top; indexed by subband from bin 37.
+inline constexpr std::array<bool, kCplSubbands> kDefaultCplMerge = {
+    false, false, false, false, false, false, false, false, true,
+    false, true,  true,  false, true,  true,  true,  true,  true};
+
+struct CouplingLayout {
+    int begf = 0;  // cplbegf: first coupled subband
+    int endf = 0;  // cplendf: the last coupled subband is endf + 2
+    // cplbndstrc of the k-th coupled subband is merge[begf + k] (k >= 1).
+    std::array<bool, kCplSubbands> merge = kDefaultCplMerge;
+
+    int StartBin() const { return kCplFirstBin + kCplSubbandBins * begf; }
+    int EndBin() const { return kCplFirstBin + kCplSubbandBins * (endf + 3); }
+    int Subbands() const { return endf + 3 - begf; }
+    int Bands() const;
+    // Bins [BandStart(b), BandEnd(b)) of coupling band b.
+    int BandStart(int band) const;
+    int BandEnd(int band) const;
+};
+
+// Coupling for a frame of the given audio coding mode, rate and sample rate,
+// whose channels would otherwise end at endBin; nullopt where coupling does not
+// pay (one channel, dual mono, enough bits per channel, nothing to couple).
+std::optional<CouplingLayout> ChooseCouplingLayout(int acmod, int bitrateKbps, int fscod, int endBin);
+
+// The coupling channel over the layout's bins: the mean of the coupled channels
+// (each 256 coefficients, indexed by bin); bins outside are left alone.
+void FormCouplingChannel(const CouplingLayout& layout, std::span<const float* const> channels,
+                         std::span<float> cpl);
+
+// Energy per coupling band of one channel's (or the coupling channel's) coefficients.
+using CplBandValues = std::array<float, kCplSubbands>;
+void CouplingBandEnergies(const CouplingLayout& layout, std::span<const float> coefs, CplBandValues& energy);
+
+// One channel's coordinates as sent (mstrcplco, cplcoexp, cplcomant per band)
+// and the gain a decoder applies to the coupling channel in each band (x8 included).
+struct CouplingCoords {
+    int mstr = 0;
+    std::array<std::uint8_t, kCplSubbands> exp{};
+    std::array<std::uint8_t, kCplSubbands> mant{};
+    CplBandValues gain{};
+};
+
+// The gain a decoder makes of one band's codes.
+float CouplingGain(int exp, int mant, int mstr);
+
+// Coordinates that give the channel its energy back: gain^2 * cplEnergy = channelEnergy.
+void QuantizeCouplingCoords(const CouplingLayout& layout, const CplBandValues& channelEnergy,
+                            const CplBandValues& cplEnergy, CouplingCoords& out);
+
+// Blocks that send new coordinates for one channel (block 0 always), from the
+// per-block band energies of the channel and of the coupling channel.
+std::array<bool, 6> ChooseCoordUpdates(const CouplingLayout& layout, const std::array<CplBandValues, 6>& channelEnergy,
+                                       const std::array<CplBandValues, 6>& cplEnergy);
+
+// What a decoder makes of a coupled channel's bins from the (decoded) coupling channel.
+void Decouple(const CouplingLayout& layout, std::span<const float> cpl, const CouplingCoords& coords,
+              std::span<float> out);
+
+}  // namespace a52

@@ -1,0 +1,229 @@
+// Coupling: the layout's bands, when coupling is chosen, coordinates as a decoder
+// reads them, and coupled channels that keep their energy through decoupling.
+#include "coupling.h"
+#include "exponents.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+using namespace a52;
+
+namespace {
+
+float BandEnergy(const std::vector<float>& c, int from, int to) {
+    float e = 0;
+    for (int i = from; i < to; ++i) e += c[i] * c[i];
+    return e;
+}
+
+std::vector<float> Noise(std::mt19937& rng, float level) {
+    std::normal_distribution<float> n(0.0f, level);
+    std::vector<float> c(256);
+    for (auto& x : c) x = std::clamp(n(rng), -0.99f, 0.99f);
+    return c;
+}
+
+}  // namespace
+
+class TestCoupling : public QObject {
+    Q_OBJECT
+private slots:
+    void layoutBands_data() {
+        QTest::addColumn<int>("begf");
+        QTest::addColumn<int>("endf");
+        QTest::addColumn<int>("bands");
+        QTest::addColumn<int>("startBin");
+        QTest::addColumn<int>("endBin");
+        QTest::newRow("whole range") << 0 << 15 << 10 << 37 << 253;
+        QTest::newRow("one subband") << 5 << 3 << 1 << 97 << 109;
+        QTest::newRow("top merged into one band") << 13 << 15 << 1 << 193 << 253;
+        QTest::newRow("from 12.4 kHz to 20.3 kHz at 48 kHz") << 8 << 12 << 3 << 133 << 217;
+    }
+    void layoutBands() {
+        QFETCH(int, begf);
+        QFETCH(int, endf);
+        QFETCH(int, bands);
+        QFETCH(int, startBin);
+        QFETCH(int, endBin);
+        CouplingLayout l;
+        l.begf = begf;
+        l.endf = endf;
+        QCOMPARE(l.Bands(), bands);
+        QCOMPARE(l.StartBin(), startBin);
+        QCOMPARE(l.EndBin(), endBin);
+        // Bands tile the range, each a whole number of subbands.
+        int at = startBin;
+        for (int b = 0; b < bands; ++b) {
+            QCOMPARE(l.BandStart(b), at);
+            QVERIFY(l.BandEnd(b) > at && (l.BandEnd(b) - at) % kCplSubbandBins == 0);
+            at = l.BandEnd(b);
+        }
+        QCOMPARE(at, endBin);
+    }
+
+    void couplingChoice() {
+        // One channel and dual mono never couple; plenty of bits per channel neither.
+        QVERIFY(!ChooseCouplingLayout(1, 96, 0, 253));
+        QVERIFY(!ChooseCouplingLayout(0, 96, 0, 253));
+        QVERIFY(!ChooseCouplingLayout(2, 448, 0, 253));
+        QVERIFY(!ChooseCouplingLayout(7, 640, 0, 253));
+        // Fewer bits per channel couple from lower down; the top is the bandwidth asked for.
+        for (int fscod = 0; fscod < 3; ++fscod) {
+            for (int acmod : {2, 3, 7}) {
+                int lastBegin = 99;
+                for (int kbps : {448, 384, 320, 256, 224, 192, 160, 128, 112, 96}) {
+                    const auto l = ChooseCouplingLayout(acmod, kbps, fscod, 217);
+                    if (!l) {
+                        QVERIFY2(lastBegin == 99, qPrintable(QString("acmod %1 stops coupling at %2 kbit/s").arg(acmod).arg(kbps)));
+                        continue;
+                    }
+                    QVERIFY(l->begf <= l->endf + 2);
+                    QCOMPARE(l->EndBin(), 217);
+                    QVERIFY2(l->begf <= lastBegin, qPrintable(QString("acmod %1 at %2 kbit/s starts higher").arg(acmod).arg(kbps)));
+                    lastBegin = l->begf;
+                }
+                QVERIFY2(lastBegin < 99, qPrintable(QString("acmod %1 never couples").arg(acmod)));
+            }
+        }
+        // A bandwidth between subband edges ends at the edge below it.
+        const auto l = ChooseCouplingLayout(2, 128, 0, 200);
+        QVERIFY(l);
+        QCOMPARE(l->EndBin(), 193);
+    }
+
+    void coordinatesAsADecoderReadsThem() {
+        CouplingLayout l;
+        l.begf = 0;
+        l.endf = 15;
+        const int bands = l.Bands();
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<float> db(-140.0f, 17.0f);
+        for (int trial = 0; trial < 2000; ++trial) {
+            CplBandValues ch{}, cpl{};
+            for (int b = 0; b < bands; ++b) {
+                cpl[b] = 1e-3f;
+                ch[b] = cpl[b] * std::pow(10.0f, db(rng) / 10);
+            }
+            if (trial % 7 == 0) ch[trial % bands] = 0;  // a silent band
+            CouplingCoords c;
+            QuantizeCouplingCoords(l, ch, cpl, c);
+            QVERIFY(c.mstr >= 0 && c.mstr <= 3);
+            for (int b = 0; b < bands; ++b) {
+                QVERIFY(c.exp[b] <= 15 && c.mant[b] <= 15);
+                QCOMPARE(c.gain[b], CouplingGain(c.exp[b], c.mant[b], c.mstr));
+                const float want = std::sqrt(ch[b] / cpl[b]);
+                if (want >= 7.75f) {
+                    QCOMPARE(c.gain[b], 7.75f);  // the largest a coordinate can say
+                } else if (want >= 8 * std::ldexp(1.0f, -(15 + 3 * c.mstr))) {
+                    // Normal range: a mantissa step is 1/32 of the power of two, rounding half of it.
+                    QVERIFY2(std::abs(c.gain[b] - want) <= want / 32 * 1.001f,
+                             qPrintable(QString("band %1 wants %2, gets %3").arg(b).arg(want).arg(c.gain[b])));
+                } else {
+                    QVERIFY(std::abs(c.gain[b] - want) <= 8 * std::ldexp(1.0f, -(15 + 3 * c.mstr)) / 32 * 1.001f);
+                }
+            }
+        }
+        // The decoder's formula itself, at both ends of the mantissa range.
+        QCOMPARE(CouplingGain(0, 15, 0), 7.75f);
+        QCOMPARE(CouplingGain(0, 0, 0), 4.0f);
+        QCOMPARE(CouplingGain(15, 8, 0), 8.0f * 0.5f / 32768);
+        QCOMPARE(CouplingGain(3, 0, 1), 8.0f * 0.5f / 64);
+    }
+
+    void decoupledChannelsKeepTheirEnergy() {
+        // Three channels at different levels, partly correlated: after coupling each
+        // band of each channel carries its own energy again (within quantisation).
+        std::mt19937 rng(5);
+        const auto layout = *ChooseCouplingLayout(7, 192, 0, 253);
+        QVERIFY(layout.Bands() > 1);
+        const auto common = Noise(rng, 0.05f);
+        std::vector<std::vector<float>> ch;
+        for (float level : {1.0f, 0.3f, 0.02f}) {
+            auto own = Noise(rng, 0.05f);
+            for (int i = 0; i < 256; ++i) own[i] = level * (own[i] + common[i]) / 2;
+            ch.push_back(own);
+        }
+        std::vector<const float*> ptrs;
+        for (const auto& c : ch) ptrs.push_back(c.data());
+        std::vector<float> cpl(256, 0.5f);
+        FormCouplingChannel(layout, ptrs, cpl);
+        QCOMPARE(cpl[layout.StartBin() - 1], 0.5f);  // bins below are not the coupling channel's
+        QCOMPARE(cpl[layout.StartBin()], (ch[0][layout.StartBin()] + ch[1][layout.StartBin()] + ch[2][layout.StartBin()]) / 3);
+
+        CplBandValues cplE;
+        CouplingBandEnergies(layout, cpl, cplE);
+        for (const auto& c : ch) {
+            CplBandValues e;
+            CouplingBandEnergies(layout, c, e);
+            CouplingCoords coords;
+            QuantizeCouplingCoords(layout, e, cplE, coords);
+            std::vector<float> out(256, 0);
+            Decouple(layout, cpl, coords, out);
+            for (int b = 0; b < layout.Bands(); ++b) {
+                const float want = BandEnergy(c, layout.BandStart(b), layout.BandEnd(b));
+                const float got = BandEnergy(out, layout.BandStart(b), layout.BandEnd(b));
+                QVERIFY2(std::abs(10 * std::log10(got / want)) < 0.3f,
+                         qPrintable(QString("band %1: %2 dB off").arg(b).arg(10 * std::log10(got / want))));
+            }
+        }
+    }
+
+    void coordinatesResentWhenTheBalanceMoves() {
+        CouplingLayout l;
+        l.begf = 4;
+        l.endf = 12;
+        std::array<CplBandValues, 6> ch{}, cpl{};
+        for (auto& blk : cpl) blk.fill(1.0f);
+        for (auto& blk : ch) blk.fill(0.5f);
+        auto updates = ChooseCoordUpdates(l, ch, cpl);
+        QCOMPARE(updates, (std::array<bool, 6>{true, false, false, false, false, false}));
+        // A level change for this channel from block 3 on, then a small wobble.
+        for (int blk = 3; blk < 6; ++blk) ch[blk].fill(4.0f);
+        ch[5][1] = 4.4f;
+        updates = ChooseCoordUpdates(l, ch, cpl);
+        QCOMPARE(updates, (std::array<bool, 6>{true, false, false, true, false, false}));
+    }
+
+    void couplingChannelExponentsDecode() {
+        // The coupling channel's exponents through the frame's strategies: every block
+        // ends with exponents its decoder rebuilds, none above the raw ones.
+        std::mt19937 rng(8);
+        const int count = 12 * 9;
+        std::array<std::vector<std::uint8_t>, 6> raw, coded;
+        std::array<std::span<const std::uint8_t>, 6> in;
+        std::array<std::span<std::uint8_t>, 6> io;
+        for (int b = 0; b < 6; ++b) {
+            raw[b].resize(count);
+            int v = int(rng() % 20);
+            for (auto& x : raw[b]) x = static_cast<std::uint8_t>(v = std::clamp(v + int(rng() % 5) - 2, 0, 24));
+            coded[b] = raw[b];
+            in[b] = raw[b];
+            io[b] = coded[b];
+        }
+        std::array<ExpStrategy, 6> s;
+        ChooseExpStrategies(in, s);
+        EncodeCplChannelExponents(io, s);
+        int leader = 0;
+        for (int b = 0; b < 6; ++b) {
+            if (s[b] != ExpStrategy::Reuse) leader = b;
+            std::uint8_t absExp = 0;
+            std::vector<std::uint8_t> groups(64);
+            const int n = GroupCplExponents(coded[leader], s[leader], absExp, groups);
+            int prev = absExp * 2, i = 0;
+            const int width = ExpGroupWidth(s[leader]);
+            for (int g = 0; g < n; ++g)
+                for (int d : {groups[g] / 25 - 2, groups[g] % 25 / 5 - 2, groups[g] % 5 - 2}) {
+                    prev += d;
+                    for (int w = 0; w < width; ++w, ++i) QCOMPARE(int(coded[b][i]), prev);
+                }
+            QCOMPARE(i, count);
+            for (int k = 0; k < count; ++k) QVERIFY(coded[b][k] <= raw[b][k]);
+        }
+    }
+};
+
+QTEST_APPLESS_MAIN(TestCoupling)
+#include "tst_a52_coupling.moc"
