@@ -7,6 +7,8 @@ std::optional<QStringList> TUserDialogs::OpenFiles(QWidget* parent, const QStrin
     QFileDialog dialog(parent);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilter(filter);
+    if (!m_openFolder.isEmpty())
+        dialog.setDirectory(m_openFolder);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedFiles();
@@ -16,4 +18,19 @@ void TUserDialogs::Message(QWidget* parent, QMessageBox::Icon icon, const QStrin
 {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+void TUserDialogs::MessageWithDetails(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+                                      const QString& text, const QString& details)
+{
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    box.setDetailedText(details);
+    box.exec();
+}
+
+bool TUserDialogs::Confirm(QWidget* parent, const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
