@@ -15,21 +15,20 @@ void TBatchReport::Begin(const QString& inputPath)
 {
     m_files.push_back({});
     m_files.back().input = inputPath;
-    m_running = true;
+    m_running = m_files.size() - 1;
 }
 
 void TBatchReport::NoteLine(const QByteArray& line)
 {
     if (m_running)
-        m_files.back().log.Add(line);
+        m_files[*m_running].log.Add(line);
 }
 
 TFileState TBatchReport::Finish(const TRunResult& result)
 {
     if (!m_running)
         return TFileState::None;
-    m_running = false;
-    FileRecord& file = m_files.back();
+    FileRecord& file = m_files[*std::exchange(m_running, std::nullopt)];
     file.result = result;
     const bool ok = result.kind == TRunResult::Exited && result.exitCode == 0;
     if (!ok)
@@ -44,9 +43,9 @@ void TBatchReport::FinishStopped()
     m_stopped = true;
     if (!m_running)
         return;
-    m_running = false;
-    m_files.back().state = TFileState::Stopped;
-    m_files.back().result = {TRunResult::Stopped, -1, 0, 0};
+    FileRecord& file = m_files[*std::exchange(m_running, std::nullopt)];
+    file.state = TFileState::Stopped;
+    file.result = {TRunResult::Stopped, -1, 0, 0};
 }
 
 void TBatchReport::NotReached(const QString& inputPath)

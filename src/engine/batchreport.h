@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 #include <vector>
 
 // What the runs of one batch gave, so that the closing message tells the truth about them:
@@ -56,7 +57,7 @@ private:
     QString StoppedMessage() const;
 
     std::vector<FileRecord> m_files;
-    bool m_running = false;
+    std::optional<size_t> m_running; // the record of the run under way
     bool m_stopped = false;
 };
 

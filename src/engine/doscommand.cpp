@@ -127,17 +127,18 @@ void TDosCommand::Stop()
     DrainSoon();
 }
 
-void TDosCommand::Terminate(int graceMs)
+bool TDosCommand::Terminate(int graceMs)
 {
     QProcess* process = current_ ? current_->process : nullptr;
     if (!process || process->state() == QProcess::NotRunning)
-        return;
+        return false;
     process->terminate();
     // The timer goes with the process: a run already let go needs no kill from here.
     QTimer::singleShot(graceMs, process, [process] {
         if (process->state() != QProcess::NotRunning)
             process->kill();
     });
+    return true;
 }
 
 void TDosCommand::OnReadyRead(const std::shared_ptr<Run>& run)

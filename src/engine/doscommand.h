@@ -73,8 +73,8 @@ public:
     void Stop();
     // Asks the current run's child to end (SIGTERM) and kills it if it still runs after
     // graceMs. The run stays current: its output and its Terminated (with however the child
-    // ended) follow as usual, once the child is gone.
-    void Terminate(int graceMs);
+    // ended) follow as usual, once the child is gone. False when no child was running.
+    bool Terminate(int graceMs);
     // True from Execute until the run's Terminated handler has returned, unless Stop was called.
     bool IsRunning() const;
     // The id of the current run (they count up from 1); 0 when there is none.

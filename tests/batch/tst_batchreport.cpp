@@ -21,7 +21,7 @@ private slots:
         report.Start();
         for (const char* input : {"/in/a.wav", "/in/b.wav"}) {
             report.Begin(input);
-            report.NoteLine("warning: something harmless");
+            report.NoteLine("encoded 1536 frames");
             report.Finish(Exited(0));
         }
         QVERIFY(report.Succeeded());
