@@ -17,7 +17,7 @@ public:
     TDefaultsMenu(QTabWidget* pages, std::function<void()> restoreDefaults);
 
 private:
-    void ShowAt(QWidget* page, const QPoint& pos);
+    void ShowAt(QWidget* widget, const QPoint& pos);
 
     std::function<void()> m_restoreDefaults;
 };
