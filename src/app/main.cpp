@@ -6,6 +6,8 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Desktops match the window, its launcher progress and its notifications to zarvogui.desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("zarvogui"));
     ApplyDesignFont();
     TMainForm MainForm;
     MainForm.show();
