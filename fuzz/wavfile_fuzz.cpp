@@ -1,8 +1,10 @@
 // Feeds arbitrary files to the WAV header reader. Each input is written to a file and read
-// back; the reader's fields must match a model built from the 40 bytes it may read (36 at the
-// start, 4 at fmt size + 24), and the thread's read counters must show no more than that.
+// back; the reader's fields must match a model built from the bytes it may read (36 at the
+// start, then 8-byte chunk headers from fmt size + 20 on), and the thread's read counters must
+// show no more than that.
 #include "wav/WAVfile.h"
 #include "wav/fileinfohint.h"
+#include "wav/riffchunks.h"
 #include "../tests/wav/wavbytes.h"
 
 #include <QTemporaryDir>
@@ -44,6 +46,26 @@ void WriteInput(const uint8_t* data, size_t size)
 quint32 Le32At(const uint8_t* p) { return qFromLittleEndian<quint32>(p); }
 quint16 Le16At(const uint8_t* p) { return qFromLittleEndian<quint16>(p); }
 
+// The data size as the reader should find it, worked out on the bytes in memory: the size of
+// the chunk after "fmt ", or of the "data" chunk among the first MaxChunksWalked chunks from there.
+quint32 ModelDataSize(const uint8_t* data, size_t size)
+{
+    const quint32 dataSizeAt = Le32At(data + 16) + 24u;
+    if (dataSizeAt >= size)
+        return 0;
+    quint64 at = quint64(Le32At(data + 16)) + 20;
+    if (at + 4 != dataSizeAt) // the offset wrapped: the size alone is read
+        return Le32At(data + dataSizeAt);
+    const quint32 first = Le32At(data + at + 4);
+    for (int looked = 1; looked <= MaxChunksWalked && at + 8 <= size; ++looked) {
+        const quint32 chunkSize = Le32At(data + at + 4);
+        if (std::memcmp(data + at, "data", 4) == 0)
+            return chunkSize;
+        at += 8 + quint64(chunkSize) + (chunkSize & 1);
+    }
+    return first;
+}
+
 void CheckCleared(const TWAVfile& wav)
 {
     Check(!wav.HeaderValid() && wav.FmtChunkSize() == 0 && wav.FormatTag() == 0 && wav.Channels() == 0
@@ -61,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WriteInput(data, size);
     const QByteArray& path = InputPath();
 
-    // Reference: what the header says, from the 40 bytes that may be read.
+    // Reference: what the header says, from the bytes that may be read.
     const quint32 dataSizeAt = size >= 36 ? Le32At(data + 16) + 24u : 0;
     const bool expectRead = size >= 36 && (dataSizeAt >= size || quint64(dataSizeAt) + 4 <= size);
     const bool expectValid = expectRead && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0
@@ -72,14 +94,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const ReadMeter meter;
     const bool read = wav.ReadHeader(path);
     const ReadMeter::Reads reads = meter.since();
-    Check(reads.bytes <= 40 && reads.calls <= 2, "read more than 40 bytes or more than two times");
+    Check(reads.bytes <= 36 + 8 * MaxChunksWalked && reads.calls <= 1 + MaxChunksWalked,
+          "read more than the front and the chunk headers");
     Check(read == expectRead, "result differs from the model");
     Check(wav.HeaderValid() == expectValid, "validity differs from the model");
 
     if (!expectValid) {
         CheckCleared(wav);
     } else {
-        const quint32 dataSize = dataSizeAt < size ? Le32At(data + dataSizeAt) : 0;
+        const quint32 dataSize = ModelDataSize(data, size);
         const quint32 fmtSize = Le32At(data + 16);
         const quint16 blockAlign = Le16At(data + 32);
         const quint32 riffFileSize = Le32At(data + 4) + 8u;

@@ -6,6 +6,7 @@
 #include "app/defaultsmenu.h"
 #include "app/desktopnotifier.h"
 #include "app/filestatelist.h"
+#include "app/listclick.h"
 #include "app/stopcontrol.h"
 #include "app/spinedit.h"
 #include "app/statusbar.h"
@@ -68,6 +69,9 @@ TMainForm::TMainForm(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
     static const bool accessibleAsFrame = (QAccessible::installFactory(MainFormAccessible), true);
     Q_UNUSED(accessibleAsFrame);
     ui->setupUi(this);
+    // Only the list gives way when the window shrinks: below the designed size the Encode
+    // button would meet the output group and labels would leave their groups on the pages.
+    setMinimumSize(size());
     // Built from pixel data compiled in, so that no image format plugin is loaded at start-up.
     setWindowIcon(QIcon(QPixmap(mainicon_xpm)));
     FillPickLists();
@@ -86,7 +90,7 @@ TMainForm::TMainForm(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
     connect(ui->btClear, &QPushButton::clicked, this, &TMainForm::btClearClick);
     connect(ui->btOutput, &QPushButton::clicked, this, &TMainForm::btOutputClick);
     connect(ui->btEncode, &QPushButton::clicked, this, &TMainForm::btEncodeClick);
-    connect(ui->InputList, &QListWidget::itemSelectionChanged, this, &TMainForm::InputListClick);
+    connect(new TListClick(ui->InputList), &TListClick::Click, this, &TMainForm::InputListClick);
     connect(ui->StatusBar, &TStatusBar::DrawPanel, this, &TMainForm::StatusBarDrawPanel);
     ui->edThread->installEventFilter(this);
     ui->InputList->viewport()->installEventFilter(this);
@@ -481,21 +485,14 @@ void TMainForm::EndBatchFeedback()
 
 void TMainForm::ShowClosingMessage()
 {
-    const QString caption = QStringLiteral("Information");
-    switch (m_batch->Result()) {
-    case TBatchReport::Outcome::Success:
-        m_dialogs->Message(this, QMessageBox::NoIcon, caption, m_batch->ClosingMessage());
-        return;
-    case TBatchReport::Outcome::Stopped:
-        m_dialogs->MessageWithDetails(this, QMessageBox::Information, caption, m_batch->ClosingMessage(),
-                                      m_batch->Details());
-        return;
-    case TBatchReport::Outcome::Warnings:
-    case TBatchReport::Outcome::Errors:
-        m_dialogs->MessageWithDetails(this, QMessageBox::Warning, caption, m_batch->ClosingMessage(),
-                                      m_batch->Details());
-        return;
-    }
+    // A clean batch keeps its plain message; any other shows each file's output on request.
+    const TBatchReport::Outcome outcome = m_batch->Result();
+    const QMessageBox::Icon icon = outcome == TBatchReport::Outcome::Success   ? QMessageBox::NoIcon
+                                   : outcome == TBatchReport::Outcome::Stopped ? QMessageBox::Information
+                                                                               : QMessageBox::Warning;
+    m_dialogs->setNextDetails(outcome == TBatchReport::Outcome::Success ? QString() : m_batch->Details());
+    m_dialogs->Message(this, icon, QStringLiteral("Information"), m_batch->ClosingMessage());
+    m_dialogs->setNextDetails(QString());
 }
 
 void TMainForm::DosCommandTerminated(const TRunResult& result)
@@ -607,20 +604,13 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TMainForm::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // The smallest window is 350 x 300 with its frame; the frame is known only once shown.
-    const QSize frame = frameGeometry().size() - geometry().size();
-    setMinimumSize(QSize(350, 300) - frame);
-}
-
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    // Closing asks nothing: the encoder is ended and no further step of the queue follows.
+    // Closing asks nothing: the encoder is asked to end, so that it removes its unfinished
+    // output, and no further step of the queue follows.
     m_closing = true;
     SaveState();
     m_dosCommand->disconnect(this);
-    m_dosCommand->Stop();
+    m_dosCommand->Shutdown();
     QWidget::closeEvent(event);
 }

@@ -17,14 +17,9 @@ std::optional<QStringList> TUserDialogs::OpenFiles(QWidget* parent, const QStrin
 void TUserDialogs::Message(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text)
 {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
-    box.exec();
-}
-
-void TUserDialogs::MessageWithDetails(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
-                                      const QString& text, const QString& details)
-{
-    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
-    box.setDetailedText(details);
+    const QString details = TakeDetails();
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     box.exec();
 }
 

@@ -32,6 +32,11 @@ TDosCommand::TDosCommand(QObject* parent)
 
 TDosCommand::~TDosCommand()
 {
+    Shutdown();
+}
+
+void TDosCommand::Shutdown()
+{
     events_.clear();
     current_.reset();
     const QList<QProcess*> processes = findChildren<QProcess*>(Qt::FindDirectChildrenOnly);
@@ -41,7 +46,7 @@ TDosCommand::~TDosCommand()
             p->terminate();
     }
     // A child that ignores the polite request is killed after the grace.
-    const QDeadlineTimer grace(1000);
+    const QDeadlineTimer grace(ShutdownGraceMs);
     for (QProcess* p : processes) {
         if (p->state() != QProcess::NotRunning)
             p->waitForFinished(int(std::max<qint64>(1, grace.remainingTime())));
@@ -51,6 +56,7 @@ TDosCommand::~TDosCommand()
             p->kill();
             p->waitForFinished(-1);
         }
+        p->deleteLater();
     }
 }
 

@@ -48,8 +48,7 @@ struct TRunResult
 // later run. Output read while a handler waits in a nested event loop is kept until it returns.
 //
 // Do not delete the runner from inside one of its handlers (deleteLater is fine). Destroying it
-// while a child runs terminates the child, kills it after a grace of one second and raises no
-// further event; no child outlives the runner.
+// while a child runs does what Shutdown does; no child outlives the runner.
 class TDosCommand : public QObject
 {
     Q_OBJECT
@@ -75,6 +74,11 @@ public:
     // graceMs. The run stays current: its output and its Terminated (with however the child
     // ended) follow as usual, once the child is gone. False when no child was running.
     bool Terminate(int graceMs);
+    // Forgets the current run and raises no further event; asks every child still running to
+    // end (SIGTERM), so that it can clean up after itself, and kills the ones that have not
+    // ended after ShutdownGraceMs. Returns when all have ended.
+    void Shutdown();
+    static constexpr int ShutdownGraceMs = 2000;
     // True from Execute until the run's Terminated handler has returned, unless Stop was called.
     bool IsRunning() const;
     // The id of the current run (they count up from 1); 0 when there is none.

@@ -2,11 +2,28 @@
 
 #include "util/filenames.h"
 
-QString OutputPathFor(const QString& outputFolder, const QString& inputPath, qint32 job)
+QString OutputFolderFor(const QString& folderText, const QString& inputPath)
 {
-    static const QString Extension = QStringLiteral(".ac3");
-    const QString path = outputFolder + ChangeFileExt(ExtractFileName(inputPath), Extension);
-    if (!FileExists(path))
+    if (folderText.isEmpty())
+        return ExtractFilePath(inputPath);
+    return folderText.endsWith(u'/') ? folderText : folderText + u'/';
+}
+
+QString FreeOutputPath(const QString& path, qint64 firstNumber, const std::function<bool(const QString&)>& taken)
+{
+    if (!taken(path))
         return path;
-    return path.chopped(Extension.size()) + QStringLiteral(" - ") + QString::number(qint64(job) + 1) + Extension;
+    const QString extension = ExtractFileExt(path);
+    const QString stem = path.chopped(extension.size()) + QStringLiteral(" - ");
+    for (qint64 n = firstNumber;; ++n) {
+        const QString numbered = stem + QString::number(n) + extension;
+        if (!taken(numbered))
+            return numbered;
+    }
+}
+
+QString OutputPathFor(const QString& folderText, const QString& inputPath, qint32 job)
+{
+    const QString path = OutputFolderFor(folderText, inputPath) + ChangeFileExt(ExtractFileName(inputPath), ".ac3");
+    return FreeOutputPath(path, qint64(job) + 1, FileExists);
 }

@@ -1,5 +1,7 @@
 #include "wav/WAVfile.h"
 
+#include "wav/riffchunks.h"
+
 #include <QtEndian>
 #include <cerrno>
 #include <cstring>
@@ -45,6 +47,15 @@ bool ReadExactly(int fd, void* buffer, size_t size)
     return got == static_cast<ssize_t>(size);
 }
 
+bool ReadExactlyAt(int fd, quint64 offset, void* buffer, size_t size)
+{
+    ssize_t got;
+    do {
+        got = ::pread(fd, buffer, size, static_cast<off_t>(offset));
+    } while (got < 0 && errno == EINTR);
+    return got == static_cast<ssize_t>(size);
+}
+
 quint32 Le32(const uchar* at) { return qFromLittleEndian<quint32>(at); }
 quint16 Le16(const uchar* at) { return qFromLittleEndian<quint16>(at); }
 
@@ -70,15 +81,37 @@ bool ReadHeaderBlock(const QByteArray& fileName, WavHeaderBlock& block)
     struct stat info;
     if (::fstat(file.get(), &info) != 0)
         return false;
-    const quint32 dataSizeAt = Le32(block.Front.data() + 16) + 24u;
-    if (static_cast<qint64>(dataSizeAt) < static_cast<qint64>(info.st_size)) {
-        if (::lseek(file.get(), static_cast<off_t>(dataSizeAt), SEEK_SET) == static_cast<off_t>(-1))
-            return false;
+    const quint64 fileLength = static_cast<quint64>(info.st_size);
+    const quint32 fmtSize = Le32(block.Front.data() + 16);
+    const quint32 dataSizeAt = fmtSize + 24u; // wraps, as the size may be absurd
+    if (dataSizeAt >= fileLength)
+        return file.close();
+
+    const quint64 nextChunkAt = quint64(fmtSize) + 20u;
+    if (nextChunkAt + 4u != dataSizeAt) {
+        // The offset wrapped: there is no chunk header to follow, only the size to read.
         uchar size[4];
-        if (!ReadExactly(file.get(), size, sizeof size))
+        if (!ReadExactlyAt(file.get(), dataSizeAt, size, sizeof size))
             return false;
         block.DataSize = Le32(size);
+        return file.close();
     }
+    // One read takes the header of the chunk after "fmt "; the usual file ends its reading here.
+    const auto readHeader = [&file](quint64 offset, RiffChunkHeader& header) {
+        return ReadExactlyAt(file.get(), offset, header.Bytes.data(), header.Bytes.size());
+    };
+    RiffChunkHeader next;
+    if (!readHeader(nextChunkAt, next))
+        return false;
+    block.DataSize = next.Size();
+    if (!IsHeaderValid(block))
+        return file.close(); // no WAVE file: nothing to follow
+    // LIST, fact, bext or JUNK before the audio: its size is not the audio's.
+    const DataChunkSearch data = FindDataChunk(nextChunkAt, next, fileLength, readHeader);
+    if (data.ReadFailed)
+        return false;
+    if (data.DataSize)
+        block.DataSize = *data.DataSize;
     return file.close();
 }
 

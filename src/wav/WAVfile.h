@@ -4,22 +4,24 @@
 #include <array>
 
 // The raw front of a WAV file as read: the first 36 bytes, byte for byte, and the size of
-// the chunk that follows "fmt ", which stays 0 unless it lies inside the file.
+// the data chunk, which stays 0 unless the chunk after "fmt " lies inside the file.
 struct WavHeaderBlock {
     std::array<uchar, 36> Front{};
     quint32 DataSize = 0;
 };
 
 // Opens the file by its 8-bit name for reading only and fills the block: 36 bytes from the
-// start, then 4 bytes at fmt size + 24 when that offset lies inside the file. False when any
+// start, then, when fmt size + 24 lies inside the file, the header of the chunk after "fmt ".
+// When that chunk is not "data", the chunk headers after it are followed to the data chunk
+// (see FindDataChunk); without one, the size of the chunk after "fmt " stands. False when any
 // step fails, a short read included. The file is closed on every path.
 bool ReadHeaderBlock(const QByteArray& fileName, WavHeaderBlock& block);
 
 // "RIFF", "WAVE", "fmt " at their places, exact bytes, and a non-zero channel count.
 bool IsHeaderValid(const WavHeaderBlock& block);
 
-// The format facts of one WAV file's header. At most 40 bytes of a file are ever read, so a
-// file of any size costs the same. Every read starts from Clear: the fields describe the last
+// The format facts of one WAV file's header. Only a few chunk headers are ever read, never the
+// audio, so a file of any size costs the same. Every read starts from Clear: the fields describe the last
 // file read, or nothing after a failed or invalid read. Arithmetic is unsigned 32-bit and wraps.
 class TWAVfile {
 public:

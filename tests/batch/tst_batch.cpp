@@ -189,16 +189,53 @@ private slots:
         QStringList outputs;
         for (const StandinRun& r : runs())
             outputs << QString::fromUtf8(r.args.last()).mid(outDir.size());
-        QCOMPARE(outputs, (QStringList{"same.ac3", "same - 2.ac3", "taken - 3.ac3", "my.song.ac3", "take1.ac3"}));
+        QCOMPARE(outputs, (QStringList{"same.ac3", "same - 2.ac3", "taken - 4.ac3", "my.song.ac3", "take1.ac3"}));
     }
 
-    void outputFolderIsUsedAsTyped()
+    // The encoder never replaces a file: each run of the list must find names of its own.
+    void sameListRunThreeTimesMakesNewFiles()
     {
-        form->findChild<QLineEdit*>("edOutput")->setText(tmp.path() + "/out");
+        addEntries({input("a.wav"), input("b.wav")});
+        QStringList outputs;
+        for (int run = 1; run <= 3; ++run) {
+            encode();
+            QTRY_COMPARE_WITH_TIMEOUT(dialogs.messages.size(), run, 10000);
+            QCOMPARE(dialogs.messages.last().text, QStringLiteral("Encoding finished successfully !"));
+        }
+        for (const StandinRun& r : runs())
+            outputs << QString::fromUtf8(r.args.last()).mid(outDir.size());
+        QCOMPARE(outputs, (QStringList{"a.ac3", "b.ac3", "a - 1.ac3", "b - 2.ac3", "a - 2.ac3", "b - 3.ac3"}));
+        QCOMPARE(QDir(outDir).entryList(QDir::Files).size(), 6);
+    }
+
+    void outputFolder_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("folder typed without its separator") << "/out" << "/out/song.ac3" << true;
+        QTest::newRow("empty: the input's own folder") << "" << "/in/song.ac3" << true;
+        QTest::newRow("no such folder") << "/missing" << "/missing/song.ac3" << false;
+    }
+
+    void outputFolder()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, output);
+        QFETCH(bool, succeeds);
+        form->findChild<QLineEdit*>("edOutput")->setText(text.isEmpty() ? text : tmp.path() + text);
         addEntries({input("song.wav")});
         encode();
         QTRY_VERIFY_WITH_TIMEOUT(finished(), 10000);
-        QCOMPARE(QString::fromUtf8(runs().value(0).args.last()), tmp.path() + "/outsong.ac3");
+        QCOMPARE(QString::fromUtf8(runs().value(0).args.last()), tmp.path() + output);
+        QCOMPARE(QFile::exists(tmp.path() + output), succeeds);
+        // The encoder's own words tell why the file failed.
+        const QString closing = dialogs.messages[0].text;
+        if (succeeds)
+            QCOMPARE(closing, QStringLiteral("Encoding finished successfully !"));
+        else
+            QVERIFY2(closing.contains("1 of 1 files failed") && closing.contains("cannot write " + tmp.path() + output),
+                     qPrintable(closing));
     }
 
     void progressShowsInTheStatusBar()

@@ -7,6 +7,7 @@
 #include "wavmaker.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +33,8 @@ class TestEncoderWindow : public QObject {
 
 private slots:
     void windowEncodesThreeFiles();
+    void closingDuringABatchLeavesNoPartFile();
+    void outputFolderThatDoesNotExist();
 };
 
 void TestEncoderWindow::windowEncodesThreeFiles()
@@ -77,6 +80,53 @@ void TestEncoderWindow::windowEncodesThreeFiles()
         QCOMPARE(FullBandwidthChannels(stream.frames.front().acmod) + stream.frames.front().lfeon, input.channels);
         QCOMPARE(stream.frames.front().bitRateKbps, 384);
     }
+}
+
+// The encoder writes into a hidden ".part" file until it publishes the output; a window that
+// closes during a batch must let it remove that file.
+void TestEncoderWindow::closingDuringABatchLeavesNoPartFile()
+{
+    QTemporaryDir in;
+    QTemporaryDir out;
+    QVERIFY(in.isValid() && out.isValid());
+    WavPlan plan;
+    plan.channels = 6;
+    plan.samples = 48000 * 60; // long enough to be caught while it is encoded
+    QVERIFY(WriteWav(in.filePath("long.wav"), plan));
+
+    QStringList messages;
+    TMainForm form(std::make_unique<RecordingDialogs>(messages));
+    form.setEncoderFolder(QCoreApplication::applicationDirPath() + "/");
+    form.show();
+    form.WMDropFiles({QUrl::fromLocalFile(in.filePath("long.wav"))});
+    form.findChild<QLineEdit*>("edOutput")->setText(out.path());
+    form.btEncodeClick();
+    const auto leftInOutput = [&] { return QDir(out.path()).entryList(QDir::Files | QDir::Hidden); };
+    QTRY_VERIFY_WITH_TIMEOUT(leftInOutput().size() == 1 && leftInOutput()[0].endsWith(".part"), 20000);
+
+    form.close();
+    QCOMPARE(leftInOutput(), QStringList());
+    QVERIFY(messages.isEmpty());
+}
+
+// A folder that does not exist fails the file with the encoder's own reason.
+void TestEncoderWindow::outputFolderThatDoesNotExist()
+{
+    QTemporaryDir in;
+    QVERIFY(in.isValid());
+    WavPlan plan;
+    QVERIFY(WriteWav(in.filePath("a.wav"), plan));
+    QStringList messages;
+    TMainForm form(std::make_unique<RecordingDialogs>(messages));
+    form.setEncoderFolder(QCoreApplication::applicationDirPath() + "/");
+    form.WMDropFiles({QUrl::fromLocalFile(in.filePath("a.wav"))});
+    const QString missing = in.filePath("missing");
+    form.findChild<QLineEdit*>("edOutput")->setText(missing);
+    form.btEncodeClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty(), 60000);
+    QVERIFY2(messages[0].startsWith("Encoding finished with errors: 1 of 1 files failed."), qPrintable(messages[0]));
+    QVERIFY2(messages[0].contains("the output folder " + missing + " does not exist"), qPrintable(messages[0]));
+    QVERIFY(!QFile::exists(in.filePath("missinga.ac3")));
 }
 
 QTEST_MAIN(TestEncoderWindow)

@@ -492,7 +492,8 @@ void TestDosCommand::destructionEndsTheChild()
     const qint64 took = clock.elapsed();
     QVERIFY2(ProcessGone(runs[0].pid), "the child outlived the runner");
     if (ignoresTerm)
-        QVERIFY2(took >= 900 && took < 5000, qPrintable(QString("killed after %1 ms").arg(took)));
+        QVERIFY2(took >= TDosCommand::ShutdownGraceMs - 100 && took < TDosCommand::ShutdownGraceMs + 4000,
+                 qPrintable(QString("killed after %1 ms").arg(took)));
     else
         QVERIFY2(took < 900, qPrintable(QString("took %1 ms").arg(took)));
     QTest::qWait(50);

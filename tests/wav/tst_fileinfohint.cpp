@@ -104,6 +104,16 @@ private slots:
         QTest::newRow("205.4-second stereo file")
             << UsualHeader(36232560) << Lines(stereo, cd, at44k, "Duration: 00:03:25");
 
+        {
+            // The LIST chunk that ffmpeg writes between "fmt " and the audio.
+            WavFront f;
+            f.riffSize = 36 + 34 + 8 + 36232560;
+            const QByteArray info = QByteArray("INFOISFT") + Le32(14) + QByteArray("Lavf59.27.100\0", 14);
+            QTest::newRow("205.4-second stereo file with a LIST chunk")
+                << f.bytes() + Chunk("LIST", 26) + info + Chunk("data", 36232560)
+                << Lines(stereo, cd, at44k, "Duration: 00:03:25");
+        }
+
         const auto byteRate = [](quint32 bytes) { return Frames(44100, 44100, bytes); };
         QTest::newRow("176400 bytes per second") << byteRate(176400) << Lines(stereo, cd, at44k, "Duration: 00:00:01");
         QTest::newRow("192000 bytes per second") << byteRate(192000) << Lines(stereo, "Bitrate: 1536 kbps", at44k, "Duration: 00:00:01");

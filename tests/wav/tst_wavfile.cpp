@@ -1,5 +1,6 @@
 // The WAV header reader on fixtures written into a temporary folder.
 #include "wav/WAVfile.h"
+#include "wav/riffchunks.h"
 #include "wavbytes.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@ struct Expected {
     quint32 riffFileSize;
     double duration;
     QByteArray kind;
+    int reads = 2; // at most: the front, then one chunk header after another
 };
 
 const Expected Unreadable{false, false, 0, 0, 0, 0, 0.0, "Unknown"};
@@ -43,13 +45,14 @@ private:
         return QFile::encodeName(path);
     }
 
-    // Reads and checks that nothing beyond the header was touched: at most two reads, 40 bytes.
-    bool ReadCounted(TWAVfile& wav, const QByteArray& name)
+    // Reads and checks that nothing beyond the headers was touched: the 36-byte front, then
+    // 8-byte chunk headers, in at most maxReads reads.
+    bool ReadCounted(TWAVfile& wav, const QByteArray& name, int maxReads = 2)
     {
         const ReadMeter meter;
         const bool result = wav.ReadHeader(name);
         const ReadMeter::Reads reads = meter.since();
-        if (reads.bytes > 40 || reads.calls > 2)
+        if (reads.bytes > 36 + 8 * (maxReads - 1) || reads.calls > maxReads)
             qFatal("reading %s took %lld bytes in %lld reads", name.constData(), reads.bytes, reads.calls);
         return result;
     }
@@ -107,11 +110,36 @@ private slots:
             << front([](WavFront& f) { f.fmtSize = 40; f.formatTag = 0xFFFE; f.riffSize = 1764060; }).bytes()
                    + QByteArray(24, '\x01') + pcmData
             << Expected{true, true, 2, 441000, 68, 1764068, 10.0, "Stereo"};
-        // Whatever chunk follows "fmt ", its size is taken as the data size.
+        // Chunks between "fmt " and the audio are skipped by their headers alone.
+        const WavFront withChunks = front([](WavFront& f) { f.riffSize = 1764100; });
+        const auto junk = [](int count) {
+            QByteArray chunks;
+            for (int i = 0; i < count; ++i)
+                chunks += Chunk("JUNK", 2) + "jj";
+            return chunks;
+        };
         QTest::newRow("LIST chunk before data")
-            << front([](WavFront& f) { f.riffSize = 1764070; }).bytes() + Chunk("LIST", 26)
-                   + QByteArray(26, 'i') + pcmData
-            << Expected{true, true, 2, 6, 44, 1764078, 6 / 44100.0, "Stereo"};
+            << withChunks.bytes() + Chunk("LIST", 26) + QByteArray(26, 'i') + pcmData
+            << Expected{true, true, 2, 441000, 44, 1764108, 10.0, "Stereo", 3};
+        QTest::newRow("LIST of odd size, its pad byte, fact and bext before data")
+            << withChunks.bytes() + Chunk("LIST", 25) + QByteArray(25, 'i') + '\0' + Chunk("fact", 4) + Le32(441000)
+                   + Chunk("bext", 6) + QByteArray(6, 'b') + pcmData
+            << Expected{true, true, 2, 441000, 44, 1764108, 10.0, "Stereo", 5};
+        QTest::newRow("data as the 16th chunk after fmt")
+            << withChunks.bytes() + junk(15) + pcmData << Expected{true, true, 2, 441000, 44, 1764108, 10.0, "Stereo", 17};
+        // Without a data chunk in reach, the size of the chunk after "fmt " stands.
+        QTest::newRow("data as the 17th chunk after fmt")
+            << withChunks.bytes() + junk(16) + pcmData
+            << Expected{true, true, 2, 0, 44, 1764108, 1764064 / 176400.0, "Stereo", 17};
+        QTest::newRow("LIST and no data chunk")
+            << withChunks.bytes() + Chunk("LIST", 26) + QByteArray(26, 'i')
+            << Expected{true, true, 2, 6, 44, 1764108, 6 / 44100.0, "Stereo", 2};
+        QTest::newRow("data header cut by the end of the file")
+            << withChunks.bytes() + Chunk("LIST", 4) + "INFO" + QByteArray("data\x10\x10\x10", 7)
+            << Expected{true, true, 2, 1, 44, 1764108, 1 / 44100.0, "Stereo", 2};
+        QTest::newRow("JUNK longer than the file")
+            << withChunks.bytes() + Chunk("JUNK", 0xFFFFFFF0) + pcmData
+            << Expected{true, true, 2, 0x3FFFFFFC, 44, 1764108, 0x3FFFFFFC / 44100.0, "Stereo", 2};
         QTest::newRow("compressed format tag")
             << UsualHeader(1764000, front([](WavFront& f) { f.formatTag = 0x55; }))
             << Expected{true, true, 2, 441000, 44, 1764044, 10.0, "Stereo"};
@@ -189,7 +217,7 @@ private slots:
         const QByteArray name = Write(content);
 
         TWAVfile wav;
-        QCOMPARE(ReadCounted(wav, name), expected.read);
+        QCOMPARE(ReadCounted(wav, name, expected.reads), expected.read);
         if (!expected.valid) {
             CheckCleared(wav);
             return;
@@ -310,7 +338,8 @@ private slots:
                 QVERIFY(file.write(Le32(1234 * 4)) == 4);
         }
         TWAVfile wav;
-        QVERIFY(ReadCounted(wav, QFile::encodeName(path)));
+        // Zeros after the first chunk read as empty chunks, each header looked at in turn.
+        QVERIFY(ReadCounted(wav, QFile::encodeName(path), 1 + MaxChunksWalked));
         QVERIFY(wav.HeaderValid());
         QCOMPARE(wav.SampleFrames(), sampleFrames);
         QVERIFY(QFile::remove(path));

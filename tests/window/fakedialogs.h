@@ -45,15 +45,9 @@ public:
         return answer;
     }
 
-    void Message(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text) override
+    void Message(QWidget*, QMessageBox::Icon icon, const QString& caption, const QString& text) override
     {
-        MessageWithDetails(parent, icon, caption, text, QString());
-    }
-
-    void MessageWithDetails(QWidget*, QMessageBox::Icon icon, const QString& caption, const QString& text,
-                            const QString& details) override
-    {
-        m_state.messages.append({icon, caption, text, details});
+        m_state.messages.append({icon, caption, text, TakeDetails()});
         if (m_state.onMessage)
             m_state.onMessage(m_state.messages.back());
     }

@@ -1,6 +1,7 @@
 #include "app/UMain.h"
 #include "dialogs/OpenDirDialog.h"
 #include "fakedialogs.h"
+#include "../wav/wavbytes.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -224,6 +225,55 @@ private slots:
 
         click("btClear"); // the hint outlives the entries
         QVERIFY(!list->toolTip().isEmpty());
+    }
+
+    // Every click on an entry, the selected one too, and every move by the keys reads the file anew.
+    void hintFollowsEveryClickAndKey()
+    {
+        QTemporaryDir dir;
+        const auto wav = [&](const QString& name, quint32 rate) {
+            WavFront f;
+            f.samplesPerSec = rate;
+            const QString path = dir.filePath(name);
+            if (!WriteFile(path, UsualHeader(1000, f)))
+                qFatal("cannot write %s", qPrintable(path));
+            return path;
+        };
+        const auto rateShown = [&] { return list->toolTip().section("\r\n", 2, 2); };
+        const auto clickEntry = [&](int row) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        };
+
+        add({wav("a.wav", 8000), wav("b.wav", 22050), wav("c.wav", 48000)});
+        QCOMPARE(list->toolTip(), QString()); // selecting from code reads nothing
+        clickEntry(0); // already selected
+        QCOMPARE(rateShown(), QStringLiteral("Sampling-Rate: 8000 hz"));
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(rateShown(), QStringLiteral("Sampling-Rate: 22050 hz"));
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(rateShown(), QStringLiteral("Sampling-Rate: 48000 hz"));
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(rateShown(), QStringLiteral("Sampling-Rate: 22050 hz"));
+        wav("b.wav", 11025); // changed on disk: the next click on it tells
+        clickEntry(1);
+        QCOMPARE(rateShown(), QStringLiteral("Sampling-Rate: 11025 hz"));
+
+        // A press dragged to another entry is one click, for the entry it ends on.
+        const QPoint from = list->visualItemRect(list->item(0)).center();
+        const QPoint to = list->visualItemRect(list->item(2)).center();
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, to, list->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &move);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, to);
+        QCOMPARE(list->currentRow(), 2);
+        QCOMPARE(rateShown(), QStringLiteral("Sampling-Rate: 48000 hz"));
+
+        // After Clear, a file added and clicked shows its own facts, not the cleared file's.
+        click("btClear");
+        add({wav("d.wav", 32000)});
+        clickEntry(0);
+        QCOMPARE(rateShown(), QStringLiteral("Sampling-Rate: 32000 hz"));
     }
 
     void hintShowsAsFourLinesForTenSeconds()

@@ -19,6 +19,42 @@
 #include <QTabWidget>
 #include <QTest>
 
+namespace {
+
+bool Named(const QWidget* w)
+{
+    return !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"));
+}
+
+// Named controls shown under root that leave their parent or lie over a shown sibling.
+QStringList LayoutFaults(QWidget* root)
+{
+    QStringList faults;
+    QList<QWidget*> parents{root};
+    parents += root->findChildren<QWidget*>();
+    for (QWidget* parent : parents) {
+        if (!parent->isVisible())
+            continue;
+        QList<QWidget*> shown;
+        for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (Named(w) && w->isVisible())
+                shown << w;
+        for (int i = 0; i < shown.size(); ++i) {
+            const QRect r = shown[i]->geometry();
+            if (!parent->rect().contains(r))
+                faults << QString("%1 (%2,%3 %4x%5) leaves %6 (%7x%8)")
+                              .arg(shown[i]->objectName()).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+                              .arg(parent->objectName()).arg(parent->width()).arg(parent->height());
+            for (int j = i + 1; j < shown.size(); ++j)
+                if (r.intersects(shown[j]->geometry()))
+                    faults << shown[i]->objectName() + " lies over " + shown[j]->objectName();
+        }
+    }
+    return faults;
+}
+
+} // namespace
+
 class TestMainWindow : public QObject
 {
     Q_OBJECT
@@ -349,10 +385,41 @@ private slots:
         }
     }
 
+    // Only the list gives way: below the designed size the Encode button would meet the output
+    // group and labels on the option pages would leave their groups.
     void windowHasAMinimumSize()
     {
-        const QSize frame = form->frameGeometry().size() - form->geometry().size();
-        QCOMPARE(form->minimumSize() + frame, QSize(350, 300));
+        QCOMPARE(form->minimumSize(), QSize(356, 408));
+    }
+
+    void smallestWindowShowsEveryControlWhole()
+    {
+        auto* pages = child<QTabWidget>("PageControl");
+        const auto faultsOnEveryPage = [&] {
+            QStringList faults;
+            for (int page = 0; page < pages->count(); ++page) {
+                pages->setCurrentIndex(page);
+                faults += LayoutFaults(form.get());
+            }
+            return faults;
+        };
+        // Check boxes stacked 16 pixels apart, 17 high, touch by design; only new faults count.
+        const QStringList designed = faultsOnEveryPage();
+        form->resize(1, 1);
+        QTest::qWait(20);
+        QCOMPARE(form->size(), form->minimumSize());
+        QStringList added;
+        for (const QString& fault : faultsOnEveryPage())
+            if (!designed.contains(fault))
+                added << fault;
+        QVERIFY2(added.isEmpty(), qPrintable(added.join("; ")));
+        auto* list = child<QListWidget>("InputList");
+        list->addItems({"1", "2", "3"});
+        QVERIFY(list->viewport()->height() >= 3 * list->sizeHintForRow(0));
+        int needed = 0;
+        for (int i = 0; i < pages->count(); ++i)
+            needed += pages->tabBar()->tabRect(i).width();
+        QVERIFY2(needed <= pages->width(), "the page captions no longer fit");
     }
 };
 
