@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test through ctest, without a display.
+# Builds everything and runs every test through ctest, without a display; then, when run with
+# no ctest arguments, makes the .deb and installs, runs and removes it (scripts/deb_check.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
@@ -10,3 +11,6 @@ chmod 700 "$XDG_RUNTIME_DIR"
 # ctest gives every test a config folder of its own; this keeps anything else away from the user's.
 export XDG_CONFIG_HOME="$(mktemp -d)"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"
+if [ $# -eq 0 ]; then
+  bash scripts/deb_check.sh
+fi
