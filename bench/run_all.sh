@@ -30,4 +30,5 @@ run "$bin/bench_batch" "${BENCH_PAIRS:-7}" 200
 run "$bin/bench_output" throughput "${BENCH_PAIRS:-5}" 1000000
 run "$bin/bench_output" hostile "${BENCH_PAIRS:-3}" 32 256
 run bash "$root/bench/quality/run.sh" "$build"
+run bash "$root/bench/quality/drc.sh" "$build"
 exit $failed

@@ -4,11 +4,17 @@
 //
 //   bench_quality make <signal> <channels> <rate> <seconds> <out>   writes <out>.wav and <out>.raw
 //   bench_quality compare <channels> <rate> <input.raw> <ours.raw> <ffmpeg.raw>
-//       prints: SNR ours, SNR ffmpeg (dB), bandwidth ours, ffmpeg, input (kHz), lag ours, ffmpeg
+//       prints: SNR ours, ffmpeg; SNR below the narrower of the two bandwidths, ours, ffmpeg (dB);
+//       bandwidth ours, ffmpeg, input (kHz); delay ours, ffmpeg (samples)
 //   bench_quality preecho <channels> <rate> <input.raw> <ours.raw> <ffmpeg.raw>
 //       prints: error energy in the 5 ms before the attacks relative to the 5 ms after them
 //       (dB), ours and ffmpeg's, and the number of attacks
+//   bench_quality drcsteps <channels> <rate> <step-seconds> <profile> <dialnorm> <drc1.raw> <drc0.raw>
+//       for the stepped tone decoded with and without the gain words: per step, the tone's peak
+//       level (dBFS), the gain the words applied over the step's settled last second, and the
+//       profile's table gain for the tone's RMS level (profile 5: none, 0 dB)
 
+#include "drc.h"
 #include "signalwav.h"
 
 extern "C" {
@@ -90,11 +96,17 @@ double SnrDb(const Pcm& input, const Pcm& decoded, int lag)
     return 10.0 * std::log10(signal / std::max(error, 1e-30));
 }
 
-// Highest frequency whose band (8 bins of a 2048-point spectrum) holds energy within 60 dB of
-// the strongest band, on the spectrum averaged over time and the full-range channels.
-double BandwidthKhz(const Pcm& pcm, int rate, int lag)
+constexpr int kFftSize = 2048, kBandBins = 8;
+
+// Power per FFT bin, averaged over time and the full-range channels (Hann windows, half
+// overlapping): of the decoded audio and of its error against the input.
+struct Spectra {
+    std::vector<double> decoded, error, input;
+};
+
+Spectra Analyse(const Pcm& input, const Pcm& decoded, int lag)
 {
-    constexpr int n = 2048, bandBins = 8;
+    constexpr int n = kFftSize;
     AVTXContext* tx = nullptr;
     av_tx_fn fft = nullptr;
     float scale = 1.0f;
@@ -105,30 +117,50 @@ double BandwidthKhz(const Pcm& pcm, int rate, int lag)
         static_cast<std::complex<float>*>(av_malloc(2 * n * sizeof(std::complex<float>))), &av_free);
     std::complex<float>* in = buffers.get();
     std::complex<float>* out = in + n;
-    std::vector<double> power(n / 2, 0.0);
-    for (std::int64_t start = lag; start + n <= pcm.Frames(); start += n / 2)
-        for (int ch = 0; ch < pcm.channels; ++ch) {
-            if (IsLfe(pcm.channels, ch))
+    Spectra spectra{std::vector<double>(n / 2), std::vector<double>(n / 2), std::vector<double>(n / 2)};
+    auto accumulate = [&](std::vector<double>& power, auto sample) {
+        for (int i = 0; i < n; ++i)
+            in[i] = {float((0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / n)) * sample(i)), 0.0f};
+        fft(tx, out, in, sizeof(std::complex<float>));
+        for (int k = 0; k < n / 2; ++k)
+            power[std::size_t(k)] += std::norm(out[k]);
+    };
+    for (std::int64_t start = 0; start + n <= input.Frames() && start + lag + n <= decoded.Frames(); start += n / 2)
+        for (int ch = 0; ch < input.channels; ++ch) {
+            if (IsLfe(input.channels, ch))
                 continue;
-            for (int i = 0; i < n; ++i) {
-                const double hann = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / n);
-                in[i] = {float(hann * pcm.At(start + i, ch)), 0.0f};
-            }
-            fft(tx, out, in, sizeof(std::complex<float>));
-            for (int k = 0; k < n / 2; ++k)
-                power[std::size_t(k)] += std::norm(out[k]);
+            accumulate(spectra.decoded, [&](int i) { return decoded.At(start + lag + i, ch); });
+            accumulate(spectra.input, [&](int i) { return input.At(start + i, ch); });
+            accumulate(spectra.error, [&](int i) { return decoded.At(start + lag + i, ch) - input.At(start + i, ch); });
         }
     av_tx_uninit(&tx);
+    return spectra;
+}
 
-    std::vector<double> bands(n / 2 / bandBins, 0.0);
-    for (int k = 1; k < n / 2; ++k)
-        bands[std::size_t(k / bandBins)] += power[std::size_t(k)];
+// Highest frequency whose band (8 bins) holds energy within 60 dB of the strongest band.
+double BandwidthKhz(const std::vector<double>& power, int rate)
+{
+    std::vector<double> bands(power.size() / kBandBins, 0.0);
+    for (std::size_t k = 1; k < power.size(); ++k)
+        bands[k / kBandBins] += power[k];
     const double peak = *std::max_element(bands.begin(), bands.end());
     int top = 0;
     for (int b = 0; b < int(bands.size()); ++b)
         if (bands[std::size_t(b)] > peak * 1e-6)
             top = b;
-    return double(top + 1) * bandBins * rate / n / 1000.0;
+    return double(top + 1) * kBandBins * rate / kFftSize / 1000.0;
+}
+
+// SNR counting only the bins below a frequency: the coding noise apart from the band limit.
+double InBandSnrDb(const Spectra& spectra, double khz, int rate)
+{
+    const auto bins = std::min(spectra.input.size(), std::size_t(khz * 1000.0 * kFftSize / rate));
+    double signal = 0.0, error = 0.0;
+    for (std::size_t k = 1; k < bins; ++k) {
+        signal += spectra.input[k];
+        error += spectra.error[k];
+    }
+    return 10.0 * std::log10(signal / std::max(error, 1e-30));
 }
 
 // Error energy in the 5 ms before each attack against the input's energy in the 5 ms after it.
@@ -160,6 +192,32 @@ double PreEchoDb(const Pcm& input, const Pcm& decoded, int lag, int rate, int* a
     return 10.0 * std::log10(std::max(error, 1e-30) / std::max(energy, 1e-30));
 }
 
+// The decoded stepped tone's gain per step: the level ratio of the decodes with and without the
+// gain words, over the last second of each step (where the smoothing has settled).
+int DrcSteps(const std::vector<std::string>& args)
+{
+    const int channels = std::stoi(args[1]), rate = std::stoi(args[2]);
+    const double stepSeconds = std::stod(args[3]);
+    const int profile = std::stoi(args[4]), dialnorm = std::stoi(args[5]);
+    const Pcm applied = ReadRaw(args[6], channels), ignored = ReadRaw(args[7], channels);
+    const auto step = std::int64_t(stepSeconds * rate);
+    const std::int64_t settled = std::min<std::int64_t>(rate, step / 2);
+    for (std::int64_t start = 0; start + step + kExpectedLag <= std::min(applied.Frames(), ignored.Frames()); start += step) {
+        double with = 0.0, without = 0.0;
+        for (std::int64_t i = start + step - settled; i < start + step; ++i)
+            for (int ch = 0; ch < channels; ++ch) {
+                with += double(applied.At(i + kExpectedLag, ch)) * applied.At(i + kExpectedLag, ch);
+                without += double(ignored.At(i + kExpectedLag, ch)) * ignored.At(i + kExpectedLag, ch);
+            }
+        const double peak = testsignals::SteppedTonePeakDbfs(start, rate, stepSeconds);
+        const double table = profile >= 0 && profile < 5
+                                 ? a52::DrcStaticGainDb(a52::DrcProfile(profile), peak - 3.0103, dialnorm)
+                                 : 0.0;
+        std::printf("%.0f %.2f %.2f\n", peak, 10.0 * std::log10(std::max(with, 1e-30) / std::max(without, 1e-30)), table);
+    }
+    return 0;
+}
+
 int Make(const std::string& signal, int channels, int rate, double seconds, const std::string& out)
 {
     const auto audio = testsignals::ByName(signal, channels, rate, seconds);
@@ -182,6 +240,8 @@ int main(int argc, char** argv)
     try {
         if (args.size() == 6 && args[0] == "make")
             return Make(args[1], std::stoi(args[2]), std::stoi(args[3]), std::stod(args[4]), args[5]);
+        if (args.size() == 8 && args[0] == "drcsteps")
+            return DrcSteps(args);
         if (args.size() == 6 && (args[0] == "compare" || args[0] == "preecho")) {
             const int channels = std::stoi(args[1]), rate = std::stoi(args[2]);
             const Pcm input = ReadRaw(args[3], channels);
@@ -189,9 +249,12 @@ int main(int argc, char** argv)
             const Pcm theirs = ReadRaw(args[5], channels);
             const int lagOurs = FindLag(input, ours), lagTheirs = FindLag(input, theirs);
             if (args[0] == "compare") {
-                std::printf("%.2f %.2f %.2f %.2f %.2f %d %d\n", SnrDb(input, ours, lagOurs), SnrDb(input, theirs, lagTheirs),
-                            BandwidthKhz(ours, rate, lagOurs), BandwidthKhz(theirs, rate, lagTheirs),
-                            BandwidthKhz(input, rate, 0), lagOurs, lagTheirs);
+                const Spectra o = Analyse(input, ours, lagOurs), t = Analyse(input, theirs, lagTheirs);
+                const double bwOurs = BandwidthKhz(o.decoded, rate), bwTheirs = BandwidthKhz(t.decoded, rate);
+                const double common = std::min(bwOurs, bwTheirs);
+                std::printf("%.2f %.2f %.2f %.2f %.2f %.2f %.2f %d %d\n", SnrDb(input, ours, lagOurs),
+                            SnrDb(input, theirs, lagTheirs), InBandSnrDb(o, common, rate), InBandSnrDb(t, common, rate),
+                            bwOurs, bwTheirs, BandwidthKhz(o.input, rate), lagOurs, lagTheirs);
             } else {
                 int attacks = 0;
                 const double o = PreEchoDb(input, ours, lagOurs, rate, &attacks);
@@ -205,6 +268,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::cerr << "usage: bench_quality make <signal> <channels> <rate> <seconds> <out>\n"
-                 "       bench_quality compare|preecho <channels> <rate> <input.raw> <ours.raw> <ffmpeg.raw>\n";
+                 "       bench_quality compare|preecho <channels> <rate> <input.raw> <ours.raw> <ffmpeg.raw>\n"
+                 "       bench_quality drcsteps <channels> <rate> <step-seconds> <profile> <dialnorm> <drc1.raw> <drc0.raw>\n";
     return 2;
 }

@@ -32,4 +32,11 @@ inline constexpr double kReleaseDbPerSecond = 5.0;
 // The widest span a clamped level can fall through: from 0 dBFS to the lowest boost start.
 inline constexpr double kWidestLevelSpanDb = 65.0;
 
+// RF mode: the decoder's extra gain, and the lowest peak the limit can concern (a peak below
+// 0 - 11 - the largest boost never limits).
+inline constexpr double kRfModeBoostDb = 11.0;
+inline constexpr double kLowestLimitedPeakDb = -30.0;
+// Float input may exceed full scale; peaks above this are limited as if they were this loud.
+inline constexpr double kHighestPeakDb = 30.0;
+
 } // namespace a52::drc

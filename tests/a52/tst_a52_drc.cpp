@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 Q_DECLARE_METATYPE(a52::DrcProfile)
@@ -25,9 +26,10 @@ std::vector<double> Feed(a52::DrcGain& drc, double levelDb, double seconds, int 
     const std::array<float, 6> powers = {float(PowerOfLevel(levelDb)), float(PowerOfLevel(levelDb)),
                                          float(PowerOfLevel(levelDb)), float(PowerOfLevel(levelDb)),
                                          float(PowerOfLevel(levelDb)), float(PowerOfLevel(levelDb))};
+    const std::array<float, 6> peaks = {1e-3f, 1e-3f, 1e-3f, 1e-3f, 1e-3f, 1e-3f};
     std::vector<double> gains;
     for (int f = 0; f < frames; ++f)
-        for (double g : drc.NextFrameGainsDb(powers))
+        for (double g : drc.NextFrame(powers, peaks).dynrngDb)
             gains.push_back(g);
     return gains;
 }
@@ -106,6 +108,56 @@ private slots:
                      qPrintable(QString("gain %1 dB").arg(gain)));
     }
 
+    void comprWordRoundsDown()
+    {
+        for (int code = 0; code < 256; ++code)
+            QCOMPARE(int(a52::ComprCode(a52::ComprGainDb(std::uint8_t(code)))), code);
+        QCOMPARE(int(a52::ComprCode(0.0)), 0x00);
+        QCOMPARE(int(a52::ComprCode(-0.01)), 0xFF); // the step just below 0 dB
+        QVERIFY(std::fabs(a52::ComprGainDb(0x7F) - 47.88) < 0.01);
+        QVERIFY(std::fabs(a52::ComprGainDb(0x80) + 48.16) < 0.01);
+        QCOMPARE(int(a52::ComprCode(-60.0)), 0x80);
+        for (double gain = -48.0; gain <= 47.8; gain += 0.01) {
+            const double coded = a52::ComprGainDb(a52::ComprCode(gain));
+            QVERIFY2(coded <= gain && coded > gain - 0.55, qPrintable(QString("gain %1 dB coded as %2 dB").arg(gain).arg(coded)));
+        }
+    }
+
+    void rfModeKeepsPeaksBelowFullScale_data()
+    {
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<DrcProfile>("profile");
+        QTest::newRow("clicks, Music Light") << "clicks" << DrcProfile::MusicLight;
+        QTest::newRow("clicks, Speech") << "clicks" << DrcProfile::Speech;
+        QTest::newRow("music, Film Light") << "music" << DrcProfile::FilmLight;
+        QTest::newRow("silence, music, loud noise, Film Standard") << "silence-music-noise" << DrcProfile::FilmStandard;
+    }
+    void rfModeKeepsPeaksBelowFullScale()
+    {
+        // RF mode raises the level 11 dB and applies compr: the frame's peaks must stay below
+        // full scale, and compr never boosts more than the line-mode words do.
+        QFETCH(QString, signal);
+        QFETCH(DrcProfile, profile);
+        const auto audio = testsignals::ByName(signal.toStdString(), 2, 48000, 12.0);
+        const std::vector<std::span<const float>> channels = {audio.channels[0], audio.channels[1]};
+        std::vector<float> powers(std::size_t(audio.Frames() / 1536 * 6)), peaks(powers.size());
+        a52::HalfBlockPowers(channels, powers);
+        a52::HalfBlockPeaks(channels, peaks);
+        a52::DrcGain drc(profile, 31, 48000);
+        int limited = 0;
+        for (std::size_t f = 0; f + 6 <= powers.size(); f += 6) {
+            const auto words = drc.NextFrame(std::span(powers).subspan(f, 6), std::span(peaks).subspan(f, 6));
+            const float peak = *std::max_element(peaks.begin() + std::ptrdiff_t(f), peaks.begin() + std::ptrdiff_t(f + 6));
+            const double rfPeakDb = 20 * std::log10(std::max(peak, 1e-9f)) + 11.0 + a52::ComprGainDb(words.compr);
+            QVERIFY2(rfPeakDb <= 0.0, qPrintable(QString("frame %1: RF mode peak %2 dBFS").arg(f / 6).arg(rfPeakDb)));
+            QVERIFY(a52::ComprGainDb(words.compr) <= *std::min_element(words.dynrngDb.begin(), words.dynrngDb.end()));
+            if (a52::ComprGainDb(words.compr) < *std::min_element(words.dynrngDb.begin(), words.dynrngDb.end()) - 1.0)
+                ++limited;
+        }
+        if (signal == "clicks")
+            QVERIFY2(limited > 0, "the peak limit bites on clicks");
+    }
+
     void levelIsTheMeanSquareOverChannels()
     {
         // A full-scale sine reads -3 dB, in one channel or in two alike.
@@ -154,6 +206,42 @@ private slots:
             QVERIFY2(std::fabs(down[i] - down[i - 1]) < 0.1, "the gain moves smoothly while releasing");
     }
 
+    void steppedToneGetsTheTableGainAtEveryStep_data()
+    {
+        QTest::addColumn<DrcProfile>("profile");
+        QTest::newRow("Music Light") << DrcProfile::MusicLight;
+        QTest::newRow("Music Standard") << DrcProfile::MusicStandard;
+        QTest::newRow("Film Light") << DrcProfile::FilmLight;
+        QTest::newRow("Film Standard") << DrcProfile::FilmStandard;
+        QTest::newRow("Speech") << DrcProfile::Speech;
+    }
+    void steppedToneGetsTheTableGainAtEveryStep()
+    {
+        // The tone climbs, so each step settles within the attack; its RMS reads 3 dB below its peak.
+        QFETCH(DrcProfile, profile);
+        const double stepSeconds = 1.0;
+        const auto tone = testsignals::SteppedTone(2, 48000, stepSeconds);
+        const std::vector<std::span<const float>> channels = {tone.channels[0], tone.channels[1]};
+        std::vector<float> powers(std::size_t(tone.Frames() / 1536 * 6)), peaks(powers.size());
+        a52::HalfBlockPowers(channels, powers);
+        a52::HalfBlockPeaks(channels, peaks);
+        a52::DrcGain drc(profile, 31, 48000);
+        std::vector<double> gains;
+        for (std::size_t f = 0; f + 6 <= powers.size(); f += 6)
+            for (double g : drc.NextFrame(std::span(powers).subspan(f, 6), std::span(peaks).subspan(f, 6)).dynrngDb)
+                gains.push_back(g);
+        for (double level = testsignals::kToneLowestDbfs; level <= testsignals::kToneHighestDbfs; level += testsignals::kToneStepDb) {
+            const auto step = std::int64_t(std::lround((level - testsignals::kToneLowestDbfs) / testsignals::kToneStepDb));
+            const std::size_t lastHalfBlock = std::size_t(double(step + 1) * stepSeconds * 48000 / 256) - 2;
+            if (lastHalfBlock >= gains.size())
+                break;
+            QCOMPARE(testsignals::SteppedTonePeakDbfs(std::int64_t(lastHalfBlock * 256), 48000, stepSeconds), level);
+            const double table = a52::DrcStaticGainDb(profile, level - 3.01, 31);
+            QVERIFY2(std::fabs(gains[lastHalfBlock] - table) <= 0.3,
+                     qPrintable(QString("tone at %1 dBFS: gain %2 dB, table %3 dB").arg(level).arg(gains[lastHalfBlock]).arg(table)));
+        }
+    }
+
     void primingAtAnyFrameMatchesARunFromTheStart_data()
     {
         QTest::addColumn<DrcProfile>("profile");
@@ -168,18 +256,28 @@ private slots:
         QFETCH(int, sampleRate);
         const auto audio = testsignals::SilenceMusicNoise(2, sampleRate, 45.0);
         const std::vector<std::span<const float>> channels = {audio.channels[0], audio.channels[1]};
-        std::vector<float> powers(std::size_t(audio.Frames() / 1536 * 6));
+        std::vector<float> powers(std::size_t(audio.Frames() / 1536 * 6)), peaks(powers.size());
         a52::HalfBlockPowers(channels, powers);
+        a52::HalfBlockPeaks(channels, peaks);
+        auto words = [](const a52::FrameDrc& drc) {
+            std::array<std::uint8_t, 7> all{};
+            std::copy(drc.dynrng.begin(), drc.dynrng.end(), all.begin());
+            all[6] = drc.compr;
+            return all;
+        };
+        auto frame = [&](std::vector<float>& values, int f) { return std::span(values).subspan(std::size_t(6 * f), 6); };
 
         // Forwards the level only rises; backwards (noise, music, silence) the release is at work.
         for (bool backwards : {false, true}) {
-            if (backwards)
+            if (backwards) {
                 std::reverse(powers.begin(), powers.end());
+                std::reverse(peaks.begin(), peaks.end());
+            }
             const int frames = int(powers.size() / 6);
             a52::DrcGain sequential(profile, 27, sampleRate);
-            std::vector<std::array<std::uint8_t, 6>> expected;
+            std::vector<std::array<std::uint8_t, 7>> expected;
             for (int f = 0; f < frames; ++f)
-                expected.push_back(sequential.NextFrameCodes(std::span(powers).subspan(std::size_t(6 * f), 6)));
+                expected.push_back(words(sequential.NextFrame(frame(powers, f), frame(peaks, f))));
 
             const int lookback = a52::DrcGain::LookbackHalfBlocks(sampleRate);
             // Early frames (shorter history than the look-back), just after each change, and
@@ -187,13 +285,35 @@ private slots:
             for (int start : {1, 5, frames / 3, frames / 3 + 40, 2 * frames / 3 + 3, 2 * frames / 3 + 200, frames - 30}) {
                 a52::DrcGain primed(profile, 27, sampleRate);
                 const int from = std::max(0, 6 * start - lookback);
-                primed.Prime(std::span(powers).subspan(std::size_t(from), std::size_t(6 * start - from)));
+                primed.Prime(std::span(powers).subspan(std::size_t(from), std::size_t(6 * start - from)),
+                             std::span(peaks).subspan(std::size_t(from), std::size_t(6 * start - from)));
                 for (int f = start; f < std::min(frames, start + 60); ++f)
-                    QVERIFY2(primed.NextFrameCodes(std::span(powers).subspan(std::size_t(6 * f), 6)) == expected[std::size_t(f)],
+                    QVERIFY2(words(primed.NextFrame(frame(powers, f), frame(peaks, f))) == expected[std::size_t(f)],
                              qPrintable(QString("%1: primed at frame %2, differs at frame %3")
                                             .arg(backwards ? "backwards" : "forwards").arg(start).arg(f)));
             }
         }
+    }
+
+    void nonFiniteInputGivesDefinedWords()
+    {
+        // A float WAV may hold NaN or infinity: NaN reads as silence, infinity as the loudest
+        // finite value.
+        const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+        const std::array<std::array<float, 6>, 3> odd = {{{nan, nan, nan, nan, nan, nan}, {inf, inf, inf, inf, inf, inf},
+                                                          {nan, 0.1f, inf, -1.0f, 0.0f, 1e30f}}};
+        const float huge = 1e30f;
+        const std::array<std::array<float, 6>, 3> plain = {
+            {{0, 0, 0, 0, 0, 0}, {huge, huge, huge, huge, huge, huge}, {0, 0.1f, huge, 0, 0, huge}}};
+        for (std::size_t i = 0; i < odd.size(); ++i) {
+            a52::DrcGain strange(DrcProfile::FilmStandard, 31, 48000), sane(DrcProfile::FilmStandard, 31, 48000);
+            for (int f = 0; f < 40; ++f) {
+                const auto a = strange.NextFrame(odd[i], odd[i]);
+                const auto b = sane.NextFrame(plain[i], plain[i]);
+                QVERIFY2(a.dynrng == b.dynrng && a.compr == b.compr, qPrintable(QString("case %1, frame %2").arg(i).arg(f)));
+            }
+        }
+        QCOMPARE(int(a52::DynrngCode(std::nan(""))), 0);
     }
 
     void noneHasNoGains()

@@ -135,7 +135,7 @@ Audio MusicLike(int channels, int sampleRate, double seconds, std::uint32_t seed
     Audio audio = Silent(channels, sampleRate, seconds);
     Random random(seed);
     const std::int64_t total = audio.Frames();
-    std::vector<double> note;
+    std::vector<double> note, bass;
     for (double onset = 0.0; onset < seconds; onset += random.Range(0.12, 0.5)) {
         const double midi = std::floor(random.Range(36.0, 88.0));
         const double f0 = 440.0 * std::pow(2.0, (midi - 69.0) / 12.0);
@@ -146,7 +146,7 @@ Audio MusicLike(int channels, int sampleRate, double seconds, std::uint32_t seed
         const int harmonics = 14;
         std::array<double, 14> amplitude{}, phase{};
         for (int h = 0; h < harmonics; ++h) {
-            amplitude[std::size_t(h)] = f0 * (h + 1) < 0.45 * sampleRate ? random.Range(0.4, 1.0) / std::pow(h + 1, 1.1) : 0.0;
+            amplitude[std::size_t(h)] = f0 * (h + 1) < std::min(16000.0, 0.45 * sampleRate) ? random.Range(0.4, 1.0) / std::pow(h + 1, 1.1) : 0.0;
             phase[std::size_t(h)] = random.Range(0.0, kTwoPi);
         }
         const std::int64_t start = std::int64_t(onset * sampleRate);
@@ -154,6 +154,7 @@ Audio MusicLike(int channels, int sampleRate, double seconds, std::uint32_t seed
         if (n <= 0)
             continue;
         note.assign(std::size_t(n), 0.0);
+        bass.assign(std::size_t(n), 0.0);
         for (std::int64_t i = 0; i < n; ++i) {
             const double t = double(i) / sampleRate;
             const double envelope = loudness * std::min(1.0, t / attack) * std::exp(-t / decay) *
@@ -163,18 +164,21 @@ Audio MusicLike(int channels, int sampleRate, double seconds, std::uint32_t seed
                 if (amplitude[std::size_t(h)] > 0)
                     v += amplitude[std::size_t(h)] * std::sin(kTwoPi * f0 * (h + 1) * t + phase[std::size_t(h)]);
             note[std::size_t(i)] = envelope * v;
+            bass[std::size_t(i)] = envelope * std::sin(kTwoPi * f0 * t + phase[0]);
         }
         const double pan = random.Uniform();
         for (std::size_t ch = 0; ch < audio.channels.size(); ++ch) {
-            // The LFE carries only the low notes; other channels get the note at a pan gain.
-            double gain = channels == 1 ? 1.0 : 0.3 + 0.7 * std::fabs(std::cos(std::numbers::pi * (pan + double(ch) / channels)));
-            if (IsLfe(audio, ch))
-                gain = f0 < 100.0 ? 1.0 : 0.0;
+            // The LFE carries only the fundamentals of the low notes (it is coded up to about
+            // 120 Hz); other channels get the whole note at a pan gain.
+            const bool lfe = IsLfe(audio, ch);
+            const double gain = lfe ? (f0 < 100.0 ? 1.0 : 0.0)
+                                    : channels == 1 ? 1.0 : 0.3 + 0.7 * std::fabs(std::cos(std::numbers::pi * (pan + double(ch) / channels)));
             if (gain == 0.0)
                 continue;
+            const auto& source = lfe ? bass : note;
             auto& channel = audio.channels[ch];
             for (std::int64_t i = 0; i < n; ++i)
-                channel[std::size_t(start + i)] += float(gain * note[std::size_t(i)]);
+                channel[std::size_t(start + i)] += float(gain * source[std::size_t(i)]);
         }
     }
     ScaleToRms(audio, -23.0);
@@ -199,6 +203,8 @@ Audio SpeechLike(int channels, int sampleRate, double seconds, std::uint32_t see
     int syllablesLeft = 4;
     double glottalPhase = 0.0;
     std::array<Resonator, 3> formants;
+    double hiss1 = 0.0, hiss2 = 0.0;
+    const double smoothing = 1.0 - std::exp(-kTwoPi * 8000.0 / sampleRate);
     while (at < audio.Frames()) {
         if (syllablesLeft-- == 0) {
             at += std::int64_t(random.Range(0.2, 0.5) * sampleRate); // a pause between phrases
@@ -228,7 +234,10 @@ Audio SpeechLike(int channels, int sampleRate, double seconds, std::uint32_t see
             } else {
                 if (i == 0)
                     formants[2].Set(fricative, 1500.0, sampleRate);
-                v = 0.3 * formants[2].Step(random.Gaussian());
+                // Two one-pole low-passes: a fricative's energy falls off above about 8 kHz.
+                hiss1 += smoothing * (formants[2].Step(random.Gaussian()) - hiss1);
+                hiss2 += smoothing * (hiss1 - hiss2);
+                v = 0.3 * hiss2;
             }
             voice[std::size_t(at + i)] = float(envelope * v);
         }
@@ -245,6 +254,8 @@ Audio SpeechLike(int channels, int sampleRate, double seconds, std::uint32_t see
     }
     ScaleToRms(audio, channels == 6 ? -28.0 : -22.0);
     AddNoise(audio, -65.0, random, true);
+    if (channels == 6)
+        std::fill(audio.channels[3].begin(), audio.channels[3].end(), 0.0f);
     return audio;
 }
 
