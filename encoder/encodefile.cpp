@@ -80,11 +80,6 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
                                                   MixLevelsFor(o.centerMix, o.surroundMix));
     if (!channels.error.empty())
         return Fail(channels.inputProblem ? kExitInput : kExitBadCommandLine, o.input + ": " + channels.error);
-    // libavcodec has no way to write these two.
-    if (channels.acmod == 0)
-        return Fail(kExitBadCommandLine, o.input + ": 1+1 dual mono (-acmod 0) cannot be encoded here");
-    if (channels.acmod == 6 && channels.lfe)
-        return Fail(kExitBadCommandLine, o.input + ": 2/2 with LFE (-acmod 6 -lfe 1) cannot be encoded here");
     if (!channels.remixNote.empty())
         Warn(o.input + ": " + channels.remixNote);
 
