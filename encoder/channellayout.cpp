@@ -10,9 +10,10 @@ namespace {
 
 constexpr std::uint64_t kLfe = AV_CH_LOW_FREQUENCY;
 
-// Index: acmod 1..7. The surround channels sit at the back, as WAV masks put them.
+// Index: acmod 0..7. The surround channels sit at the back, as WAV masks put
+// them; 1+1 is carried as a pair of front channels.
 constexpr std::array<std::uint64_t, 8> kAcmodMasks = {
-    0,
+    AV_CH_LAYOUT_STEREO,                         // 1+1
     AV_CH_LAYOUT_MONO,
     AV_CH_LAYOUT_STEREO,
     AV_CH_LAYOUT_SURROUND,                       // 3/0
@@ -26,7 +27,7 @@ constexpr const char* kAcmodNames[8] = {"1+1", "1/0", "2/0", "3/0", "2/1", "3/1"
 
 int Channels(std::uint64_t mask) { return __builtin_popcountll(mask); }
 
-// acmod of a mask, or 0 when AC-3 has no arrangement for it.
+// acmod of a mask, or -1 when AC-3 has no arrangement for it.
 int AcmodOfMask(std::uint64_t mask)
 {
     const std::uint64_t main = mask & ~kLfe;
@@ -37,63 +38,120 @@ int AcmodOfMask(std::uint64_t mask)
         if (main == m || ((m & backs) == backs && main == ((m & ~backs) | sides)))
             return acmod;
     }
-    return 0;
+    return -1;
 }
 
-ChannelChoice Make(int acmod, bool lfe, int wavChannels)
+// The usual arrangement of a WAV without a channel mask, or 0 for none.
+std::uint64_t UsualMask(int channels)
+{
+    switch (channels) {
+    case 1: return AV_CH_LAYOUT_MONO;
+    case 2: return AV_CH_LAYOUT_STEREO;
+    case 3: return AV_CH_LAYOUT_SURROUND;
+    case 4: return AV_CH_LAYOUT_QUAD;
+    case 5: return AV_CH_LAYOUT_5POINT0_BACK;
+    case 6: return AV_CH_LAYOUT_5POINT1_BACK;
+    case 8: return AV_CH_LAYOUT_7POINT1;
+    default: return 0;
+    }
+}
+
+ChannelChoice Failure(std::string error, bool inputProblem)
+{
+    ChannelChoice c;
+    c.error = std::move(error);
+    c.inputProblem = inputProblem;
+    return c;
+}
+
+ChannelChoice AsTheyAre(int acmod, bool lfe, std::uint64_t mask)
 {
     ChannelChoice c;
     c.acmod = acmod;
     c.lfe = lfe;
-    if (acmod == 0) {
-        c.error = "1+1 dual mono (-acmod 0) cannot be encoded here";
-        return c;
-    }
-    if (acmod == 6 && lfe) {
-        c.error = "2/2 with LFE (-acmod 6 -lfe 1) cannot be encoded here";
-        return c;
-    }
-    c.mask = kAcmodMasks[acmod] | (lfe ? kLfe : 0);
-    if (Channels(c.mask) != wavChannels)
-        c.error = std::string(kAcmodNames[acmod]) + (lfe ? " with LFE" : "") + " needs " +
-                  std::to_string(Channels(c.mask)) + " channels, the input has " + std::to_string(wavChannels);
+    c.mask = mask;
     return c;
+}
+
+ChannelChoice Remixed(std::uint64_t from, int acmod, bool lfe, MixLevels levels)
+{
+    ChannelChoice c = AsTheyAre(acmod, lfe, kAcmodMasks[acmod] | (lfe ? kLfe : 0));
+    const Remix remix = MakeRemix(from, c.mask, acmod == 0, levels);
+    c.remix = remix.matrix;
+    c.remixNote = "remixing " + DescribeMask(from) + " to " + ArrangementName(acmod, lfe) +
+                  (remix.description.empty() ? "" : ": " + remix.description);
+    return c;
+}
+
+std::string CannotCarry(int wavChannels, std::uint64_t mask)
+{
+    if (mask != 0)
+        return "AC-3 has no channel arrangement for the WAV's channels (" + DescribeMask(mask) + ")";
+    return "AC-3 cannot carry " + std::to_string(wavChannels) + " channels without a channel mask";
 }
 
 } // namespace
 
 ChannelChoice ChooseChannels(int wavChannels, std::uint64_t wavMask, std::optional<int> acmodSwitch,
-                             std::optional<bool> lfeSwitch)
+                             std::optional<bool> lfeSwitch, MixLevels levels)
 {
-    if (acmodSwitch)
-        return Make(*acmodSwitch, lfeSwitch.value_or(false), wavChannels);
+    const bool maskUsable = wavMask != 0 && Channels(wavMask) == wavChannels;
+    const std::uint64_t wavArrangement = maskUsable ? wavMask : UsualMask(wavChannels);
+    const bool positionsKnown = wavArrangement != 0 && ChannelPositionsKnown(wavArrangement);
 
-    if (wavMask != 0 && Channels(wavMask) == wavChannels) {
-        const bool wavLfe = (wavMask & kLfe) != 0;
-        ChannelChoice c;
-        if (lfeSwitch && *lfeSwitch != wavLfe) {
-            c.error = std::string("-lfe ") + (*lfeSwitch ? "1" : "0") + " contradicts the WAV's channel mask (" +
-                      DescribeMask(wavMask) + ")";
-            return c;
-        }
-        c.acmod = AcmodOfMask(wavMask);
-        c.lfe = wavLfe;
-        c.mask = wavMask;
-        if (c.acmod == 0 || (c.acmod == 6 && c.lfe))
-            c.error = "AC-3 has no channel arrangement for the WAV's channels (" + DescribeMask(wavMask) + ")";
-        return c;
+    if (acmodSwitch) {
+        const int acmod = *acmodSwitch;
+        const bool lfe = lfeSwitch.value_or(false);
+        const std::uint64_t target = kAcmodMasks[acmod] | (lfe ? kLfe : 0);
+        // Where no mask says otherwise the switches say what the channels are;
+        // a mask of the same arrangement is kept as it is (sides stay sides).
+        if (Channels(target) == wavChannels && (!maskUsable || acmod == 0 || !positionsKnown))
+            return AsTheyAre(acmod, lfe, target);
+        if (maskUsable && acmod != 0 && AcmodOfMask(wavMask) == acmod && ((wavMask & kLfe) != 0) == lfe)
+            return AsTheyAre(acmod, lfe, wavMask);
+        if (!positionsKnown)
+            return Failure(CannotCarry(wavChannels, maskUsable ? wavMask : 0), true);
+        return Remixed(wavArrangement, acmod, lfe, levels);
     }
 
-    // No usable mask: the usual arrangement for the channel count.
-    const bool lfe = lfeSwitch.value_or(wavChannels == 6);
-    const int main = wavChannels - (lfe ? 1 : 0);
-    constexpr std::array<int, 6> kAcmodForCount = {0, 1, 2, 3, 6, 7};
-    if (main < 1 || main > 5) {
-        ChannelChoice c;
-        c.error = "AC-3 cannot carry " + std::to_string(wavChannels) + " channels" + (lfe ? " with LFE" : "");
-        return c;
+    if (!positionsKnown)
+        return Failure(CannotCarry(wavChannels, maskUsable ? wavMask : 0), true);
+    const bool wavLfe = (wavArrangement & kLfe) != 0;
+    if (lfeSwitch && *lfeSwitch != wavLfe) {
+        if (maskUsable)
+            return Failure(std::string("-lfe ") + (*lfeSwitch ? "1" : "0") + " contradicts the WAV's channel mask (" +
+                               DescribeMask(wavMask) + ")",
+                           false);
+        if (*lfeSwitch)
+            return Failure("-lfe 1 would take the last of the WAV's " + std::to_string(wavChannels) +
+                               " channels (it has no channel mask) as LFE, leaving fewer main channels than it has; "
+                               "give -acmod with -lfe 1 to say which arrangement it is",
+                           false);
+        return Failure("-lfe 0 leaves " + std::to_string(wavChannels) + " main channels, more than AC-3 carries",
+                       false);
     }
-    return Make(kAcmodForCount[main], lfe, wavChannels);
+    const int acmod = AcmodOfMask(wavArrangement);
+    if (acmod < 0)
+        return Remixed(wavArrangement, 7, true, levels); // 7.1
+    return AsTheyAre(acmod, wavLfe, wavArrangement);
+}
+
+std::vector<std::uint64_t> Ac3ChannelOrder(const ChannelChoice& choice)
+{
+    std::vector<std::uint64_t> order;
+    auto take = [&](std::uint64_t bits) {
+        for (int bit = 0; bit < 64; ++bit)
+            if (bits & choice.mask & (std::uint64_t(1) << bit))
+                order.push_back(std::uint64_t(1) << bit);
+    };
+    take(AV_CH_FRONT_LEFT);
+    take(AV_CH_FRONT_CENTER);
+    take(AV_CH_FRONT_RIGHT);
+    take(AV_CH_BACK_LEFT | AV_CH_SIDE_LEFT);
+    take(AV_CH_BACK_CENTER);
+    take(AV_CH_BACK_RIGHT | AV_CH_SIDE_RIGHT);
+    take(kLfe);
+    return order;
 }
 
 bool HasCenter(int acmod) { return (acmod & 1) && acmod != 1; }
@@ -103,6 +161,11 @@ int FullBandwidthChannels(int acmod)
 {
     constexpr std::array<int, 8> counts = {2, 1, 2, 3, 3, 4, 4, 5};
     return counts[acmod & 7];
+}
+
+std::string ArrangementName(int acmod, bool lfe)
+{
+    return std::string(kAcmodNames[acmod & 7]) + (lfe ? " with LFE" : "");
 }
 
 std::string DescribeMask(std::uint64_t mask)

@@ -7,6 +7,7 @@
 #include "outputfile.h"
 #include "pcmsource.h"
 #include "progress.h"
+#include "samplerate.h"
 #include "segmentencoder.h"
 #include "wavextent.h"
 
@@ -27,8 +28,6 @@ int Fail(int code, const std::string& text)
     std::fprintf(stderr, "error: %s\n", text.c_str());
     return code;
 }
-
-bool IsAc3Rate(int rate) { return rate == 48000 || rate == 44100 || rate == 32000; }
 
 std::string ChannelNames(std::uint64_t mask)
 {
@@ -70,21 +69,29 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
     const WavExtentResult extent = FindWavExtent(o.input, o.readToEof);
     if (!extent.error.empty())
         return Fail(kExitInput, o.input + ": " + extent.error);
-    const InputFormatResult format = ReadInputFormat(o.input, extent.extent);
+    const InputFormatResult format = ParseWavFormat(extent.fmt, extent.bigEndian, extent.extent);
     if (!format.error.empty())
         return Fail(kExitInput, o.input + ": " + format.error);
     const InputFormat& in = format.format;
     if (in.samples == 0)
         return Fail(kExitInput, o.input + ": the WAV file holds no audio samples");
 
-    const ChannelChoice channels = ChooseChannels(in.channels, in.mask, o.audioCodingMode, o.lfe);
+    const ChannelChoice channels = ChooseChannels(in.channels, in.mask, o.audioCodingMode, o.lfe,
+                                                  MixLevelsFor(o.centerMix, o.surroundMix));
     if (!channels.error.empty())
-        return Fail(kExitBadCommandLine, o.input + ": " + channels.error);
+        return Fail(channels.inputProblem ? kExitInput : kExitBadCommandLine, o.input + ": " + channels.error);
+    // libavcodec has no way to write these two.
+    if (channels.acmod == 0)
+        return Fail(kExitBadCommandLine, o.input + ": 1+1 dual mono (-acmod 0) cannot be encoded here");
+    if (channels.acmod == 6 && channels.lfe)
+        return Fail(kExitBadCommandLine, o.input + ": 2/2 with LFE (-acmod 6 -lfe 1) cannot be encoded here");
+    if (!channels.remixNote.empty())
+        Warn(o.input + ": " + channels.remixNote);
 
-    const int rate = IsAc3Rate(in.sampleRate) ? in.sampleRate : 48000;
+    const int rate = Ac3SampleRateFor(in.sampleRate);
     if (rate != in.sampleRate)
-        Warn(o.input + ": " + std::to_string(in.sampleRate) +
-             " Hz is not an AC-3 sample rate: resampling to 48000 Hz");
+        Warn(o.input + ": " + std::to_string(in.sampleRate) + " Hz is not an AC-3 sample rate: resampling to " +
+             std::to_string(rate) + " Hz");
     const Ac3Settings settings = MakeAc3Settings(o, channels, rate);
     for (const std::string& warning : settings.warnings)
         Warn(warning);
@@ -102,7 +109,8 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
         bandwidthHz = *hz;
     }
 
-    SourceConfig source{o.input, extent.extent, in, channels.mask, rate, FilterChain(o, channels, bandwidthHz)};
+    SourceConfig source{o.input,   extent.extent, in, channels.mask, channels.remix,
+                        rate,      FilterChain(o, channels, bandwidthHz)};
     std::string error;
     if (!output.Create(o.output, error))
         return Fail(kExitOutput, error);

@@ -72,8 +72,12 @@ bool IsAc3BitRate(int kbps)
 ParsedCommandLine ParseCommandLine(std::span<const std::string> args)
 {
     ParsedCommandLine result;
-    for (const std::string& arg : args)
-        if (arg == "-h" || arg == "--help") {
+    // Help is asked for where a switch name stands; the last two arguments are
+    // paths whatever they read, so a file called "-h" is encoded.
+    auto isHelp = [](const std::string& arg) { return arg == "-h" || arg == "--help"; };
+    const std::size_t names = args.size() < 2 ? args.size() : args.size() - 2;
+    for (std::size_t i = 0; i < names; i += 2)
+        if (isHelp(args[i])) {
             result.help = true;
             return result;
         }
@@ -165,10 +169,17 @@ fields read them (decimal, or hex after $, x or 0x).
   -m N          stereo rematrixing 0 off, 1 on (default 1)
   -w N          bandwidth code 0..60: cutoff ceil((73 + 3N) * rate / 512) Hz;
                 -1 automatic (default); -2 variable (not available: warning)
-  -acmod N      channel arrangement: 1 1/0, 2 2/0, 3 3/0, 4 2/1, 5 3/1, 6 2/2,
-                7 3/2; 0 (1+1) is not available (error). Without it the
-                arrangement comes from the WAV's channel mask or count
-  -lfe N        1: the input has an LFE channel (2/2 with LFE is not available)
+  -acmod N      channel arrangement: 0 1+1 (two independent channels), 1 1/0,
+                2 2/0, 3 3/0, 4 2/1, 5 3/1, 6 2/2, 7 3/2. A WAV of the same
+                channel count without a mask is taken as that arrangement;
+                any other is remixed (warning): down-mixed with the -cmix and
+                -smix levels, up-mixed by position (mono to the centre, stereo
+                to left and right). Without -acmod the arrangement comes from
+                the WAV's channel mask or count; 7.1 is remixed to 3/2 with LFE.
+                1+1 and 2/2 with LFE are not available yet (error)
+  -lfe N        1: an LFE channel (with -acmod: the output has one; without:
+                the WAV's mask must say so, or it has the 6 or 8 channels of
+                5.1 or 7.1)
   -bwfilter N   1: low-pass the main channels at the bandwidth
   -lfefilter N  1: low-pass the LFE channel at 120 Hz
   -dcfilter N   1: high-pass every channel at 3 Hz
@@ -176,7 +187,9 @@ fields read them (decimal, or hex after $, x or 0x).
                 size is wrong (a well-formed chunk after the data still ends it)
   -threads N    encode on N threads, 0..256 (0 or absent: one per core); the output
                 is the same byte for byte
-  -xbsi1 N      1: write extended bitstream information 1 (bsid 6) with
+  -xbsi1 N      1: write extended bitstream information 1 (bsid 6), for
+                arrangements with a centre or surround channel (1/0 and 2/0
+                have no downmix to describe: nothing is written), with
   -dmixmod N      preferred downmix 0 not indicated, 1 Lt/Rt, 2 Lo/Ro
   -ltrtcmix N     Lt/Rt centre level  } 0 +3, 1 +1.5, 2 0, 3 -1.5, 4 -3,
   -lorocmix N     Lo/Ro centre level  } 5 -4.5, 6 -6 dB, 7 -inf (default 4)
@@ -191,14 +204,19 @@ fields read them (decimal, or hex after $, x or 0x).
   -h            this text
 
 Fields that mean nothing for the input's channel arrangement are accepted and
-not written. Input: 8/16/24/32-bit integer or 32/64-bit float PCM WAV; rates
-other than 32, 44.1 and 48 kHz are resampled to 48 kHz (warning).
+not written. Input: 8/16/24/32-bit integer or 32/64-bit float PCM WAV at 1 to
+768 kHz; other rates than 32, 44.1 and 48 kHz are resampled (warning): those
+of the 11.025 kHz family (11.025, 22.05, 88.2, 176.4 kHz) to 44.1 kHz, all
+others (8, 16, 24, 96, 192 kHz...) to 48 kHz.
 
 The output is written to a temporary file beside it and renamed when complete;
 an existing output is never replaced. Output lines: "progress: N%", "warning: ...",
 "error: ...", and a closing summary.
 
 Exit codes: 0 done, 1 bad command line, 2 input file problem, 3 output file
-problem, 4 encoder failure, 130/143 interrupted (SIGINT/SIGTERM).
+problem, 4 encoder failure, 128 + N ended by signal N (130 SIGINT, 143 SIGTERM,
+141 SIGPIPE when the reader of the output lines is gone) with the temporary file
+removed; a signal that comes once the output is complete leaves it and exits 0.
+SIGUSR1 and SIGUSR2 are ignored.
 )";
 }

@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <pthread.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -27,29 +28,52 @@ std::string NameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Renames without replacing, for file systems that have no hard links.
-int RenameNoReplace(const char* from, const char* to)
+std::string Reason() { return std::string(" (") + std::strerror(errno) + ")"; }
+
+// Errors that say the file system has no such operation, not that the name is taken.
+bool Unsupported(int error)
 {
-#ifdef SYS_renameat2
-    return int(syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 1 /* RENAME_NOREPLACE */));
-#else
-    errno = EINVAL;
-    return -1;
-#endif
+    return error == EPERM || error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP ||
+           error == EMLINK;
+}
+
+// Best effort: the new name lasts a power cut only once the folder is on disk.
+void SyncFolder(const std::string& path)
+{
+    const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
 }
 
 sigset_t WatchedSignals()
 {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGHUP);
-    sigaddset(&set, SIGUSR1); // only ever sent by the watcher's owner, to stop it
+    for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+                       SIGIO, SIGPWR, SIGSTKFLT, SIGUSR1, SIGUSR2})
+        sigaddset(&set, signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        sigaddset(&set, signal);
     return set;
 }
 
 } // namespace
+
+std::string TemporaryNameFor(const std::string& path, long nameMax)
+{
+    constexpr std::size_t kAdded = 1 + 7 + 5; // ".", ".XXXXXX", ".part"
+    std::string name = NameOf(path);
+    const std::size_t room = nameMax > long(kAdded) ? std::size_t(nameMax) - kAdded : 1;
+    if (name.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut; // not inside a UTF-8 character
+        name.resize(cut);
+    }
+    return FolderOf(path) + "/." + name + ".XXXXXX.part";
+}
 
 OutputFile::~OutputFile() { Discard(); }
 
@@ -57,7 +81,8 @@ bool OutputFile::Create(const std::string& path, std::string& error)
 {
     struct stat info {};
     if (lstat(path.c_str(), &info) == 0) {
-        error = path + ": the output file already exists";
+        error = S_ISDIR(info.st_mode) ? path + ": is a folder, not an output file name"
+                                      : path + ": the output file already exists";
         return false;
     }
     const std::string folder = FolderOf(path);
@@ -65,12 +90,13 @@ bool OutputFile::Create(const std::string& path, std::string& error)
         error = path + ": the output folder " + folder + " does not exist";
         return false;
     }
-    std::string name = folder + "/." + NameOf(path) + ".XXXXXX.part";
+    const long nameMax = pathconf(folder.c_str(), _PC_NAME_MAX);
+    const std::string name = TemporaryNameFor(path, nameMax > 0 ? nameMax : 255);
     std::vector<char> buffer(name.begin(), name.end());
     buffer.push_back('\0');
-    const int fd = mkstemps(buffer.data(), 5);
+    const int fd = mkostemps(buffer.data(), 5, O_CLOEXEC);
     if (fd < 0) {
-        error = path + ": cannot write in the output folder " + folder + " (" + std::strerror(errno) + ")";
+        error = path + ": cannot write in the output folder " + folder + Reason();
         return false;
     }
     const mode_t mask = umask(0);
@@ -86,56 +112,108 @@ bool OutputFile::Create(const std::string& path, std::string& error)
 bool OutputFile::Publish(std::string& error)
 {
     std::lock_guard lock(mutex_);
-    if (fsync(fd_) != 0 || close(fd_) != 0) {
-        error = path_ + ": cannot finish writing (" + std::strerror(errno) + ")";
-        fd_ = -1;
+    const bool synced = fsync(fd_) == 0;
+    const int syncError = errno;
+    const bool closed = close(fd_) == 0;
+    fd_ = -1;
+    if (!synced || !closed) {
+        errno = synced ? errno : syncError;
+        error = path_ + ": cannot finish writing" + Reason();
         return false;
     }
-    fd_ = -1;
-    int rc = link(tempPath_.c_str(), path_.c_str());
-    if (rc != 0 && errno != EEXIST)
-        rc = RenameNoReplace(tempPath_.c_str(), path_.c_str());
-    if (rc != 0) {
+    // A hard link never replaces; where there are none, a rename that does not replace.
+    bool done = link(tempPath_.c_str(), path_.c_str()) == 0;
+    if (!done && Unsupported(errno))
+        done = renameat2(AT_FDCWD, tempPath_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0;
+    if (!done && Unsupported(errno))
+        return PublishByPlaceholder(error);
+    if (!done) {
         error = errno == EEXIST ? path_ + ": the output file already exists (created while encoding)"
-                                : path_ + ": cannot publish the output (" + std::strerror(errno) + ")";
+                                : path_ + ": cannot publish the output" + Reason();
         return false;
     }
     unlink(tempPath_.c_str()); // after a rename it is already gone
     published_ = true;
+    SyncFolder(path_);
     return true;
 }
 
-void OutputFile::Discard()
+// For file systems with neither: claim the name with an exclusive create, then
+// rename over our own empty file.
+bool OutputFile::PublishByPlaceholder(std::string& error)
 {
-    std::lock_guard lock(mutex_);
+    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = errno == EEXIST ? path_ + ": the output file already exists (created while encoding)"
+                                : path_ + ": cannot publish the output" + Reason();
+        return false;
+    }
+    close(fd);
+    placeholder_ = path_;
+    if (rename(tempPath_.c_str(), path_.c_str()) != 0) {
+        error = path_ + ": cannot publish the output" + Reason();
+        unlink(placeholder_.c_str());
+        placeholder_.clear();
+        return false;
+    }
+    placeholder_.clear();
+    published_ = true;
+    SyncFolder(path_);
+    return true;
+}
+
+void OutputFile::RemoveUnpublished()
+{
     if (fd_ >= 0)
         close(fd_);
     fd_ = -1;
     if (!published_ && !tempPath_.empty())
         unlink(tempPath_.c_str());
+    if (!placeholder_.empty())
+        unlink(placeholder_.c_str());
+    placeholder_.clear();
     tempPath_.clear();
 }
 
-void OutputFile::RemoveOnSignal()
+void OutputFile::Discard()
 {
     std::lock_guard lock(mutex_);
-    if (!published_ && !tempPath_.empty())
-        unlink(tempPath_.c_str());
-    tempPath_.clear();
+    RemoveUnpublished();
+}
+
+bool OutputFile::AbandonForSignal()
+{
+    std::lock_guard lock(mutex_); // waits for a publication under way to end either way
+    RemoveUnpublished();
+    return published_;
 }
 
 SignalWatcher::SignalWatcher(OutputFile& output)
 {
     const sigset_t set = WatchedSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    thread_ = std::thread([&output, set] {
-        int signal = 0;
-        while (sigwait(&set, &signal) == 0) {
-            if (signal == SIGUSR1)
+    signalFd_ = signalfd(-1, &set, SFD_CLOEXEC);
+    stopFd_ = eventfd(0, EFD_CLOEXEC);
+    if (signalFd_ < 0 || stopFd_ < 0) {
+        std::perror("error: cannot watch signals");
+        _exit(4);
+    }
+    thread_ = std::thread([&output, signalFd = signalFd_, stopFd = stopFd_] {
+        pollfd fds[2] = {{signalFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+        while (poll(fds, 2, -1) >= 0 || errno == EINTR) {
+            if (fds[1].revents)
                 return;
-            output.RemoveOnSignal();
+            signalfd_siginfo info {};
+            if (!(fds[0].revents & POLLIN) || read(signalFd, &info, sizeof info) != sizeof info)
+                continue;
+            const int signal = int(info.ssi_signo);
+            if (signal == SIGUSR1 || signal == SIGUSR2)
+                continue; // meant for no one here
+            if (output.AbandonForSignal()) {
+                std::fprintf(stderr, "warning: signal %d arrived after the output was complete\n", signal);
+                _exit(0);
+            }
             std::fprintf(stderr, "error: interrupted by signal %d: the output was not written\n", signal);
-            std::fflush(stderr);
             _exit(128 + signal);
         }
     });
@@ -143,8 +221,13 @@ SignalWatcher::SignalWatcher(OutputFile& output)
 
 SignalWatcher::~SignalWatcher()
 {
-    pthread_kill(thread_.native_handle(), SIGUSR1);
-    thread_.join();
+    const std::uint64_t one = 1;
+    if (write(stopFd_, &one, sizeof one) == sizeof one)
+        thread_.join();
+    else
+        thread_.detach();
+    close(signalFd_);
+    close(stopFd_);
 }
 
 bool WriteAt(int fd, const std::uint8_t* data, std::size_t size, std::int64_t offset)

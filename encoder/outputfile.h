@@ -20,20 +20,33 @@ public:
     bool Publish(std::string& error);
     void Discard();
 
-    // Called from the signal watcher: remove the temporary file, whatever state it is in.
-    void RemoveOnSignal();
+    // Called when a signal ends the run: removes whatever is not the finished
+    // output. True when the output had already been published whole.
+    bool AbandonForSignal();
+
+    const std::string& TemporaryPath() const { return tempPath_; }
 
 private:
+    bool PublishByPlaceholder(std::string& error);
+    void RemoveUnpublished();
+
     std::mutex mutex_;
     std::string path_;
     std::string tempPath_;
+    std::string placeholder_;                      // our own empty file at the final name, while publishing
     int fd_ = -1;
     bool published_ = false;
 };
 
-// Turns SIGINT, SIGTERM and SIGHUP into an orderly end: the temporary output
-// is removed and the program exits with 128 + the signal. Construct it before
-// any other thread so that every thread inherits the blocked signals.
+// The temporary name beside `path`: hidden, ending in ".part" so that it is
+// never taken for output, and short enough for a folder that allows names of
+// `nameMax` bytes whatever the output's name. Its six X are for mkstemps.
+std::string TemporaryNameFor(const std::string& path, long nameMax);
+
+// Ends the run in order on every signal whose default would end it: the
+// temporary output is removed and the program exits with 128 + the signal,
+// or 0 when the output was already complete. SIGUSR1 and SIGUSR2 are
+// ignored. Construct it before any other thread so that all inherit the mask.
 class SignalWatcher {
 public:
     explicit SignalWatcher(OutputFile& output);
@@ -42,6 +55,8 @@ public:
     SignalWatcher& operator=(const SignalWatcher&) = delete;
 
 private:
+    int signalFd_ = -1;
+    int stopFd_ = -1;
     std::thread thread_;
 };
 

@@ -7,88 +7,18 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-bool IsPcm(AVCodecID id)
-{
-    switch (id) {
-    case AV_CODEC_ID_PCM_U8:
-    case AV_CODEC_ID_PCM_S16LE: case AV_CODEC_ID_PCM_S16BE:
-    case AV_CODEC_ID_PCM_S24LE: case AV_CODEC_ID_PCM_S24BE:
-    case AV_CODEC_ID_PCM_S32LE: case AV_CODEC_ID_PCM_S32BE:
-    case AV_CODEC_ID_PCM_F32LE: case AV_CODEC_ID_PCM_F32BE:
-    case AV_CODEC_ID_PCM_F64LE: case AV_CODEC_ID_PCM_F64BE:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The wav demuxer, told to read past the declared size: where the audio ends is ours to say.
-int OpenWav(const std::string& path, AvPtr<AVFormatContext>& format)
-{
-    AVDictionary* raw = nullptr;
-    av_dict_set(&raw, "ignore_length", "1", 0);
-    // Without this the first read buffers 5 MB to sniff for compressed audio
-    // dressed as PCM: a long stall before every run of frames.
-    av_dict_set(&raw, "probesize", "32", 0);
-    av_dict_set(&raw, "max_size", "65536", 0); // bytes per packet: 4096 would mean a 5.1 frame in five
-    AvPtr<AVDictionary> options(raw);
-    AVFormatContext* context = nullptr;
-    const int rc = avformat_open_input(&context, path.c_str(), av_find_input_format("wav"), &raw);
-    options.release();
-    options.reset(raw);
-    format.reset(context);
-    return rc;
-}
+// Bytes read per packet: a few frames of 5.1 at a time.
+constexpr std::int64_t kReadBytes = 64 * 1024;
 
 } // namespace
-
-InputFormatResult ReadInputFormat(const std::string& path, const WavExtent& extent)
-{
-    InputFormatResult result;
-    AvPtr<AVFormatContext> format;
-    const int rc = OpenWav(path, format);
-    if (rc < 0) {
-        result.error = "not a readable WAV file (" + AvError(rc) + ")";
-        return result;
-    }
-    if (format->nb_streams < 1 || format->streams[0]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) {
-        result.error = "no audio stream";
-        return result;
-    }
-    const AVCodecParameters* par = format->streams[0]->codecpar;
-    InputFormat& in = result.format;
-    in.sampleFormat = avcodec_get_name(par->codec_id);
-    in.channels = par->ch_layout.nb_channels;
-    in.mask = par->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? par->ch_layout.u.mask : 0;
-    in.sampleRate = par->sample_rate;
-    in.blockAlign = par->block_align;
-    if (!IsPcm(par->codec_id)) {
-        result.error = "unsupported sample format " + in.sampleFormat +
-                       " (8/16/24/32-bit integer or 32/64-bit float PCM are read)";
-        return result;
-    }
-    if (in.channels < 1) {
-        result.error = "the WAV declares no channels";
-        return result;
-    }
-    if (in.sampleRate < 1) {
-        result.error = "the WAV declares no sample rate";
-        return result;
-    }
-    const int bytesPerSample = av_get_bits_per_sample(par->codec_id) / 8;
-    if (in.blockAlign != in.channels * bytesPerSample) {
-        result.error = "block alignment " + std::to_string(in.blockAlign) + " does not fit " +
-                       std::to_string(in.channels) + " channels of " + in.sampleFormat;
-        return result;
-    }
-    in.samples = std::max<std::int64_t>(0, extent.audioEnd - extent.dataOffset) / in.blockAlign;
-    return result;
-}
 
 std::int64_t FrameCount(const SourceConfig& config)
 {
@@ -113,28 +43,46 @@ PcmSource::PcmSource(const SourceConfig& config, std::int64_t firstFrame) : conf
     decoded_.reset(av_frame_alloc());
     converted_.reset(av_frame_alloc());
     filtered_.reset(av_frame_alloc());
-    fifo_.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, config.input.channels, 2 * kFrameSamples));
+    fifo_.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, layout_.nb_channels, 2 * kFrameSamples));
     endSample_ = config.input.samples;
     nextSample_ = firstFrame * kFrameSamples;
 
-    int rc = OpenWav(config.path, format_);
-    if (rc < 0) {
-        Fail("cannot open the input", rc);
+    fd_ = open(config.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) {
+        Fail("cannot open the input (" + std::string(std::strerror(errno)) + ")", 0);
         return;
     }
-    const AVCodecParameters* par = format_->streams[0]->codecpar;
-    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    const auto id = AVCodecID(config.input.codecId);
+    const AVCodec* codec = avcodec_find_decoder(id);
     decoder_.reset(avcodec_alloc_context3(codec));
-    if (!codec || !decoder_ || avcodec_parameters_to_context(decoder_.get(), par) < 0 ||
-        (rc = avcodec_open2(decoder_.get(), codec, nullptr)) < 0) {
+    int rc = 0;
+    if (codec && decoder_) {
+        decoder_->sample_rate = config.input.sampleRate;
+        decoder_->block_align = config.input.blockAlign;
+        av_channel_layout_default(&decoder_->ch_layout, config.input.channels);
+    }
+    if (!codec || !decoder_ || (rc = avcodec_open2(decoder_.get(), codec, nullptr)) < 0) {
         Fail("cannot open the PCM decoder", rc);
         return;
     }
 
+    // The remix is the resampler's matrix: no further pass over the samples.
+    AVChannelLayout inLayout{};
+    if (config.remix.empty())
+        av_channel_layout_copy(&inLayout, &layout_);
+    else
+        av_channel_layout_default(&inLayout, config.input.channels);
     SwrContext* swr = nullptr;
-    rc = swr_alloc_set_opts2(&swr, &layout_, AV_SAMPLE_FMT_FLTP, config.outputRate, &layout_,
+    rc = swr_alloc_set_opts2(&swr, &layout_, AV_SAMPLE_FMT_FLTP, config.outputRate, &inLayout,
                              decoder_->sample_fmt, config.input.sampleRate, 0, nullptr);
+    av_channel_layout_uninit(&inLayout);
     resampler_.reset(swr);
+    if (rc >= 0 && !config.remix.empty()) {
+        std::vector<double> matrix;
+        for (const auto& row : config.remix)
+            matrix.insert(matrix.end(), row.begin(), row.end());
+        rc = swr_set_matrix(swr, matrix.data(), config.input.channels);
+    }
     if (rc < 0 || (rc = swr_init(swr)) < 0) {
         Fail("cannot set up the sample conversion", rc);
         return;
@@ -175,13 +123,12 @@ PcmSource::PcmSource(const SourceConfig& config, std::int64_t firstFrame) : conf
         }
     }
 
-    if (nextSample_ > 0) {
-        const AVStream* stream = format_->streams[0];
-        const std::int64_t ts = av_rescale_q(nextSample_, AVRational{1, config.input.sampleRate}, stream->time_base);
-        rc = av_seek_frame(format_.get(), 0, ts, AVSEEK_FLAG_BACKWARD);
-        if (rc < 0)
-            Fail("cannot seek in the input", rc);
-    }
+}
+
+PcmSource::~PcmSource()
+{
+    if (fd_ >= 0)
+        close(fd_);
 }
 
 bool PcmSource::Next(AVFrame* frame)
@@ -212,29 +159,31 @@ bool PcmSource::Refill()
 {
     if (nextSample_ >= endSample_)
         return Finish();
-    const int rc = av_read_frame(format_.get(), packet_.get());
-    if (rc == AVERROR_EOF)
-        return Finish();
-    if (rc < 0)
-        return Fail("cannot read the input", rc);
-
-    // Keep only the samples in [nextSample_, endSample_), located by the packet's byte position.
+    // The samples lie at a known place: read them straight from there.
     const int align = config_.input.blockAlign;
-    const std::int64_t first = (packet_->pos - config_.extent.dataOffset) / align;
-    std::int64_t count = packet_->size / align;
-    std::int64_t skip = std::max<std::int64_t>(0, nextSample_ - first);
-    count = std::min(count, endSample_ - first);
-    if (packet_->pos < 0 || first > nextSample_) {
-        av_packet_unref(packet_.get());
-        return Fail("lost the place in the input", 0);
+    const std::int64_t count = std::min(endSample_ - nextSample_, std::max<std::int64_t>(1, kReadBytes / align));
+    if (av_new_packet(packet_.get(), int(count * align)) < 0)
+        return Fail("out of memory", 0);
+    const std::int64_t offset = config_.extent.dataOffset + nextSample_ * align;
+    std::int64_t filled = 0;
+    while (filled < packet_->size) {
+        const ssize_t n = pread(fd_, packet_->data + filled, std::size_t(packet_->size - filled), offset + filled);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            av_packet_unref(packet_.get());
+            return Fail("cannot read the input (" + std::string(std::strerror(errno)) + ")", 0);
+        }
+        if (n == 0)
+            break;                       // the file shrank while we read it
+        filled += n;
     }
-    if (count <= skip) {
+    packet_->size = int(filled / align * align);
+    if (packet_->size == 0) {
         av_packet_unref(packet_.get());
-        return true;
+        return Finish();
     }
-    packet_->data += skip * align;
-    packet_->size = int((count - skip) * align);
-    nextSample_ = first + count;
+    nextSample_ += packet_->size / align;
 
     int sent = avcodec_send_packet(decoder_.get(), packet_.get());
     av_packet_unref(packet_.get());
@@ -319,7 +268,7 @@ bool PcmSource::Finish()
     const int have = av_audio_fifo_size(fifo_.get());
     const int total = (have + kEncoderDelay + kFrameSamples - 1) / kFrameSamples * kFrameSamples;
     const int silence = total - have;
-    std::vector<std::vector<float>> zeros(config_.input.channels, std::vector<float>(silence, 0.0f));
+    std::vector<std::vector<float>> zeros(std::size_t(layout_.nb_channels), std::vector<float>(silence, 0.0f));
     std::vector<void*> planes;
     for (auto& plane : zeros)
         planes.push_back(plane.data());

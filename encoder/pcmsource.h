@@ -3,35 +3,22 @@
 
 #include "avhandles.h"
 #include "wavextent.h"
+#include "wavformat.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Every encoder frame is this long; the encoder's output lags its input by 256 samples.
 constexpr int kFrameSamples = 1536;
 constexpr int kEncoderDelay = 256;
-
-struct InputFormat {
-    int channels = 0;
-    std::uint64_t mask = 0;        // 0 when the WAV gives no channel mask
-    int sampleRate = 0;
-    int blockAlign = 0;
-    std::int64_t samples = 0;      // sample frames between the data start and the audio end
-    std::string sampleFormat;      // for messages, e.g. "pcm_s24le"
-};
-
-struct InputFormatResult {
-    InputFormat format;
-    std::string error;
-};
-
-InputFormatResult ReadInputFormat(const std::string& path, const WavExtent& extent);
 
 struct SourceConfig {
     std::string path;
     WavExtent extent;
     InputFormat input;
     std::uint64_t channelMask = 0; // the arrangement the encoder is given
+    std::vector<std::vector<double>> remix; // [encoded][WAV channel]; empty: the WAV's channels as they are
     int outputRate = 0;            // differs from the input's rate when resampling
     std::string filters;           // libavfilter chain, empty for none
 };
@@ -43,6 +30,9 @@ class PcmSource {
 public:
     // Starts at output frame `firstFrame` (only 0 when resampling or filtering).
     PcmSource(const SourceConfig& config, std::int64_t firstFrame);
+    ~PcmSource();
+    PcmSource(const PcmSource&) = delete;
+    PcmSource& operator=(const PcmSource&) = delete;
     const std::string& Error() const { return error_; }
 
     // Fills `frame` (allocated here) with the next frame; false at the end or on an error.
@@ -57,7 +47,7 @@ private:
 
     SourceConfig config_;
     AVChannelLayout layout_{};
-    AvPtr<AVFormatContext> format_;
+    int fd_ = -1;
     AvPtr<AVCodecContext> decoder_;
     AvPtr<SwrContext> resampler_;
     AvPtr<AVFilterGraph> graph_;

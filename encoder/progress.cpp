@@ -1,7 +1,10 @@
 #include "progress.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 void ProgressPrinter::Show(std::int64_t done, std::int64_t total)
 {
@@ -16,6 +19,12 @@ void ProgressPrinter::PrintUpTo(int percent)
     while (shown_ < percent) {
         ++shown_;
         std::printf("progress: %d%%\n", shown_);
-        std::fflush(stdout); // the window reads a pipe: each line as soon as it is known
+        // The window reads a pipe: each line as soon as it is known.
+        if (std::fflush(stdout) != 0 && errno == EPIPE) {
+            // Whoever read the lines is gone. SIGPIPE is held for the signal
+            // watcher, so send it to the process: the run ends as it would have.
+            kill(getpid(), SIGPIPE);
+            return;
+        }
     }
 }

@@ -14,4 +14,6 @@ cmake --build "$build" --target "$name" -j"$(nproc)"
 corpus="$build/corpus-$name"
 mkdir -p "$corpus"
 echo "fuzz: running $name for ${seconds}s"
-"$build/$name" -max_total_time="$seconds" -print_final_stats=1 "$corpus" 2>&1 | tail -n 25
+dict=()
+if [ -f "fuzz/$name.dict" ]; then dict=(-dict="fuzz/$name.dict"); fi
+"$build/$name" -max_total_time="$seconds" -print_final_stats=1 "${dict[@]}" "$corpus" 2>&1 | tail -n 25

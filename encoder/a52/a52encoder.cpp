@@ -4,6 +4,7 @@
 #include "framepack.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace a52 {
 
@@ -24,6 +25,7 @@ int RateIndex(int kbps)
 // Below this a channel's share of a frame is all side information and no
 // audio: such rates are refused rather than filled with noise.
 constexpr int kMinFrameBitsPerChannel = 256;
+constexpr float kMaxSample = 4.0f;
 
 } // namespace
 
@@ -67,6 +69,7 @@ Encoder::Encoder(const EncoderSettings& settings)
     setup.rateIndex = rate;
     setup.bandwidthCode = BandwidthCode(settings);
     setup.rematrixing = settings.rematrixing;
+    setup.coupling = settings.coupling;
     channels_ = setup.bsi.Channels();
     roomy_ = 8 * FrameBytes(fscod, 2 * rate) >= kMinFrameBitsPerChannel * channels_;
     frames_ = std::make_unique<FrameEncoder>(setup);
@@ -93,7 +96,10 @@ std::span<const std::uint8_t> Encoder::EncodeFrame(std::span<const std::span<con
         std::copy(buffer.end() - kBlockSamples, buffer.end(), buffer.begin());
         const auto fresh = channels[std::size_t(c)];
         const std::size_t n = std::min<std::size_t>(fresh.size(), kFrameSamples);
-        std::copy_n(fresh.begin(), n, buffer.begin() + kBlockSamples);
+        // Float input may hold anything: keep overs (they clip in the quantiser)
+        // but nothing that would overflow an integer conversion downstream.
+        std::transform(fresh.begin(), fresh.begin() + std::ptrdiff_t(n), buffer.begin() + kBlockSamples,
+                       [](float v) { return std::isfinite(v) ? std::clamp(v, -kMaxSample, kMaxSample) : 0.0f; });
         std::fill(buffer.begin() + kBlockSamples + std::ptrdiff_t(n), buffer.end(), 0.0f);
         input[std::size_t(c)] = buffer.data();
     }

@@ -23,6 +23,7 @@ struct EncoderSettings {
     bool lfe = false;
     int bandwidthCode = -1;           // chbwcod 0..60, or -1 for the code the bit rate suits
     bool rematrixing = true;          // 2/0 only
+    bool coupling = true;             // where the bit rate per channel calls for it
     // The remaining header fields as written: bsmod, dialnorm (and dialnorm2),
     // mix levels, dsurmod, compr, copyright, original, xbsi1/xbsi2. fscod,
     // frmsizecod, acmod and lfeon follow from the fields above.

@@ -16,6 +16,7 @@ inline constexpr int kMaxFullChannels = 5;
 inline constexpr int kMaxChannels = kMaxFullChannels + 1; // LFE last
 inline constexpr int kLfeBins = 7;
 inline constexpr int kRematrixBands = 4;
+inline constexpr int kCouplingSubbands = 18;              // of 12 bins from bin 37
 
 // Channels carried at full bandwidth for each audio coding mode (acmod).
 inline constexpr std::array<int, 8> kFullChannels = {2, 1, 2, 3, 3, 4, 4, 5};
@@ -25,6 +26,9 @@ inline constexpr bool HasSurroundMix(int acmod) { return (acmod & 4) != 0; }
 
 // Coefficients coded for a full-bandwidth channel with bandwidth code `chbwcod`.
 inline constexpr int EndBinForBandwidth(int chbwcod) { return 37 + 3 * (chbwcod + 12); }
+// The coupling channel's bins: [CouplingStartBin(cplbegf), CouplingEndBin(cplendf)).
+inline constexpr int CouplingStartBin(int cplbegf) { return 37 + 12 * cplbegf; }
+inline constexpr int CouplingEndBin(int cplendf) { return 37 + 12 * (cplendf + 3); }
 
 struct ExtendedBsi1 {
     int dmixmod = 0;
@@ -76,6 +80,13 @@ struct ChannelBlock {
     std::array<std::int16_t, kBlockSamples> mantissas{};  // codes, bap 1..15
 };
 
+// One coupled channel's coordinates as sent, per coupling band.
+struct CouplingCoordCodes {
+    int mstrcplco = 0;
+    std::array<std::uint8_t, kCouplingSubbands> cplcoexp{};
+    std::array<std::uint8_t, kCouplingSubbands> cplcomant{};
+};
+
 struct BitAllocCodes {
     int sdcycod = 2;
     int fdcycod = 1;
@@ -90,6 +101,18 @@ struct AudioBlock {
     std::optional<int> dynrng;
     std::optional<int> dynrng2;     // 1+1 only
     bool cplstre = false;           // block 0 must say whether coupling is in use
+    // Coupling as in force for this block (written only with cplstre); phase flags stay off.
+    bool cplinu = false;
+    std::array<bool, kMaxFullChannels> chincpl{};
+    int cplbegf = 0;
+    int cplendf = 0;
+    std::array<bool, kCouplingSubbands> cplbndstrc{};     // by subband: joined to the one below
+    std::array<bool, kMaxFullChannels> cplcoe{};          // block 0 must send coordinates
+    std::array<CouplingCoordCodes, kMaxFullChannels> cplco;
+    bool cplleake = false;          // block 0 must send the leak initialisers
+    int cplfleak = 0;
+    int cplsleak = 0;
+    ChannelBlock cpl;               // the coupling channel, by bin over its range
     bool rematstr = false;          // 2/0
     std::array<bool, kRematrixBands> rematflg{};
     bool baie = false;              // block 0 must carry the bit allocation parameters
@@ -98,6 +121,15 @@ struct AudioBlock {
     int csnroffst = 15;
     std::array<ChannelBlock, kMaxChannels> channels;      // full-bandwidth channels, then LFE
 };
+
+// Number of coupling bands: the coupled subbands less those joined to the one below.
+inline int CouplingBands(const AudioBlock& a)
+{
+    int bands = 1;
+    for (int s = a.cplbegf + 1; s < a.cplendf + 3; ++s)
+        bands += a.cplbndstrc[std::size_t(s)] ? 0 : 1;
+    return bands;
+}
 
 struct Frame {
     Bsi bsi;

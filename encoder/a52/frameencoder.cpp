@@ -46,11 +46,26 @@ FrameEncoder::FrameEncoder(const FrameSetup& setup) : setup_(setup), channels_(s
     // masking curve sits higher and measured SNR drops by up to 2 dB.
     params_.dbpbcod = 3;
     frame_.bsi = setup.bsi;
+    fullChannels_ = setup.bsi.FullChannels();
+    const int end = EndBinForBandwidth(setup.bandwidthCode);
+    if (setup.coupling)
+        layout_ = ChooseCouplingLayout(setup.bsi.acmod, kBitRatesKbps[std::size_t(setup.rateIndex)], setup.bsi.fscod,
+                                       end);
     for (int c = 0; c < channels_; ++c) {
         Channel& ch = ch_[std::size_t(c)];
         ch.lfe = setup.bsi.lfeon && c == channels_ - 1;
-        ch.end = ch.lfe ? kLfeBins : EndBinForBandwidth(setup.bandwidthCode);
+        ch.end = ch.lfe ? kLfeBins : layout_ ? layout_->StartBin() : end;
     }
+    if (layout_) {
+        ch_[kCoupling].start = layout_->StartBin();
+        ch_[kCoupling].end = layout_->EndBin();
+    }
+}
+
+ChannelBlock& FrameEncoder::Slot(int block, int c)
+{
+    AudioBlock& a = frame_.blocks[std::size_t(block)];
+    return c == kCoupling ? a.cpl : a.channels[std::size_t(c)];
 }
 
 void FrameEncoder::Analyse(std::span<const float* const> input)
@@ -60,6 +75,55 @@ void FrameEncoder::Analyse(std::span<const float* const> input)
             transform_.Long(std::span<const float, kWindowSamples>(input[std::size_t(c)] + b * kBlockSamples,
                                                                    kWindowSamples),
                             ch_[std::size_t(c)].coefs[std::size_t(b)]);
+}
+
+// Above the coupling start the full-bandwidth channels share one channel,
+// their mean, and keep their band energies as coordinates, resent only when
+// the balance between the channels moves.
+void FrameEncoder::Couple()
+{
+    if (!layout_)
+        return;
+    const CouplingLayout& layout = *layout_;
+    Channel& cpl = ch_[kCoupling];
+    std::array<CplBandValues, kAudioBlocks> cplEnergy;
+    std::array<std::array<CplBandValues, kAudioBlocks>, kMaxFullChannels> energy;
+    for (int b = 0; b < kAudioBlocks; ++b) {
+        std::array<const float*, kMaxFullChannels> coupled;
+        for (int c = 0; c < fullChannels_; ++c)
+            coupled[std::size_t(c)] = ch_[std::size_t(c)].coefs[std::size_t(b)].data();
+        FormCouplingChannel(layout, std::span(coupled).first(std::size_t(fullChannels_)), cpl.coefs[std::size_t(b)]);
+        CouplingBandEnergies(layout, cpl.coefs[std::size_t(b)], cplEnergy[std::size_t(b)]);
+        for (int c = 0; c < fullChannels_; ++c)
+            CouplingBandEnergies(layout, ch_[std::size_t(c)].coefs[std::size_t(b)], energy[std::size_t(c)][std::size_t(b)]);
+    }
+    const int bands = layout.Bands();
+    for (int c = 0; c < fullChannels_; ++c) {
+        const auto update = ChooseCoordUpdates(layout, energy[std::size_t(c)], cplEnergy);
+        for (int b = 0; b < kAudioBlocks;) {
+            int e = b + 1;
+            while (e < kAudioBlocks && !update[std::size_t(e)])
+                ++e;
+            // One set of coordinates for the run: its energies summed.
+            CplBandValues channelSum{}, cplSum{};
+            for (int r = b; r < e; ++r)
+                for (int band = 0; band < bands; ++band) {
+                    channelSum[std::size_t(band)] += energy[std::size_t(c)][std::size_t(r)][std::size_t(band)];
+                    cplSum[std::size_t(band)] += cplEnergy[std::size_t(r)][std::size_t(band)];
+                }
+            CouplingCoords coords;
+            QuantizeCouplingCoords(layout, channelSum, cplSum, coords);
+            for (int r = b; r < e; ++r) {
+                AudioBlock& block = frame_.blocks[std::size_t(r)];
+                block.cplcoe[std::size_t(c)] = r == b;
+                CouplingCoordCodes& codes = block.cplco[std::size_t(c)];
+                codes.mstrcplco = coords.mstr;
+                std::copy(coords.exp.begin(), coords.exp.end(), codes.cplcoexp.begin());
+                std::copy(coords.mant.begin(), coords.mant.end(), codes.cplcomant.begin());
+            }
+            b = e;
+        }
+    }
 }
 
 // Per band, code L+R and L-R instead of L and R when the quieter of the pair
@@ -99,15 +163,17 @@ void FrameEncoder::Rematrix()
 
 void FrameEncoder::CodeExponents(bool cheapest)
 {
-    for (int c = 0; c < channels_; ++c) {
+    for (int c = 0; c < CodedChannels(); ++c) {
+        if (!Coded(c))
+            continue;
         Channel& ch = ch_[std::size_t(c)];
-        const std::size_t n = std::size_t(ch.end);
+        const std::size_t from = std::size_t(ch.start), n = std::size_t(ch.end - ch.start);
         std::array<std::span<std::uint8_t>, kAudioBlocks> exps;
         std::array<std::span<const std::uint8_t>, kAudioBlocks> raw;
         for (int b = 0; b < kAudioBlocks; ++b) {
-            exps[std::size_t(b)] = std::span(ch.exps[std::size_t(b)]).first(n);
+            exps[std::size_t(b)] = std::span(ch.exps[std::size_t(b)]).subspan(from, n);
             raw[std::size_t(b)] = exps[std::size_t(b)];
-            ExtractExponents(std::span<const float>(ch.coefs[std::size_t(b)]).first(n), exps[std::size_t(b)]);
+            ExtractExponents(std::span<const float>(ch.coefs[std::size_t(b)]).subspan(from, n), exps[std::size_t(b)]);
         }
         if (cheapest) {
             // The fewest exponent bits the syntax allows: one coarse set per frame.
@@ -118,7 +184,10 @@ void FrameEncoder::CodeExponents(bool cheapest)
         } else {
             ChooseExpStrategies(raw, ch.strategy);
         }
-        EncodeChannelExponents(exps, ch.strategy, ch.lfe);
+        if (c == kCoupling)
+            EncodeCplChannelExponents(exps, ch.strategy);
+        else
+            EncodeChannelExponents(exps, ch.strategy, ch.lfe);
     }
 }
 
@@ -134,13 +203,25 @@ void FrameEncoder::FillSideInfo(std::int64_t frameIndex)
         block.snroffste = first;
         block.rematflg = remat_[std::size_t(b)];
         block.rematstr = first || remat_[std::size_t(b)] != remat_[std::size_t(b) - 1];
-        for (int c = 0; c < channels_; ++c) {
+        block.cplinu = layout_.has_value();
+        if (layout_) {
+            for (int c = 0; c < fullChannels_; ++c)
+                block.chincpl[std::size_t(c)] = true;
+            block.cplbegf = layout_->begf;
+            block.cplendf = layout_->endf;
+            std::copy(layout_->merge.begin(), layout_->merge.end(), block.cplbndstrc.begin());
+            block.cplleake = first;
+        }
+        for (int c = 0; c < CodedChannels(); ++c) {
+            if (!Coded(c))
+                continue;
             const Channel& ch = ch_[std::size_t(c)];
-            ChannelBlock& cb = block.channels[std::size_t(c)];
+            ChannelBlock& cb = Slot(b, c);
             cb.expstr = std::uint8_t(ch.strategy[std::size_t(b)]);
             cb.chbwcod = std::uint8_t(setup_.bandwidthCode);
             cb.fgaincod = kFastGainCode;
-            std::copy_n(ch.exps[std::size_t(b)].begin(), ch.end, cb.exps.begin());
+            std::copy(ch.exps[std::size_t(b)].begin() + ch.start, ch.exps[std::size_t(b)].begin() + ch.end,
+                      cb.exps.begin() + ch.start);
         }
     }
 }
@@ -151,21 +232,23 @@ int FrameEncoder::MantissaBitsAt(int snr)
 {
     const int offset = SnrOffset(snr / 16, snr % 16);
     int bits = 0;
-    std::array<int, kMaxChannels> leader{};
+    std::array<int, kMaxChannels + 1> leader{};
     for (int b = 0; b < kAudioBlocks; ++b) {
         MantissaCounts counts;
-        for (int c = 0; c < channels_; ++c) {
+        for (int c = 0; c < CodedChannels(); ++c) {
+            if (!Coded(c))
+                continue;
             Channel& ch = ch_[std::size_t(c)];
             if (ch.strategy[std::size_t(b)] != ExpStrategy::Reuse) {
                 leader[std::size_t(c)] = b;
-                auto& bap = frame_.blocks[std::size_t(b)].channels[std::size_t(c)].bap;
+                auto& bap = Slot(b, c).bap;
                 auto& own = ch.bapCounts[std::size_t(b)];
                 own = {};
                 // Both SNR codes zero tell the decoder to send no mantissas at all.
                 if (snr == 0)
-                    std::fill_n(bap.begin(), ch.end, std::uint8_t(0));
+                    std::fill(bap.begin() + ch.start, bap.begin() + ch.end, std::uint8_t(0));
                 else
-                    ComputeBap(ch.masks[std::size_t(b)], 0, ch.end, offset, params_.floorcod, bap, own);
+                    ComputeBap(ch.masks[std::size_t(b)], ch.start, ch.end, offset, params_.floorcod, bap, own);
             }
             counts += ch.bapCounts[std::size_t(leader[std::size_t(c)])];
         }
@@ -179,15 +262,16 @@ void FrameEncoder::Allocate(int snr)
     MantissaBitsAt(snr);
     AudioBlock& first = frame_.blocks[0];
     first.csnroffst = snr / 16;
-    for (int c = 0; c < channels_; ++c) {
-        first.channels[std::size_t(c)].fsnroffst = std::uint8_t(snr % 16);
+    for (int c = 0; c < CodedChannels(); ++c) {
+        if (!Coded(c))
+            continue;
+        Slot(0, c).fsnroffst = std::uint8_t(snr % 16);
         int leader = 0;
         for (int b = 0; b < kAudioBlocks; ++b) {
             if (ch_[std::size_t(c)].strategy[std::size_t(b)] != ExpStrategy::Reuse)
                 leader = b;
             else
-                frame_.blocks[std::size_t(b)].channels[std::size_t(c)].bap =
-                    frame_.blocks[std::size_t(leader)].channels[std::size_t(c)].bap;
+                Slot(b, c).bap = Slot(leader, c).bap;
         }
     }
 }
@@ -195,18 +279,23 @@ void FrameEncoder::Allocate(int snr)
 void FrameEncoder::Quantise()
 {
     for (int b = 0; b < kAudioBlocks; ++b)
-        for (int c = 0; c < channels_; ++c) {
-            ChannelBlock& cb = frame_.blocks[std::size_t(b)].channels[std::size_t(c)];
-            const std::size_t n = std::size_t(ch_[std::size_t(c)].end);
-            QuantizeMantissas(std::span<const float>(ch_[std::size_t(c)].coefs[std::size_t(b)]).first(n),
-                              std::span<const std::uint8_t>(cb.exps).first(n),
-                              std::span<const std::uint8_t>(cb.bap).first(n), std::span(cb.mantissas).first(n));
+        for (int c = 0; c < CodedChannels(); ++c) {
+            if (!Coded(c))
+                continue;
+            const Channel& ch = ch_[std::size_t(c)];
+            ChannelBlock& cb = Slot(b, c);
+            const std::size_t from = std::size_t(ch.start), n = std::size_t(ch.end - ch.start);
+            QuantizeMantissas(std::span<const float>(ch.coefs[std::size_t(b)]).subspan(from, n),
+                              std::span<const std::uint8_t>(cb.exps).subspan(from, n),
+                              std::span<const std::uint8_t>(cb.bap).subspan(from, n),
+                              std::span(cb.mantissas).subspan(from, n));
         }
 }
 
 std::span<const std::uint8_t> FrameEncoder::Encode(std::span<const float* const> input, std::int64_t frameIndex)
 {
     Analyse(input);
+    Couple();
     Rematrix();
     const int frameBits = 8 * FrameBytes(setup_.bsi.fscod, FrameSizeCode(setup_.bsi.fscod, setup_.rateIndex,
                                                                          frameIndex));
@@ -221,11 +310,15 @@ std::span<const std::uint8_t> FrameEncoder::Encode(std::span<const float* const>
     if (budget < 0)
         return {};
 
-    for (int c = 0; c < channels_; ++c) {
+    for (int c = 0; c < CodedChannels(); ++c) {
+        if (!Coded(c))
+            continue;
         Channel& ch = ch_[std::size_t(c)];
+        // The coupling channel's masking starts from the leak the block sends (codes 0).
+        const int leak = c == kCoupling ? CouplingLeakInit(0) : 0;
         for (int b = 0; b < kAudioBlocks; ++b)
             if (ch.strategy[std::size_t(b)] != ExpStrategy::Reuse)
-                ComputeMask(params_, ch.exps[std::size_t(b)], 0, ch.end, kFastGainCode, ch.lfe, 0, 0,
+                ComputeMask(params_, ch.exps[std::size_t(b)], ch.start, ch.end, kFastGainCode, ch.lfe, leak, leak,
                             ch.masks[std::size_t(b)]);
     }
     // The highest SNR offset whose mantissas fit: bits grow with the offset.

@@ -4,12 +4,14 @@
 // state from one frame to the next; the caller hands in the overlap.
 
 #include "bitalloc.h"
+#include "coupling.h"
 #include "exponents.h"
 #include "frame.h"
 #include "framepack.h"
 #include "transform.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace a52 {
@@ -19,6 +21,7 @@ struct FrameSetup {
     int rateIndex = 14;           // into kBitRatesKbps
     int bandwidthCode = 48;       // chbwcod of every full-bandwidth channel
     bool rematrixing = true;      // 2/0 only
+    bool coupling = true;         // where the bit rate per channel calls for it
 };
 
 // Samples one frame's transforms read per channel: the previous frame's last
@@ -47,23 +50,33 @@ private:
         std::array<ExpStrategy, kAudioBlocks> strategy;
         std::array<ChannelMask, kAudioBlocks> masks;              // blocks that send exponents
         std::array<MantissaCounts, kAudioBlocks> bapCounts;       // the same blocks
-        int end = 0;                                              // coded bins
+        int start = 0;                                            // coded bins [start, end)
+        int end = 0;
         bool lfe = false;
     };
+    // The coupling channel sits after the others.
+    static constexpr int kCoupling = kMaxChannels;
 
     void Analyse(std::span<const float* const> input);
+    void Couple();
     void Rematrix();
     void CodeExponents(bool cheapest);
     void FillSideInfo(std::int64_t frameIndex);
     int MantissaBitsAt(int snr);
     void Allocate(int snr);
     void Quantise();
+    // Coded channels: the full-bandwidth ones and LFE, then the coupling channel when in use.
+    int CodedChannels() const { return layout_ ? kCoupling + 1 : channels_; }
+    bool Coded(int c) const { return c < channels_ || (layout_ && c == kCoupling); }
+    ChannelBlock& Slot(int block, int c);
 
     FrameSetup setup_;
     BitAllocParams params_;
     int channels_ = 0;
+    int fullChannels_ = 0;
+    std::optional<CouplingLayout> layout_;
     Transform transform_;
-    std::array<Channel, kMaxChannels> ch_;
+    std::array<Channel, kMaxChannels + 1> ch_;
     std::array<std::array<bool, kRematrixBands>, kAudioBlocks> remat_{};
     Frame frame_;
     std::array<std::uint8_t, kMaxFrameBytes> out_{};

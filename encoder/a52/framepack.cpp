@@ -15,9 +15,13 @@ constexpr int kSyncWord = 0x0B77;
 // Bits written after the audio blocks: auxdatae, crcrsv and crc2.
 constexpr int kTrailerBits = 1 + 1 + 16;
 
-int EndBin(const Bsi& bsi, const ChannelBlock& c, int ch)
+int EndBin(const Bsi& bsi, const AudioBlock& a, int ch)
 {
-    return ch == bsi.FullChannels() ? kLfeBins : EndBinForBandwidth(c.chbwcod);
+    if (ch == bsi.FullChannels())
+        return kLfeBins;
+    if (a.cplinu && a.chincpl[std::size_t(ch)])
+        return CouplingStartBin(a.cplbegf);
+    return EndBinForBandwidth(a.channels[std::size_t(ch)].chbwcod);
 }
 
 template <typename Writer>
@@ -90,6 +94,27 @@ void WriteExponents(Writer& w, const ChannelBlock& c, int endBin, bool isLfe)
     }
 }
 
+// The coupling channel's exponents start at cplstrtmant against an even
+// reference (cplabsexp halved), every group covering three steps.
+template <typename Writer>
+void WriteCouplingExponents(Writer& w, const ChannelBlock& c, int start, int end)
+{
+    const int step = 1 << (c.expstr - 1);
+    const int groups = (end - start) / (3 * step);
+    const int reference = c.exps[std::size_t(start)] & ~1;
+    w.Put(4, std::uint32_t(reference >> 1));
+    int previous = reference;
+    for (int g = 0; g < groups; ++g) {
+        int word = 0;
+        for (int j = 0; j < 3; ++j) {
+            const int exp = c.exps[std::size_t(start + (3 * g + j) * step)];
+            word = word * 5 + (exp - previous + 2);
+            previous = exp;
+        }
+        w.Put(7, std::uint32_t(word));
+    }
+}
+
 // Mantissas of one block in stream order, bap 1, 2 and 4 codes gathered into
 // words that are written where the group's first mantissa stands.
 template <typename Writer>
@@ -101,18 +126,32 @@ void WriteMantissas(Writer& w, const Bsi& bsi, const AudioBlock& block)
         int filled = 0;
         std::uint32_t word = 0;
     };
+    // Stream order: each channel's own bins, the coupling channel after the
+    // first coupled channel, LFE last.
+    auto forEachMantissa = [&](auto&& visit) {
+        bool cplDone = false;
+        for (int ch = 0; ch < channels; ++ch) {
+            const ChannelBlock& c = block.channels[std::size_t(ch)];
+            const int end = EndBin(bsi, block, ch);
+            for (int bin = 0; bin < end; ++bin)
+                visit(c, bin);
+            if (block.cplinu && ch < bsi.FullChannels() && block.chincpl[std::size_t(ch)] && !cplDone) {
+                cplDone = true;
+                for (int bin = CouplingStartBin(block.cplbegf); bin < CouplingEndBin(block.cplendf); ++bin)
+                    visit(block.cpl, bin);
+            }
+        }
+    };
     // Group words must be known when their first member is written, so gather first.
     std::array<std::vector<std::uint32_t>, 3> words;
     {
         std::array<Group, 3> g{{{3, 3}, {3, 5}, {2, 11}}};
-        for (int ch = 0; ch < channels; ++ch) {
-            const ChannelBlock& c = block.channels[std::size_t(ch)];
-            const int end = EndBin(bsi, c, ch);
-            for (int bin = 0; bin < end; ++bin) {
+        forEachMantissa([&](const ChannelBlock& c, int bin) {
+            {
                 const int bap = c.bap[std::size_t(bin)];
                 const int kind = bap == 1 ? 0 : bap == 2 ? 1 : bap == 4 ? 2 : -1;
                 if (kind < 0)
-                    continue;
+                    return;
                 Group& grp = g[std::size_t(kind)];
                 grp.word = grp.word * std::uint32_t(grp.radix) + std::uint32_t(c.mantissas[std::size_t(bin)]);
                 if (++grp.filled == grp.size) {
@@ -121,7 +160,7 @@ void WriteMantissas(Writer& w, const Bsi& bsi, const AudioBlock& block)
                     grp.word = 0;
                 }
             }
-        }
+        });
         for (std::size_t k = 0; k < 3; ++k)
             if (g[k].filled > 0) {
                 std::uint32_t word = g[k].word;
@@ -133,24 +172,20 @@ void WriteMantissas(Writer& w, const Bsi& bsi, const AudioBlock& block)
     std::array<int, 3> seen{};
     constexpr std::array<int, 3> kSize = {3, 3, 2};
     constexpr std::array<int, 3> kBits = {5, 7, 7};
-    for (int ch = 0; ch < channels; ++ch) {
-        const ChannelBlock& c = block.channels[std::size_t(ch)];
-        const int end = EndBin(bsi, c, ch);
-        for (int bin = 0; bin < end; ++bin) {
-            const int bap = c.bap[std::size_t(bin)];
-            if (bap == 0)
-                continue;
-            const int kind = bap == 1 ? 0 : bap == 2 ? 1 : bap == 4 ? 2 : -1;
-            if (kind < 0) {
-                w.Put(kMantissaWidth[std::size_t(bap)], std::uint32_t(c.mantissas[std::size_t(bin)]));
-                continue;
-            }
-            const std::size_t k = std::size_t(kind);
-            if (seen[k] % kSize[k] == 0)
-                w.Put(kBits[k], words[k][std::size_t(seen[k] / kSize[k])]);
-            ++seen[k];
+    forEachMantissa([&](const ChannelBlock& c, int bin) {
+        const int bap = c.bap[std::size_t(bin)];
+        if (bap == 0)
+            return;
+        const int kind = bap == 1 ? 0 : bap == 2 ? 1 : bap == 4 ? 2 : -1;
+        if (kind < 0) {
+            w.Put(kMantissaWidth[std::size_t(bap)], std::uint32_t(c.mantissas[std::size_t(bin)]));
+            return;
         }
-    }
+        const std::size_t k = std::size_t(kind);
+        if (seen[k] % kSize[k] == 0)
+            w.Put(kBits[k], words[k][std::size_t(seen[k] / kSize[k])]);
+        ++seen[k];
+    });
 }
 
 template <typename Writer>
@@ -170,25 +205,58 @@ void WriteAudioBlock(Writer& w, const Bsi& bsi, const AudioBlock& a, bool withMa
     if (bsi.acmod == 0)
         gain(a.dynrng2);
     w.Flag(a.cplstre);
-    if (a.cplstre)
-        w.Flag(false);                              // cplinu
+    if (a.cplstre) {
+        w.Flag(a.cplinu);
+        if (a.cplinu) {
+            for (int ch = 0; ch < fbw; ++ch)
+                w.Flag(a.chincpl[std::size_t(ch)]);
+            if (bsi.acmod == 2)
+                w.Flag(false);                      // phsflginu
+            w.Put(4, std::uint32_t(a.cplbegf));
+            w.Put(4, std::uint32_t(a.cplendf));
+            for (int s = a.cplbegf + 1; s < a.cplendf + 3; ++s)
+                w.Flag(a.cplbndstrc[std::size_t(s)]);
+        }
+    }
+    if (a.cplinu) {
+        const int bands = CouplingBands(a);
+        for (int ch = 0; ch < fbw; ++ch) {
+            if (!a.chincpl[std::size_t(ch)])
+                continue;
+            w.Flag(a.cplcoe[std::size_t(ch)]);
+            if (!a.cplcoe[std::size_t(ch)])
+                continue;
+            const CouplingCoordCodes& co = a.cplco[std::size_t(ch)];
+            w.Put(2, std::uint32_t(co.mstrcplco));
+            for (int band = 0; band < bands; ++band) {
+                w.Put(4, co.cplcoexp[std::size_t(band)]);
+                w.Put(4, co.cplcomant[std::size_t(band)]);
+            }
+        }
+    }
     if (bsi.acmod == 2) {
         w.Flag(a.rematstr);
+        // Rematrixing stops where coupling starts: fewer bands when it starts low.
+        const int bands = !a.cplinu || a.cplbegf > 2 ? 4 : a.cplbegf > 0 ? 3 : 2;
         if (a.rematstr)
-            for (const bool flag : a.rematflg)
-                w.Flag(flag);
+            for (int band = 0; band < bands; ++band)
+                w.Flag(a.rematflg[std::size_t(band)]);
     }
+    if (a.cplinu)
+        w.Put(2, a.cpl.expstr);
     for (int ch = 0; ch < fbw; ++ch)
         w.Put(2, a.channels[std::size_t(ch)].expstr);
     if (bsi.lfeon)
         w.Put(1, a.channels[std::size_t(fbw)].expstr);
     for (int ch = 0; ch < fbw; ++ch)
-        if (a.channels[std::size_t(ch)].expstr != 0)
+        if (a.channels[std::size_t(ch)].expstr != 0 && !(a.cplinu && a.chincpl[std::size_t(ch)]))
             w.Put(6, a.channels[std::size_t(ch)].chbwcod);
+    if (a.cplinu && a.cpl.expstr != 0)
+        WriteCouplingExponents(w, a.cpl, CouplingStartBin(a.cplbegf), CouplingEndBin(a.cplendf));
     for (int ch = 0; ch < fbw; ++ch) {
         const ChannelBlock& c = a.channels[std::size_t(ch)];
         if (c.expstr != 0) {
-            WriteExponents(w, c, EndBinForBandwidth(c.chbwcod), false);
+            WriteExponents(w, c, EndBin(bsi, a, ch), false);
             w.Put(2, c.gainrng);
         }
     }
@@ -205,9 +273,20 @@ void WriteAudioBlock(Writer& w, const Bsi& bsi, const AudioBlock& a, bool withMa
     w.Flag(a.snroffste);
     if (a.snroffste) {
         w.Put(6, std::uint32_t(a.csnroffst));
+        if (a.cplinu) {
+            w.Put(4, a.cpl.fsnroffst);
+            w.Put(3, a.cpl.fgaincod);
+        }
         for (int ch = 0; ch < bsi.Channels(); ++ch) {
             w.Put(4, a.channels[std::size_t(ch)].fsnroffst);
             w.Put(3, a.channels[std::size_t(ch)].fgaincod);
+        }
+    }
+    if (a.cplinu) {
+        w.Flag(a.cplleake);
+        if (a.cplleake) {
+            w.Put(3, std::uint32_t(a.cplfleak));
+            w.Put(3, std::uint32_t(a.cplsleak));
         }
     }
     w.Flag(false);                                  // deltbaie

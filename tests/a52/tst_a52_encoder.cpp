@@ -108,6 +108,8 @@ private slots:
     void everyArrangementDecodes();
     void decodedAudioFollowsTheInput_data();
     void decodedAudioFollowsTheInput();
+    void couplingKeepsEachChannelsLevel_data();
+    void couplingKeepsEachChannelsLevel();
     void framesDependOnlyOnTheirInput_data();
     void framesDependOnlyOnTheirInput();
     void paddingKeepsTheBitRate();
@@ -189,6 +191,51 @@ void TestEncoder::decodedAudioFollowsTheInput()
     for (std::size_t c = 0; c < pcm.size(); ++c) {
         const double snr = ChannelSnr(pcm[c], decoded.channels[DecodedIndex(acmod, lfe, c)]);
         QVERIFY2(snr >= minSnr, qPrintable(QStringLiteral("channel %1: SNR %2 dB").arg(c).arg(snr, 0, 'f', 1)));
+    }
+}
+
+void TestEncoder::couplingKeepsEachChannelsLevel_data()
+{
+    QTest::addColumn<int>("kbps");
+    QTest::addColumn<int>("acmod");
+    QTest::addColumn<bool>("coupled");
+    QTest::newRow("2/0 96 kbit/s") << 96 << 2 << true;
+    QTest::newRow("3/2 192 kbit/s") << 192 << 7 << true;
+    QTest::newRow("2/2 128 kbit/s") << 128 << 6 << true;
+    QTest::newRow("2/0 448 kbit/s: no coupling") << 448 << 2 << false;
+}
+
+// Coupled channels share one set of coefficients above the coupling start and
+// get their own level back from their coordinates: a tone of another level in
+// each channel, all above the start and below the bandwidth, must decode at
+// its own level.
+void TestEncoder::couplingKeepsEachChannelsLevel()
+{
+    QFETCH(int, kbps);
+    QFETCH(int, acmod);
+    QFETCH(bool, coupled);
+    a52::Encoder encoder(Settings(48000, kbps, acmod, false));
+    const int channels = encoder.Channels();
+    std::vector<std::vector<float>> pcm(std::size_t(channels), std::vector<float>(20 * a52::kFrameSamples, 0.0f));
+    for (int c = 0; c < channels; ++c)
+        for (std::size_t i = 0; i < pcm[std::size_t(c)].size(); ++i)
+            pcm[std::size_t(c)][i] = float((0.4 / (c + 1)) * std::sin(2 * std::numbers::pi * (3600.0 + 600 * c) * double(i) / 48000));
+    const auto stream = Encode(encoder, pcm);
+    const Ac3Stream walked = ReadAc3(QByteArray(reinterpret_cast<const char*>(stream.data()), qsizetype(stream.size())));
+    QVERIFY2(walked.error.isEmpty(), qPrintable(walked.error));
+    QCOMPARE(walked.frames[0].cplinu, coupled);
+    const ReferenceDecode decoded = DecodeReference(stream);
+    QVERIFY2(decoded.complaints.empty(), decoded.complaints.c_str());
+    for (int c = 0; c < channels; ++c) {
+        const auto& in = pcm[std::size_t(c)];
+        const auto& out = decoded.channels[DecodedIndex(acmod, false, std::size_t(c))];
+        double inEnergy = 0, outEnergy = 0;
+        for (std::size_t i = a52::kFrameSamples; i < in.size(); ++i) {
+            inEnergy += double(in[i]) * in[i];
+            outEnergy += double(out[i + a52::kBlockSamples]) * out[i + a52::kBlockSamples];
+        }
+        const double db = 10 * std::log10(outEnergy / inEnergy);
+        QVERIFY2(std::abs(db) < 1.0, qPrintable(QStringLiteral("channel %1 decodes %2 dB off its level").arg(c).arg(db, 0, 'f', 2)));
     }
 }
 

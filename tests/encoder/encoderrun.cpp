@@ -32,9 +32,10 @@ QStringList WindowDefaults()
             "-m", "1", "-dsurexmod", "0", "-dheadphon", "0", "-adconvtyp", "0"};
 }
 
-EncoderRun RunEncoder(const QStringList& args, int timeoutMs)
+EncoderRun RunEncoder(const QStringList& args, int timeoutMs, const QProcessEnvironment& environment)
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(EncoderPath(), args);
     EncoderRun run;
     if (!process.waitForFinished(timeoutMs)) {

@@ -2,6 +2,7 @@
 // Runs the real zarvo.exe (beside the test executable) and decodes its output.
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -20,7 +21,8 @@ QString EncoderPath();
 // The window's default switches.
 QStringList WindowDefaults();
 
-EncoderRun RunEncoder(const QStringList& args, int timeoutMs = 60000);
+EncoderRun RunEncoder(const QStringList& args, int timeoutMs = 60000,
+                      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
 // Decodes an AC-3 file with libavcodec: samples per channel, planar.
 struct DecodedAudio {

@@ -60,6 +60,8 @@ private slots:
     void initTestCase();
     void switchesReachTheHeader_data();
     void switchesReachTheHeader();
+    void remixPlacesChannels_data();
+    void remixPlacesChannels();
     void lastSamplesAreKept();
     void filtersShapeTheSignal_data();
     void filtersShapeTheSignal();
@@ -99,6 +101,9 @@ void TestEncoderBitstream::switchesReachTheHeader_data()
     QTest::newRow("-b 192 at 44.1 kHz") << 2 << 44100 << 0 << with({"-b", "192"}) << "kbps=192 fscod=1";
     QTest::newRow("-b 256 at 32 kHz") << 2 << 32000 << 0 << with({"-b", "256"}) << "kbps=256 fscod=2";
     QTest::newRow("96 kHz resampled to 48 kHz") << 2 << 96000 << 0 << d << "fscod=0 kbps=384";
+    QTest::newRow("22.05 kHz resampled to 44.1 kHz") << 2 << 22050 << 0 << d << "fscod=1";
+    QTest::newRow("88.2 kHz resampled to 44.1 kHz") << 1 << 88200 << 0 << d << "fscod=1";
+    QTest::newRow("16 kHz resampled to 48 kHz") << 1 << 16000 << 0 << d << "fscod=0";
     QTest::newRow("-dnorm 27") << 2 << 48000 << 0 << with({"-dnorm", "27"}) << "dialnorm=27";
     QTest::newRow("-dnorm 01") << 2 << 48000 << 0 << with({"-dnorm", "01"}) << "dialnorm=1";
     QTest::newRow("-dnorm 00 writes 1") << 2 << 48000 << 0 << with({"-dnorm", "00"}) << "dialnorm=1";
@@ -159,8 +164,14 @@ void TestEncoderBitstream::switchesReachTheHeader_data()
     QTest::newRow("-acmod 7") << 5 << 48000 << 0 << with({"-acmod", "7"}) << "acmod=7 lfeon=0";
     QTest::newRow("-acmod 7 -lfe 1") << 6 << 48000 << 0 << with({"-acmod", "7", "-lfe", "1"}) << "acmod=7 lfeon=1";
     QTest::newRow("-acmod overrides the mask") << 4 << 48000 << 0x33 << with({"-acmod", "5"}) << "acmod=5";
-    QTest::newRow("-lfe 1 on an unlabelled 4-channel file") << 4 << 48000 << 0 << with({"-lfe", "1"})
-        << "acmod=3 lfeon=1";
+    QTest::newRow("stereo, -acmod 7: up-mixed") << 2 << 48000 << 0 << with({"-acmod", "7"}) << "acmod=7 lfeon=0";
+    QTest::newRow("mono, -acmod 6 -lfe 0: up-mixed") << 1 << 48000 << 0 << with({"-acmod", "6", "-lfe", "0"})
+        << "acmod=6 lfeon=0";
+    QTest::newRow("5.1, -acmod 2: down-mixed") << 6 << 48000 << 0x3F << with({"-acmod", "2"}) << "acmod=2 lfeon=0";
+    QTest::newRow("5.1, -acmod 4 -lfe 1") << 6 << 48000 << 0 << with({"-acmod", "4", "-lfe", "1"})
+        << "acmod=4 lfeon=1";
+    QTest::newRow("mask 7.1: remixed to 5.1") << 8 << 48000 << 0x63F << d << "acmod=7 lfeon=1";
+    QTest::newRow("eight channels without a mask: 7.1") << 8 << 48000 << 0 << d << "acmod=7 lfeon=1";
     QTest::newRow("mask 5.1") << 6 << 48000 << 0x3F << d << "acmod=7 lfeon=1";
     QTest::newRow("mask 5.1 with side channels") << 6 << 48000 << 0x60F << d << "acmod=7 lfeon=1";
     QTest::newRow("mask 4.0 (3/1)") << 4 << 48000 << 0x107 << d << "acmod=5 lfeon=0";
@@ -197,7 +208,8 @@ void TestEncoderBitstream::switchesReachTheHeader()
     QVERIFY2(stream.error.isEmpty(), qPrintable(stream.error));
     QVERIFY(!stream.frames.empty());
     // 256 samples of encoder delay, then whole frames.
-    const std::int64_t outSamples = rate == 96000 ? plan.samples / 2 : plan.samples;
+    const int outRate = stream.frames[0].sampleRate;
+    const std::int64_t outSamples = (plan.samples * outRate + rate - 1) / rate;
     QCOMPARE(std::int64_t(stream.frames.size()), (outSamples + 256 + 1535) / 1536);
 
     for (const QString& pair : expected.split(' ', Qt::SkipEmptyParts)) {
@@ -210,6 +222,61 @@ void TestEncoderBitstream::switchesReachTheHeader()
             if (name == "chbwcod" || name.startsWith("remat"))
                 break; // first block of the first frame: later frames may reuse exponents
         }
+    }
+}
+
+void TestEncoderBitstream::remixPlacesChannels_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("toneChannel");    // the one input channel with a tone, -1 for all
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QList<double>>("rms");  // per decoded channel, in the decoder's order
+
+    // A tone of amplitude 0.5 decodes at RMS 0.354 when passed whole.
+    QTest::newRow("stereo to 3/2: left and right") << 2 << -1 << QStringList{"-acmod", "7"}
+        << "remixing stereo to 3/2" << QList<double>{0.354, 0.354, 0, 0, 0};
+    QTest::newRow("mono to 3/2: the centre") << 1 << -1 << QStringList{"-acmod", "7"}
+        << "remixing mono to 3/2" << QList<double>{0, 0, 0.354, 0, 0};
+    QTest::newRow("mono to 2/0 at -4.5 dB") << 1 << -1 << QStringList{"-acmod", "2", "-cmix", "1"}
+        << "mono into left and right at -4.5 dB" << QList<double>{0.210, 0.210};
+    // Centre only, into left and right at -3 dB, then over 2.414 for the whole 5.1 down-mix.
+    QTest::newRow("5.1 centre to 2/0") << 6 << 2 << QStringList{"-acmod", "2"}
+        << "centre into left and right at -3.0 dB" << QList<double>{0.104, 0.104};
+    QTest::newRow("5.1 centre to 2/0, -cmix 2 -smix 2") << 6 << 2 << QStringList{"-acmod", "2", "-cmix", "2", "-smix", "2"}
+        << "all at -3.5 dB" << QList<double>{0.118, 0.118};
+}
+
+void TestEncoderBitstream::remixPlacesChannels()
+{
+    QFETCH(int, channels);
+    QFETCH(int, toneChannel);
+    QFETCH(QStringList, switches);
+    QFETCH(QString, warning);
+    QFETCH(QList<double>, rms);
+
+    WavPlan plan;
+    plan.channels = channels;
+    plan.signal = [&](int ch, std::int64_t i) {
+        return toneChannel < 0 || ch == toneChannel ? 0.5 * std::sin(2 * std::numbers::pi * 1000.0 * double(i) / 48000)
+                                                    : 0.0;
+    };
+    const QString in = dir_.filePath("remix.wav");
+    const QString out = dir_.filePath("remix.ac3");
+    QFile::remove(out);
+    QVERIFY(WriteWav(in, plan));
+    const EncoderRun run = RunEncoder(WindowDefaults() + QStringList{"-b", "448"} + switches + QStringList{in, out});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    const QStringList warnings = run.lines("warning: ");
+    QVERIFY2(warnings.size() == 1 && warnings[0].contains(warning), qPrintable(warnings.join('\n')));
+
+    const DecodedAudio audio = DecodeAc3(out);
+    QVERIFY2(audio.error.isEmpty(), qPrintable(audio.error));
+    QCOMPARE(int(audio.channels.size()), int(rms.size()));
+    for (int ch = 0; ch < int(rms.size()); ++ch) {
+        const double got = Rms(audio.channels[std::size_t(ch)], 4800, 43200);
+        QVERIFY2(std::abs(got - rms[ch]) < 0.01 + 0.03 * rms[ch],
+                 qPrintable(QStringLiteral("channel %1: RMS %2, expected %3").arg(ch).arg(got).arg(rms[ch])));
     }
 }
 
@@ -318,6 +385,7 @@ void TestEncoderBitstream::threadsGiveTheSameBytes_data()
     QTest::newRow("stereo 48 kHz") << 2 << 48000 << 8.0 << QStringList{};
     QTest::newRow("5.1 48 kHz, 448 kbit/s, -xbsi1 1") << 6 << 48000 << 8.0 << QStringList{"-b", "448", "-xbsi1", "1"};
     QTest::newRow("stereo 32 kHz, 96 kbit/s (coupling)") << 2 << 32000 << 8.0 << QStringList{"-b", "96"};
+    QTest::newRow("5.1 down-mixed to 2/0") << 6 << 48000 << 8.0 << QStringList{"-acmod", "2"};
     QTest::newRow("stereo 48 kHz, -m 0, -dnorm 20") << 2 << 48000 << 5.0 << QStringList{"-m", "0", "-dnorm", "20"};
     QTest::newRow("stereo 44.1 kHz, past 128 s") << 2 << 44100 << 140.0 << QStringList{};
     QTest::newRow("5.1 44.1 kHz, 640 kbit/s, past 128 s") << 6 << 44100 << 135.0 << QStringList{"-b", "640"};

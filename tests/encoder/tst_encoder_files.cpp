@@ -10,8 +10,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <cmath>
+#include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -48,12 +51,23 @@ private slots:
     void sampleFormatsAreRead();
     void audioEndFollowsReadToEof_data();
     void audioEndFollowsReadToEof();
+    void oddLayoutsAreRead_data();
+    void oddLayoutsAreRead();
     void existingOutputIsLeftAlone();
-    void terminationLeavesNoFile();
+    void signalsEndTheRunCleanly_data();
+    void signalsEndTheRunCleanly();
+    void lostReaderOrFileLimitLeavesNoFile_data();
+    void lostReaderOrFileLimitLeavesNoFile();
+    void exitCodeTellsWhetherTheOutputIsThere();
+    void outputIsPublished_data();
+    void outputIsPublished();
     void helpListsExitCodes();
+    void pathNamedLikeHelpIsEncoded();
 
 private:
+    QString longWav();
     std::unique_ptr<QTemporaryDir> dir_;
+    QTemporaryDir longDir_;
     QString path(const QString& name) const { return dir_->filePath(name); }
 };
 
@@ -120,7 +134,9 @@ void TestEncoderFiles::unavailableRequestsWarn_data()
     QTest::newRow("-ltrtsmix 1 on 5.1") << 6 << 48000 << QStringList{"-xbsi1", "1", "-ltrtsmix", "1"}
                                         << "-ltrtsmix 1 (+1.5 dB) is reserved for surround channels";
     QTest::newRow("96 kHz") << 2 << 96000 << QStringList{} << "96000 Hz is not an AC-3 sample rate: resampling";
-    QTest::newRow("22.05 kHz") << 1 << 22050 << QStringList{} << "22050 Hz is not an AC-3 sample rate";
+    QTest::newRow("22.05 kHz") << 1 << 22050 << QStringList{}
+                               << "22050 Hz is not an AC-3 sample rate: resampling to 44100 Hz";
+    QTest::newRow("8 kHz") << 1 << 8000 << QStringList{} << "8000 Hz is not an AC-3 sample rate: resampling to 48000 Hz";
     QTest::newRow("-threads 2 with a filter") << 2 << 48000 << QStringList{"-threads", "2", "-dcfilter", "1"}
                                               << "encoding on one thread";
 }
@@ -154,9 +170,9 @@ void TestEncoderFiles::failuresAreErrors_data()
     QTest::addColumn<QString>("message");   // part of the error line; "IN"/"OUT" stand for the paths
 
     const QString tone = "tone";
-    auto riff = [](int channels, int tag, int bits, int align) {
-        QByteArray fmt = LeBytes(std::uint32_t(tag), 2) + LeBytes(std::uint32_t(channels), 2) + LeBytes(48000, 4) +
-                         LeBytes(48000u * std::uint32_t(align), 4) + LeBytes(std::uint32_t(align), 2) +
+    auto riff = [](int channels, int tag, int bits, int align, std::uint32_t rate = 48000) {
+        QByteArray fmt = LeBytes(std::uint32_t(tag), 2) + LeBytes(std::uint32_t(channels), 2) + LeBytes(rate, 4) +
+                         LeBytes(rate * std::uint32_t(align), 4) + LeBytes(std::uint32_t(align), 2) +
                          LeBytes(std::uint32_t(bits), 2);
         QByteArray body = "WAVE" + RiffChunk("fmt ", fmt) + RiffChunk("data", QByteArray(4800, '\x10'));
         return QString::fromLatin1(("RIFF" + LeBytes(std::uint32_t(body.size()), 4) + body).toHex());
@@ -179,8 +195,8 @@ void TestEncoderFiles::failuresAreErrors_data()
     QTest::newRow("-acmod 0 (1+1)") << QStringList{"-acmod", "0"} << tone << "o.ac3" << 1 << "1+1 dual mono";
     QTest::newRow("-acmod 6 -lfe 1") << QStringList{"-acmod", "6", "-lfe", "1"} << tone << "o.ac3" << 1
                                      << "2/2 with LFE";
-    QTest::newRow("-acmod 7 on stereo") << QStringList{"-acmod", "7"} << tone << "o.ac3" << 1
-                                        << "3/2 needs 5 channels, the input has 2";
+    QTest::newRow("-lfe 1 on stereo without a mask") << QStringList{"-lfe", "1"} << tone << "o.ac3" << 1
+                                                     << "-lfe 1 would take the last of the WAV's 2 channels";
     QTest::newRow("missing input") << QStringList{} << "missing" << "o.ac3" << 2 << "IN: No such file";
     QTest::newRow("empty input") << QStringList{} << "" << "o.ac3" << 2 << "IN: not a WAV file";
     QTest::newRow("not RIFF") << QStringList{} << QString::fromLatin1(QByteArray("hello, this is text\n").toHex())
@@ -192,8 +208,29 @@ void TestEncoderFiles::failuresAreErrors_data()
     QTest::newRow("A-law") << QStringList{} << riff(2, 6, 8, 2) << "o.ac3" << 2 << "IN: unsupported sample format";
     QTest::newRow("no samples") << QStringList{} << riff(2, 1, 16, 4).left(88) << "o.ac3" << 2
                                 << "IN: the WAV file holds no audio samples";
-    QTest::newRow("seven channels") << QStringList{} << riff(7, 1, 16, 14) << "o.ac3" << 1
+    WavPlan sizeZeroThenList;
+    sizeZeroThenList.samples = 0;
+    sizeZeroThenList.declaredDataSize = 0;
+    sizeZeroThenList.afterData = RiffChunk("LIST", "INFOISFT" + LeBytes(6, 4) + "tool\0\0");
+    QTest::newRow("data size 0, then a LIST chunk") << QStringList{} << QString::fromLatin1(MakeWav(sizeZeroThenList).toHex())
+                                                    << "o.ac3" << 2 << "IN: the WAV file holds no audio samples";
+    QTest::newRow("rate 2 Hz") << QStringList{} << riff(2, 1, 16, 4, 2) << "o.ac3" << 2
+                               << "IN: the WAV declares a sample rate of 2 Hz";
+    QTest::newRow("rate 1.18 GHz") << QStringList{} << riff(2, 1, 16, 4, 1180000000u) << "o.ac3" << 2
+                                   << "IN: the WAV declares a sample rate of 1180000000 Hz";
+    QTest::newRow("pipe without a writer") << QStringList{} << "fifo" << "o.ac3" << 2 << "IN: is not a regular file";
+    QTest::newRow("folder as input") << QStringList{} << "folder" << "o.ac3" << 2 << "IN: is a folder";
+    QTest::newRow("folder as output") << QStringList{} << tone << "folder.ac3" << 3 << "OUT: is a folder";
+    QTest::newRow("seven channels") << QStringList{} << riff(7, 1, 16, 14) << "o.ac3" << 2
                                     << "IN: AC-3 cannot carry 7 channels";
+    QTest::newRow("nine channels, -acmod 7") << QStringList{"-acmod", "7"} << riff(9, 1, 16, 18) << "o.ac3" << 2
+                                             << "IN: AC-3 cannot carry 9 channels";
+    WavPlan centrePair;
+    centrePair.channels = 4;
+    centrePair.samples = 4800;
+    centrePair.mask = 0xC3; // front left/right and the pair beside the centre
+    QTest::newRow("mask AC-3 has no place for") << QStringList{} << QString::fromLatin1(MakeWav(centrePair).toHex())
+                                                << "o.ac3" << 2 << "IN: AC-3 has no channel arrangement";
     QTest::newRow("missing output folder") << QStringList{} << tone << "nowhere/o.ac3" << 3
                                            << "OUT: the output folder";
     QTest::newRow("output folder is a file") << QStringList{} << tone << "in.wav/o.ac3" << 3
@@ -217,12 +254,20 @@ void TestEncoderFiles::failuresAreErrors()
         plan.channels = input == "tone6" ? 6 : 2;
         QVERIFY(WriteWav(in, plan));
     }
+    else if (input == "fifo") {
+        QVERIFY(mkfifo(QFile::encodeName(in).constData(), 0600) == 0);
+    }
+    else if (input == "folder") {
+        QVERIFY(QDir().mkdir(in));
+    }
     else if (input != "missing") {
         QFile file(in);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray::fromHex(input.toLatin1()));
     }
     const QString out = path(output);
+    if (output == "folder.ac3")
+        QVERIFY(QDir().mkdir(out));
     message.replace("IN", in).replace("OUT", out);
 
     const EncoderRun run = RunEncoder(switches + QStringList{in, out});
@@ -320,6 +365,54 @@ void TestEncoderFiles::audioEndFollowsReadToEof()
     QCOMPARE(qint64(stream.frames.size()), (samples + 256 + 1535) / 1536);
 }
 
+void TestEncoderFiles::oddLayoutsAreRead_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<qint64>("zerosAfter");  // bytes of zeros appended, without writing them (a sparse file)
+    QTest::addColumn<QString>("readToEof");
+    QTest::addColumn<qint64>("samples");     // stereo 16-bit sample frames expected to be encoded
+
+    WavPlan plan;
+    plan.samples = 48000;
+    const QByteArray wav = MakeWav(plan);    // "RIFF" size "WAVE", fmt at 12 (24 bytes), data header at 36
+    auto rf64 = [&](quint64 dataSize) {
+        QByteArray body = wav;
+        body.replace(0, 4, "RF64").replace(4, 4, QByteArray(4, '\xFF')).replace(40, 4, QByteArray(4, '\xFF'));
+        QByteArray ds64 = LeBytes(0, 4) + LeBytes(0, 4) + LeBytes(std::uint32_t(dataSize), 4) +
+                          LeBytes(std::uint32_t(dataSize >> 32), 4) + QByteArray(12, '\0');
+        return body.insert(12, RiffChunk("ds64", ds64));
+    };
+    QByteArray twoData = wav;
+    twoData.insert(36, RiffChunk("data", wav.mid(44, 400)));
+
+    QTest::newRow("RF64, data size 2^63 - 256") << rf64(0x7FFFFFFFFFFFFF00ull) << qint64(0) << "1" << qint64(48000);
+    QTest::newRow("RF64, data size 2^64 - 256") << rf64(0xFFFFFFFFFFFFFF00ull) << qint64(0) << "0" << qint64(48000);
+    QTest::newRow("short data chunk before another") << twoData << qint64(0) << "1" << qint64(100);
+    QTest::newRow("2 GB of zeros after the data, -readtoeof 0") << wav << (qint64(2) << 30) << "0" << qint64(48000);
+}
+
+// The header alone says where the audio is: nothing is walked, whatever follows.
+void TestEncoderFiles::oddLayoutsAreRead()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(qint64, zerosAfter);
+    QFETCH(QString, readToEof);
+    QFETCH(qint64, samples);
+    {
+        QFile in(path("in.wav"));
+        QVERIFY(in.open(QIODevice::WriteOnly));
+        QVERIFY(in.write(file) == file.size());
+        QVERIFY(in.resize(file.size() + zerosAfter));
+    }
+    QStringList args = WindowDefaults();
+    args[args.indexOf("-readtoeof") + 1] = readToEof;
+    const EncoderRun run = RunEncoder(args + QStringList{path("in.wav"), path("out.ac3")});
+    QVERIFY2(run.exitCode == 0 && !run.crashed, run.out + run.err);
+    const Ac3Stream stream = ReadAc3File(path("out.ac3"));
+    QVERIFY2(stream.error.isEmpty(), qPrintable(stream.error));
+    QCOMPARE(qint64(stream.frames.size()), (samples + 256 + 1535) / 1536);
+}
+
 void TestEncoderFiles::existingOutputIsLeftAlone()
 {
     QVERIFY(WriteWav(path("in.wav"), WavPlan{}));
@@ -337,39 +430,165 @@ void TestEncoderFiles::existingOutputIsLeftAlone()
     QVERIFY(Leftovers(dir_->path()).isEmpty());
 }
 
-// SIGTERM in the middle of an encode: the temporary file goes, no output appears.
-void TestEncoderFiles::terminationLeavesNoFile()
+// A 5.1 input long enough to be caught in the middle of its encode; written once.
+QString TestEncoderFiles::longWav()
 {
-    WavPlan plan;
-    plan.channels = 6;
-    plan.samples = 48000 * 120;
-    plan.signal = [](int ch, std::int64_t i) { return 0.3 * std::sin(double(i * (ch + 3)) / 50); };
-    QVERIFY(WriteWav(path("long.wav"), plan));
+    const QString path = longDir_.filePath("long.wav");
+    if (!QFile::exists(path)) {
+        WavPlan plan;
+        plan.channels = 6;
+        plan.samples = 48000 * 120;
+        plan.signal = [](int ch, std::int64_t i) { return 0.3 * std::sin(double(i * (ch + 3)) / 50); };
+        WriteWav(path, plan);
+    }
+    return path;
+}
 
+void TestEncoderFiles::signalsEndTheRunCleanly_data()
+{
+    QTest::addColumn<QList<int>>("sent");  // sent one after another, 50 ms apart
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("SIGTERM") << QList<int>{SIGTERM} << 143;
+    QTest::newRow("SIGINT (Ctrl-C)") << QList<int>{SIGINT} << 130;
+    QTest::newRow("SIGHUP") << QList<int>{SIGHUP} << 129;
+    QTest::newRow("SIGQUIT") << QList<int>{SIGQUIT} << 131;
+    QTest::newRow("SIGALRM") << QList<int>{SIGALRM} << 142;
+    QTest::newRow("SIGPIPE sent from outside") << QList<int>{SIGPIPE} << 141;
+    QTest::newRow("stray SIGUSR1, then SIGTERM") << QList<int>{SIGUSR1, SIGTERM} << 143;
+    QTest::newRow("stray SIGUSR2, then SIGINT") << QList<int>{SIGUSR2, SIGINT} << 130;
+}
+
+// A signal in the middle of an encode: the temporary file goes, no output appears.
+void TestEncoderFiles::signalsEndTheRunCleanly()
+{
+    QFETCH(QList<int>, sent);
+    QFETCH(int, exitCode);
     QProcess process;
-    process.start(EncoderPath(), WindowDefaults() + QStringList{"-threads", "1", "-dcfilter", "1",
-                                                                path("long.wav"), path("long.ac3")});
+    process.start(EncoderPath(), WindowDefaults() + QStringList{"-threads", "1", "-dcfilter", "1", longWav(),
+                                                                path("long.ac3")});
     QByteArray seen;
     while (!seen.contains("progress: 2%") && process.waitForReadyRead(20000))
         seen += process.readAllStandardOutput();
     QVERIFY2(seen.contains("progress: 2%"), seen.constData());
-    QVERIFY(process.state() == QProcess::Running);
     QCOMPARE(Leftovers(dir_->path()).size(), 1); // the temporary file, under a hidden name
     QVERIFY(Leftovers(dir_->path())[0].startsWith(".long.ac3."));
 
-    process.terminate();
-    QVERIFY(process.waitForFinished(20000));
-    QCOMPARE(process.exitCode(), 128 + 15);
+    for (int signal : sent) {
+        QVERIFY2(process.state() == QProcess::Running, "a signal before the last ended the run");
+        ::kill(pid_t(process.processId()), signal);
+        QTest::qWait(50);
+    }
+    QVERIFY(process.state() == QProcess::NotRunning || process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
     QVERIFY(process.readAllStandardError().contains("error: interrupted"));
     QVERIFY2(Leftovers(dir_->path()).isEmpty(), qPrintable(Leftovers(dir_->path()).join(' ')));
+}
+
+void TestEncoderFiles::lostReaderOrFileLimitLeavesNoFile_data()
+{
+    QTest::addColumn<QString>("shell");     // runs the encoder as "$0" "$@"
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("output read by head -2") << R"("$0" "$@" 2>/dev/null | head -2 >/dev/null; exit ${PIPESTATUS[0]})"
+                                            << 141 << "";
+    QTest::newRow("file size limit 200 KB") << R"(ulimit -f 200; exec "$0" "$@" >/dev/null)" << 3
+                                            << "cannot write the output (File too large)";
+}
+
+void TestEncoderFiles::lostReaderOrFileLimitLeavesNoFile()
+{
+    QFETCH(QString, shell);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QProcess process;
+    process.start("bash", QStringList{"-c", shell, EncoderPath()} + WindowDefaults() +
+                              QStringList{"-threads", "1", longWav(), path("long.ac3")});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), exitCode);
+    QVERIFY2(process.readAllStandardError().contains(message.toUtf8()), qPrintable(message));
+    QVERIFY2(Leftovers(dir_->path()).isEmpty(), qPrintable(Leftovers(dir_->path()).join(' ')));
+}
+
+// SIGTERM at any moment of a short run: 0 means the output is there and
+// whole, 143 that nothing is there; never a temporary file.
+void TestEncoderFiles::exitCodeTellsWhetherTheOutputIsThere()
+{
+    WavPlan plan;
+    plan.samples = 48000;
+    QVERIFY(WriteWav(path("short.wav"), plan));
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        const QString out = path("short.ac3");
+        QFile::remove(out);
+        QProcess process;
+        process.start(EncoderPath(), WindowDefaults() + QStringList{path("short.wav"), out});
+        QVERIFY(process.waitForReadyRead(10000));
+        QThread::usleep(std::uint64_t(attempt % 10) * 2000);
+        ::kill(pid_t(process.processId()), SIGTERM);
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        const int code = process.exitCode();
+        const QString where = QStringLiteral("attempt %1, exit %2").arg(attempt).arg(code);
+        QVERIFY2(code == 0 || code == 143, qPrintable(where));
+        QVERIFY2(QFile::exists(out) == (code == 0), qPrintable(where));
+        if (code == 0)
+            QVERIFY2(ReadAc3File(out).error.isEmpty(), qPrintable(where));
+        const QStringList left = Leftovers(dir_->path());
+        QVERIFY2(left.isEmpty() || left == QStringList{"short.ac3"}, qPrintable(left.join(' ')));
+    }
+}
+
+void TestEncoderFiles::outputIsPublished_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("noLinks");      // a file system without hard links or RENAME_NOREPLACE
+
+    QTest::newRow("name of 255 bytes") << QString(251, 'a') + ".ac3" << false;
+    QTest::newRow("name of 243 bytes") << QString(239, 'a') + ".ac3" << false;
+    QTest::newRow("Cyrillic name of 254 bytes") << QString(125, QChar(0x0436)) + ".ac3" << false;
+    QTest::newRow("no hard links, no RENAME_NOREPLACE") << "out.ac3" << true;
+    QTest::newRow("no hard links, name of 255 bytes") << QString(251, 'b') + ".ac3" << true;
+}
+
+void TestEncoderFiles::outputIsPublished()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, noLinks);
+    QVERIFY(WriteWav(path("in.wav"), WavPlan{}));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (noLinks) {
+        const QString preload = QCoreApplication::applicationDirPath() + "/libzarvo_nolinks.so";
+        QVERIFY2(QFile::exists(preload), qPrintable(preload));
+        environment.insert("LD_PRELOAD", preload);
+    }
+    const EncoderRun run = RunEncoder(WindowDefaults() + QStringList{path("in.wav"), path(name)}, 60000, environment);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY(ReadAc3File(path(name)).error.isEmpty());
+    QCOMPARE(Leftovers(dir_->path()), QStringList{name});
 }
 
 void TestEncoderFiles::helpListsExitCodes()
 {
     const EncoderRun run = RunEncoder({"-h"});
     QCOMPARE(run.exitCode, 0);
-    for (const char* text : {"usage:", "-readtoeof", "-threads", "-xbsi2", "Exit codes", "0 done", "143"})
+    for (const char* text : {"usage:", "-readtoeof", "-threads", "-xbsi2", "Exit codes", "0 done", "143",
+                             "11.025 kHz family", "2/0\n                have no downmix"})
         QVERIFY2(run.out.contains(text), text);
+}
+
+// "-h" where a path stands is a file name, not a request for help.
+void TestEncoderFiles::pathNamedLikeHelpIsEncoded()
+{
+    QVERIFY(WriteWav(path("-h"), WavPlan{}));
+    const QString here = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir_->path()));
+    const EncoderRun run = RunEncoder(WindowDefaults() + QStringList{"-h", "-h.ac3"});
+    QDir::setCurrent(here);
+    QVERIFY2(run.exitCode == 0, run.out + run.err);
+    QVERIFY(!run.out.contains("usage:"));
+    QVERIFY(ReadAc3File(path("-h.ac3")).error.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestEncoderFiles)

@@ -1,0 +1,11 @@
+#pragma once
+// The AC-3 sample rate an input is encoded at.
+
+// 32, 44.1 and 48 kHz pass unchanged; the 11.025 kHz family (11.025, 22.05,
+// 88.2, 176.4 kHz...) goes to 44.1 kHz and every other rate to 48 kHz, so a
+// resampler converts by a simple ratio and keeps the most of the input's band.
+int Ac3SampleRateFor(int inputRate);
+
+// Rates outside this range are not audio a WAV can mean: a broken header.
+constexpr int kMinInputRate = 1000;
+constexpr int kMaxInputRate = 768000;

@@ -1,0 +1,90 @@
+#include "wavformat.h"
+
+#include "samplerate.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kTagPcm = 1;
+constexpr int kTagFloat = 3;
+constexpr int kTagExtensible = 0xFFFE;
+
+AVCodecID PcmCodec(int tag, int bytes, bool bigEndian)
+{
+    if (tag == kTagFloat && bytes == 4)
+        return bigEndian ? AV_CODEC_ID_PCM_F32BE : AV_CODEC_ID_PCM_F32LE;
+    if (tag == kTagFloat && bytes == 8)
+        return bigEndian ? AV_CODEC_ID_PCM_F64BE : AV_CODEC_ID_PCM_F64LE;
+    if (tag != kTagPcm)
+        return AV_CODEC_ID_NONE;
+    switch (bytes) {
+    case 1: return AV_CODEC_ID_PCM_U8;
+    case 2: return bigEndian ? AV_CODEC_ID_PCM_S16BE : AV_CODEC_ID_PCM_S16LE;
+    case 3: return bigEndian ? AV_CODEC_ID_PCM_S24BE : AV_CODEC_ID_PCM_S24LE;
+    case 4: return bigEndian ? AV_CODEC_ID_PCM_S32BE : AV_CODEC_ID_PCM_S32LE;
+    default: return AV_CODEC_ID_NONE;
+    }
+}
+
+} // namespace
+
+InputFormatResult ParseWavFormat(std::span<const unsigned char> fmt, bool bigEndian, const WavExtent& extent)
+{
+    InputFormatResult result;
+    auto field = [&](std::size_t at, int bytes) {
+        std::uint32_t value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value |= std::uint32_t(fmt[at + std::size_t(bigEndian ? bytes - 1 - i : i)]) << (8 * i);
+        return value;
+    };
+    if (fmt.size() < 16) {
+        result.error = "not a WAV file (the format chunk is too short)";
+        return result;
+    }
+    InputFormat& in = result.format;
+    int tag = int(field(0, 2));
+    in.channels = int(field(2, 2));
+    const std::uint32_t rate = field(4, 4);
+    in.blockAlign = int(field(12, 2));
+    const int bits = int(field(14, 2));
+    if (tag == kTagExtensible && fmt.size() >= 26) {
+        in.mask = field(20, 4);
+        tag = int(field(24, 2)); // the sub-format GUID begins with the plain tag
+    }
+    const int bytes = (bits + 7) / 8;
+    const AVCodecID codec = PcmCodec(tag, bytes, bigEndian);
+    in.codecId = codec;
+    in.sampleFormat = codec != AV_CODEC_ID_NONE ? avcodec_get_name(codec)
+                                                : "tag " + std::to_string(tag) + ", " + std::to_string(bits) + " bits";
+    if (codec == AV_CODEC_ID_NONE) {
+        result.error = "unsupported sample format " + in.sampleFormat +
+                       " (8/16/24/32-bit integer or 32/64-bit float PCM are read)";
+        return result;
+    }
+    if (in.channels < 1) {
+        result.error = "the WAV declares no channels";
+        return result;
+    }
+    if (rate == 0) {
+        result.error = "the WAV declares no sample rate";
+        return result;
+    }
+    if (rate < std::uint32_t(kMinInputRate) || rate > std::uint32_t(kMaxInputRate)) {
+        result.error = "the WAV declares a sample rate of " + std::to_string(rate) +
+                       " Hz, outside the 1 to 768 kHz of audio";
+        return result;
+    }
+    in.sampleRate = int(rate);
+    if (in.blockAlign != in.channels * bytes) {
+        result.error = "block alignment " + std::to_string(in.blockAlign) + " does not fit " +
+                       std::to_string(in.channels) + " channels of " + in.sampleFormat;
+        return result;
+    }
+    in.samples = std::max<std::int64_t>(0, extent.audioEnd - extent.dataOffset) / in.blockAlign;
+    return result;
+}
