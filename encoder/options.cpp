@@ -165,10 +165,11 @@ fields read them (decimal, or hex after $, x or 0x).
 
   -b N          bit rate in kbit/s: 32 40 48 56 64 80 96 112 128 160 192 224
                 256 320 384 448 512 576 640 (default 384)
-  -q N          variable bit rate at constant quality 1..1023 (replaces -b): N is
-                the SNR offset every frame reaches (csnroffst * 16 + fsnroffst;
-                about 0.19 dB a step); each frame takes the smallest size that
-                does, up to 640 kbit/s. The closing line gives the mean bit rate
+  -q N          variable bit rate at constant quality 1..1023 (replaces -b): N
+                sets the SNR offset every frame reaches (csnroffst * 16 +
+                fsnroffst = N * 11/16; a step of N is about 0.13 dB); each frame
+                takes the smallest size that does, up to 640 kbit/s. The
+                closing line gives the mean bit rate
   -dynrng N     dynamic range control: gain words in every block (and the
                 heavier RF-mode word) from the programme's level against the
                 dialogue level: 0 music light, 1 music standard, 2 film light,

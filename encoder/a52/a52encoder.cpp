@@ -22,6 +22,10 @@ int RateIndex(int kbps)
     return it == kBitRatesKbps.end() ? -1 : int(it - kBitRatesKbps.begin());
 }
 
+// -q 1..1023 spread over the SNR indexes that matter: past about 700 (csnroffst 44)
+// even silence needs the largest frame.
+int QualitySnrIndex(int quality) { return std::clamp(quality, 0, 1023) * 11 / 16; }
+
 // The widest band A/52 codes (about 23.6 kHz at 48 kHz).
 constexpr int kAttackBandwidthCode = 60;
 
@@ -157,7 +161,8 @@ FrameControls Encoder::Decide()
         controls.dynrng = dynrng;
         controls.compr = words.compr;
     }
-    controls.qualityTarget = settings_.quality;
+    if (settings_.quality)
+        controls.qualityTarget = QualitySnrIndex(*settings_.quality);
     controls.variableBandwidth = settings_.variableBandwidth;
     controls.fastSearch = settings_.fastBitAllocation;
     return controls;

@@ -10,8 +10,9 @@
 namespace a52 {
 
 namespace bandwidth {
-// csnroffst 17, fsnroffst 0: the masking curve lowered by about 6 dB.
-inline constexpr int kReferenceSnrIndex = 17 * 16;
+// csnroffst 12, fsnroffst 8: the masking curve raised by about 7.5 dB, where a
+// dense passage at a low rate per channel lands.
+inline constexpr int kReferenceSnrIndex = 12 * 16 + 8;
 inline constexpr int kIndexPerCode = 3;
 // How far below the nominal code a dense passage may go.
 inline constexpr int kNarrowestBelowNominal = 24;
