@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the encoder need; quick when all are present.
+# Installs the Debian packages the build, the tests, the encoder and the .deb need; quick when all
+# are present.
 set -euo pipefail
 
 packages=(
@@ -7,6 +8,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev libavfilter-dev
   xvfb xauth fonts-liberation
+  qt6-translations-l10n
+  desktop-file-utils appstream groff-base dpkg-dev file
 )
 [ "${ZARVO_EXTRA_PACKAGES:-}" ] && read -r -a extra <<<"$ZARVO_EXTRA_PACKAGES" && packages+=("${extra[@]}")
 

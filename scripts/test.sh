@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test through ctest, without a display.
+# Builds everything and runs every test through ctest, without a display; then, when run with
+# no ctest arguments, makes the .deb and installs, runs and removes it (scripts/deb_check.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
@@ -8,3 +9,6 @@ export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 chmod 700 "$XDG_RUNTIME_DIR"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"
+if [ $# -eq 0 ]; then
+  bash scripts/deb_check.sh
+fi

@@ -13,7 +13,7 @@ namespace a52 {
 
 struct BitAllocParams {
     int fscod;  // 0 = 48 kHz, 1 = 44.1 kHz, 2 = 32 kHz
-    int sdcycod = 2, fdcycod = 1, sgaincod = 1, dbpbcod = 2, floorcod = 7;
+    int sdcycod = 2, fdcycod = 1, sgaincod = 1, dbpbcod = 3, floorcod = 7;
 };
 
 // PSD per bin and masking curve per band for bins [start, end). binMask repeats each

@@ -20,8 +20,10 @@ constexpr std::array<StartPoint, 7> kCouplingStart = {{
 // More channels share the side information and the LFE; they couple as if each had a bit more.
 constexpr float kExtraChannelWeight = 1.0f / 6;
 
-// Coordinates a block's energies may drift from before new ones are sent.
-constexpr float kMeanDriftDb = 1.5f, kMaxDriftDb = 4.0f;
+// Coordinates a block's energies may drift from before new ones are sent. Each
+// resend costs 8 bits a band per channel; at the rates that couple, sending them
+// only on large moves left more for the mantissas than it cost in level accuracy.
+constexpr float kMeanDriftDb = 6.0f, kMaxDriftDb = 12.0f;
 // Bands this far below the loudest band of the block do not count towards the drift.
 constexpr float kIgnoreBelowDb = 60.0f;
 

@@ -14,9 +14,9 @@ namespace {
 
 constexpr int kMaxBins = 256;
 constexpr int kBlocks = 6;
-// Mantissa bits one exponent step below the raw value costs, averaged over the bins
-// (a step is 6 dB: a full bit where bits are allocated, nothing where none are).
-constexpr int kBitsPerStepNum = 1, kBitsPerStepDen = 2;
+// A block sends new exponents when they differ from the previous block's by more
+// than 700/256 (about 2.7 steps of 6 dB) per bin on average.
+constexpr int kNewSetStepsPer256Bins = 700;
 
 // Greatest sequence not above v whose neighbours differ by at most 2, with v[0]
 // also at most first + 2 when first >= 0 (first is the preceding, fixed value).
@@ -51,64 +51,55 @@ void ApplyGroups(std::span<std::uint8_t> exps, int offset, int width, int values
     }
 }
 
-int Lowering(std::span<const std::uint8_t> raw, std::span<const std::uint8_t> coded) {
+// Sum of |a[i] - b[i]|.
+int AbsDiffSum(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+    const std::size_t n = a.size();
+    std::size_t i = 0;
     int sum = 0;
-    for (std::size_t i = 0; i < raw.size(); ++i) sum += raw[i] - coded[i];
+#ifdef __SSE2__
+    __m128i acc = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16)
+        acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&a[i])),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(&b[i]))));
+    sum = _mm_cvtsi128_si32(acc) + _mm_cvtsi128_si32(_mm_srli_si128(acc, 8));
+#endif
+    for (; i < n; ++i) sum += std::abs(a[i] - b[i]);
     return sum;
+}
+
+// dst[i] = min(dst[i], src[i]).
+void MinInto(std::span<std::uint8_t> dst, std::span<const std::uint8_t> src) {
+    const std::size_t n = dst.size();
+    std::size_t i = 0;
+#ifdef __SSE2__
+    for (; i + 16 <= n; i += 16) {
+        auto* d = reinterpret_cast<__m128i*>(&dst[i]);
+        _mm_storeu_si128(d, _mm_min_epu8(_mm_loadu_si128(d), _mm_loadu_si128(reinterpret_cast<const __m128i*>(&src[i]))));
+    }
+#endif
+    for (; i < n; ++i) dst[i] = std::min(dst[i], src[i]);
 }
 
 void ChooseStrategies(const std::array<std::span<const std::uint8_t>, kBlocks>& blockExps,
                       std::array<ExpStrategy, kBlocks>& out, bool isLfe) {
     const int n = static_cast<int>(blockExps[0].size());
     assert(n > 0 && n <= kMaxBins);
-    const auto cost = [](int steps) { return steps * kBitsPerStepNum / kBitsPerStepDen; };
-    // A block reuses the running set when lowering both costs fewer bits than sending a new set.
-    const int newSetBits = ExponentBits(n, isLfe ? ExpStrategy::D15 : ExpStrategy::D25, isLfe);
-
-    std::array<std::uint8_t, kMaxBins> runMin, coded;
-    std::array<int, kBlocks> runLength{};
-    int leader = 0;
-    std::copy_n(blockExps[0].begin(), n, runMin.begin());
-    runLength[0] = 1;
     out.fill(ExpStrategy::Reuse);
-
-    const auto closeRun = [&](int first, int length) {
-        if (isLfe) {
-            out[first] = ExpStrategy::D15;
-            return;
-        }
-        // Coarser strategies cost fewer exponent bits but lower more exponents.
-        int best = 0;
-        for (ExpStrategy s : {ExpStrategy::D15, ExpStrategy::D25, ExpStrategy::D45}) {
-            std::copy_n(runMin.begin(), n, coded.begin());
-            ApplyExpStrategy(std::span(coded.data(), n), s);
-            const int bits = ExponentBits(n, s, false) +
-                             length * cost(Lowering(std::span(runMin.data(), n), std::span(coded.data(), n)));
-            if (s == ExpStrategy::D15 || bits < best) {
-                best = bits;
-                out[first] = s;
-            }
-        }
-    };
-
+    out[0] = ExpStrategy::D15;
     for (int b = 1; b < kBlocks; ++b) {
-        const auto e = blockExps[b];
-        int steps = 0;
-        for (int i = 0; i < n; ++i) {
-            const int m = std::min(runMin[i], e[i]);
-            steps += (runMin[i] - m) * runLength[leader] + (e[i] - m);
-        }
-        if (cost(steps) < newSetBits) {
-            for (int i = 0; i < n; ++i) runMin[i] = std::min(runMin[i], e[i]);
-            ++runLength[leader];
-        } else {
-            closeRun(leader, runLength[leader]);
-            leader = b;
-            runLength[b] = 1;
-            std::copy_n(e.begin(), n, runMin.begin());
-        }
+        const int steps = AbsDiffSum(blockExps[b].first(n), blockExps[b - 1].first(n));
+        if (steps * 256 > kNewSetStepsPer256Bins * n) out[b] = ExpStrategy::D15;
     }
-    closeRun(leader, runLength[leader]);
+    if (isLfe) return;
+    // A set that serves many blocks earns fine resolution; one resent every block
+    // or two is kept coarse, its bits going to the mantissas instead.
+    for (int b = 0; b < kBlocks;) {
+        int next = b + 1;
+        while (next < kBlocks && out[next] == ExpStrategy::Reuse) ++next;
+        const int run = next - b;
+        out[b] = run == 1 ? ExpStrategy::D45 : run <= 3 ? ExpStrategy::D25 : ExpStrategy::D15;
+        b = next;
+    }
 }
 
 }  // namespace
@@ -158,9 +149,7 @@ void ShareExponents(const std::array<std::span<std::uint8_t>, kBlocks>& blockExp
             leader = b;
             continue;
         }
-        auto dst = blockExps[leader];
-        const auto src = blockExps[b];
-        for (std::size_t i = 0; i < dst.size(); ++i) dst[i] = std::min(dst[i], src[i]);
+        MinInto(blockExps[leader], blockExps[b].first(blockExps[leader].size()));
     }
 }
 

@@ -91,7 +91,7 @@ struct BitAllocCodes {
     int sdcycod = 2;
     int fdcycod = 1;
     int sgaincod = 1;
-    int dbpbcod = 2;
+    int dbpbcod = 3;
     int floorcod = 7;
 };
 

@@ -44,9 +44,6 @@ std::int64_t StreamBytesBefore(int fscod, int rateIndex, std::int64_t frameIndex
 FrameEncoder::FrameEncoder(const FrameSetup& setup) : setup_(setup), channels_(setup.bsi.Channels())
 {
     params_.fscod = setup.bsi.fscod;
-    // FFmpeg's encoder uses this dB-per-bit code; with the default one the
-    // masking curve sits higher and measured SNR drops by up to 2 dB.
-    params_.dbpbcod = 3;
     frame_.bsi = setup.bsi;
     fullChannels_ = setup.bsi.FullChannels();
     const int end = EndBinForBandwidth(setup.bandwidthCode);

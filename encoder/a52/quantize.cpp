@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace a52 {
 namespace {
@@ -19,7 +24,7 @@ constexpr std::array<float, 25> kPow2 = [] {
 
 // code = floor(m * scale + offset) within [lo, hi]: level index floor((m + 1) * L / 2) for
 // the symmetric quantisers, m * 2^(w-1) rounded for the two's complement ones.
-struct Rule {
+struct alignas(16) Rule {
     float scale, offset, lo, hi;
 };
 
@@ -65,7 +70,27 @@ void QuantizeMantissas(std::span<const float> coefs, std::span<const std::uint8_
                        std::span<const std::uint8_t> baps, std::span<std::int16_t> codes) {
     const std::size_t n = coefs.size();
     assert(exps.size() >= n && baps.size() >= n && codes.size() >= n);
-    for (std::size_t i = 0; i < n; ++i)
+    std::size_t i = 0;
+#ifdef __SSE2__
+    // Four bins at a time: each bin's rule is one vector, transposed into four.
+    const __m128i bias = _mm_set1_epi32(127), zero = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+        std::uint32_t e4;
+        std::memcpy(&e4, &exps[i], 4);
+        const __m128i e = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(e4)), zero), zero);
+        const __m128 pow2 = _mm_castsi128_ps(_mm_slli_epi32(_mm_add_epi32(e, bias), 23));
+        const __m128 m = _mm_mul_ps(_mm_loadu_ps(&coefs[i]), pow2);
+        __m128 scale = _mm_load_ps(&kRules[baps[i]].scale), offset = _mm_load_ps(&kRules[baps[i + 1]].scale);
+        __m128 lo = _mm_load_ps(&kRules[baps[i + 2]].scale), hi = _mm_load_ps(&kRules[baps[i + 3]].scale);
+        _MM_TRANSPOSE4_PS(scale, offset, lo, hi);
+        // maxps gives its second operand when the first is NaN: NaN goes to lo.
+        const __m128 y = _mm_min_ps(_mm_max_ps(_mm_add_ps(_mm_mul_ps(m, scale), offset), lo), hi);
+        const __m128i t = _mm_cvttps_epi32(y);
+        const __m128i down = _mm_castps_si128(_mm_cmplt_ps(y, _mm_cvtepi32_ps(t)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&codes[i]), _mm_packs_epi32(_mm_add_epi32(t, down), zero));
+    }
+#endif
+    for (; i < n; ++i)
         codes[i] = static_cast<std::int16_t>(QuantizeScaled(coefs[i] * kPow2[exps[i]], baps[i]));
 }
 

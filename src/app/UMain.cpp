@@ -8,6 +8,7 @@
 #include "dialogs/OpenDirDialog.h"
 #include "engine/batchreport.h"
 #include "engine/doscommand.h"
+#include "engine/inputfiles.h"
 #include "engine/outputpath.h"
 #include "engine/progress.h"
 #include "util/codepage.h"
@@ -210,15 +211,11 @@ void TMainForm::btClearClick()
 
 void TMainForm::WMDropFiles(const QList<QUrl>& urls)
 {
-    for (const QUrl& url : urls) {
-        if (!url.isLocalFile())
-            continue;
-        QString name = url.toLocalFile();
-        // A dropped folder may come with a trailing separator; its own name is what counts.
-        while (name.size() > 1 && name.endsWith(u'/'))
-            name.chop(1);
-        if (WideLowerCase(ExtractFileExt(name)) != u".wav")
-            continue;
+    QStringList names;
+    for (const QUrl& url : urls)
+        if (url.isLocalFile())
+            names << url.toLocalFile();
+    for (const QString& name : WavFilesFromNames(names)) {
         ui->InputList->addItem(name);
         {
             const QSignalBlocker fromCode(ui->InputList);

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -73,9 +74,18 @@ private slots:
             coefs[i] = std::ldexp(c(rng), -exps[i]);
             baps[i] = static_cast<std::uint8_t>(rng() % 16);
         }
+        // Whatever reaches the quantiser still gives a code in range: out of range, infinite, NaN.
+        const float odd[] = {1e30f, -1e30f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN(), 1.0f, -1.0f, 0.99999f};
+        for (int i = 0; i < 8; ++i) coefs[i * 31] = odd[i];
         std::vector<std::int16_t> codes(253);
         QuantizeMantissas(coefs, exps, baps, codes);
-        for (int i = 0; i < 253; ++i) QCOMPARE(int(codes[i]), QuantizeMantissa(coefs[i], exps[i], baps[i]));
+        for (int i = 0; i < 253; ++i) {
+            QCOMPARE(int(codes[i]), QuantizeMantissa(coefs[i], exps[i], baps[i]));
+            const int b = baps[i];
+            if (b >= 1 && b <= 5) QVERIFY(codes[i] >= 0 && codes[i] < kSymmetricLevels[b]);
+            if (b >= 6) QVERIFY(std::abs(codes[i]) <= (1 << (kMantissaWidth[b] - 1)));
+        }
     }
 
     void mantissaBits_data() {

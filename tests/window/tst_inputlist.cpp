@@ -1,6 +1,7 @@
 #include "app/UMain.h"
 #include "dialogs/OpenDirDialog.h"
 #include "fakedialogs.h"
+#include "util/startarguments.h"
 #include "../wav/wavbytes.h"
 
 #include <QDir>
@@ -190,6 +191,45 @@ private slots:
         QCOMPARE(entries(), (QStringList{"/first/one.wav", "/dropped/two.wav"}));
         QCOMPARE(output->text(), QStringLiteral("/first/"));
         QCOMPARE(list->currentRow(), 0);
+    }
+
+    // A folder of an album as a file manager or the command line hands it over.
+    void folderAddsItsWavFilesSorted_data()
+    {
+        QTest::addColumn<bool>("fromCommandLine");
+        QTest::newRow("dropped") << false;
+        QTest::newRow("command line") << true;
+    }
+
+    void folderAddsItsWavFilesSorted()
+    {
+        QFETCH(bool, fromCommandLine);
+        QTemporaryDir dir;
+        const QString album = dir.filePath("album");
+        for (const char* name : {"10 end.wav", "2 middle.WAV", "1 start.wav", "cover.jpg", "cd2/1 again.wav"}) {
+            QVERIFY(QDir().mkpath(QFileInfo(album + "/" + name).path()));
+            QFile file(album + "/" + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const QString single = dir.filePath("single.wav");
+
+        if (fromCommandLine) {
+            // What main() does with its arguments: relative names against the working folder.
+            const StartArguments start = ParseStartArguments({"album/", "notes.txt", "single.wav"}, dir.path());
+            QCOMPARE(start.action, TStartAction::OpenWindow);
+            QList<QUrl> urls;
+            for (const QString& name : start.names)
+                urls << QUrl::fromLocalFile(name);
+            form->WMDropFiles(urls);
+        } else {
+            drop({QUrl::fromLocalFile(album + "/"), QUrl::fromLocalFile(dir.filePath("notes.txt")),
+                  QUrl::fromLocalFile(single)});
+        }
+        QCOMPARE(entries(), (QStringList{album + "/1 start.wav", album + "/2 middle.WAV", album + "/10 end.wav",
+                                         album + "/cd2/1 again.wav", single}));
+        QCOMPARE(list->currentRow(), 0);
+        QVERIFY(encode->isEnabled());
+        QCOMPARE(output->text(), album + "/");
     }
 
     void dropWithoutWavChangesNothing()

@@ -1,0 +1,8 @@
+#pragma once
+#include <QLocale>
+
+class QCoreApplication;
+
+// Loads Qt's own translations (the buttons of file dialogs and message boxes) for the locale,
+// owned by the application. The window's own captions are not translated. True when found.
+bool LoadQtTranslations(QCoreApplication& app, const QLocale& locale);
