@@ -55,14 +55,13 @@ echo "(goal: -s 1 at least 3 dB below ffmpeg at 192 kbit/s)"
 echo
 echo "variable bit rate on silence, music, loud noise ($seconds s stereo): mean rate and frame sizes"
 "$tool" make silence-music-noise 2 48000 "$seconds" "$work/smn"
-printf '%5s | %9s %6s %6s %6s | %7s\n' "-q" "mean kbps" frames min max "SNR dB"
+printf '%5s | %9s %6s %6s %6s\n' "-q" "mean kbps" frames min max
 for q in 50 250 500 900; do
   ours "$work/smn.wav" "$work/q.ac3" -q "$q"
   mean="$(grep -o 'mean bit rate [0-9.]*' "$work/zarvo.log" | awk '{print $4}')"
   note="$(decode "$work/q.ac3" "$work/q.raw")"
   read -r frames low high sizes < <("$tool" frames "$work/q.ac3")
-  read -r snr _ < <("$tool" compare 2 48000 "$work/smn.raw" "$work/q.raw" "$work/q.raw")
-  printf '%5s | %9s %6s %6s %6s | %7.2f   (%s sizes)%s\n' "$q" "$mean" "$frames" "$low" "$high" "$snr" "$sizes" "$note"
+  printf '%5s | %9s %6s %6s %6s   (%s sizes)%s\n' "$q" "$mean" "$frames" "$low" "$high" "$sizes" "$note"
 done
 
 echo

@@ -28,6 +28,7 @@ int QualitySnrIndex(int quality) { return std::clamp(quality, 0, 1023) * 11 / 16
 
 // The widest band A/52 codes (about 23.6 kHz at 48 kHz).
 constexpr int kAttackBandwidthCode = 60;
+constexpr int kWideAttackKbpsPerChannel = 128;
 
 // Below this a channel's share of a frame is all side information and no
 // audio: such rates are refused rather than filled with noise.
@@ -138,10 +139,12 @@ FrameControls Encoder::Decide()
             lastBlockAttack_[std::size_t(c)] = attacks[kAudioBlocks - 1];
         }
     // Cutting the band rings before a sharp onset as a long window would smear it: frames
-    // with short blocks keep the full band (unless the bandwidth was set by hand).
+    // with short blocks keep the full band (unless the bandwidth was set by hand) where
+    // the rate per channel affords it; below, the wider band's noise costs more than it saves.
+    const bool roomy = settings_.bitRateKbps >= kWideAttackKbpsPerChannel * fullChannels_;
     for (const auto& block : controls.blksw)
         for (int c = 0; c < fullChannels_; ++c)
-            if (block[std::size_t(c)]) {
+            if (block[std::size_t(c)] && roomy) {
                 // Coupling would smear the onset's treble over the shared channel's blocks too.
                 controls.noCoupling = true;
                 if (settings_.bandwidthCode < 0)

@@ -41,7 +41,7 @@ int FrameEncoder::BlockSnrIndex(int snr, int block) const
                 return true;
         return false;
     };
-    if (snr == 0 || !(attack(block) || attack(block - 1)))
+    if (snr == 0 || !boostAttacks_ || !(attack(block) || attack(block - 1)))
         return snr;
     return std::min(kMaxSnrIndex, snr + kAttackSnrBoost);
 }

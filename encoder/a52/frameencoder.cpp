@@ -342,6 +342,8 @@ int FrameEncoder::Fit(std::int64_t frameIndex)
     for (const bool cheapest : {false, true}) {
         CodeExponents(cheapest);
         FillSideInfo(frameIndex);
+        // Reused exponents keep their leader's SNR offset: no per-block offsets then.
+        boostAttacks_ = !cheapest;
         MarkSnrChanges();
         side = SideInfoBits(frame_);
         if (side <= 8 * FrameBytes(fscod, largest))

@@ -99,6 +99,7 @@ private:
     Frame frame_;
     FrameControls controls_;
     int lastSnr_ = 0;
+    bool boostAttacks_ = true;              // off when the frame falls back to the cheapest exponents
     std::optional<int> nominalBandwidth_;   // the setup's code, while frames vary it
     std::optional<std::optional<CouplingLayout>> nominalLayout_;  // the setup's coupling, likewise
     std::array<std::uint8_t, kMaxFrameBytes> out_{};
