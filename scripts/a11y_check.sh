@@ -38,7 +38,9 @@ if [ "${A11Y_INNER:-}" != 1 ]; then
   chmod 700 "$runtime"
   trap 'rm -rf "$runtime"' EXIT
   rc=0
+  # An empty config folder: the check reads the window as it first opens.
   A11Y_INNER=1 A11Y_RUNTIME="$runtime" ZARVO_GUI="$(realpath "$ZARVO_GUI")" XDG_RUNTIME_DIR="$runtime" \
+    XDG_CONFIG_HOME="$runtime/config" \
     timeout -k 5 180 dbus-run-session -- bash "$0" 3>&2 4>&1 >/dev/null 2>&1 || rc=$?
   [ "$rc" -eq 124 ] && echo "a11y: timed out" >&2
   exit "$rc"

@@ -10,6 +10,8 @@ Xvfb "$display" -screen 0 640x480x24 -nolisten tcp &
 xvfb=$!
 trap 'kill "$app" "$xvfb" 2>/dev/null || true' EXIT
 export DISPLAY="$display"
+# The window as it first opens, whatever this user's remembered settings hold.
+export XDG_CONFIG_HOME="$(mktemp -d)"
 sleep 1
 "$build/bin/zarvogui" &
 app=$!

@@ -8,6 +8,8 @@ build="${ZARVO_BUILD_DIR:-build}"
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 chmod 700 "$XDG_RUNTIME_DIR"
+# ctest gives every test a config folder of its own; this keeps anything else away from the user's.
+export XDG_CONFIG_HOME="$(mktemp -d)"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"
 if [ $# -eq 0 ]; then
   bash scripts/deb_check.sh

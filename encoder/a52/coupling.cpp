@@ -79,14 +79,29 @@ std::optional<CouplingLayout> ChooseCouplingLayout(int acmod, int bitrateKbps, i
     return layout;
 }
 
-void FormCouplingChannel(const CouplingLayout& layout, std::span<const float* const> channels, std::span<float> cpl) {
+void FormCouplingChannel(const CouplingLayout& layout, std::span<const float* const> channels, std::span<float> cpl,
+                         float scale) {
     assert(!channels.empty() && std::ssize(cpl) >= layout.EndBin());
-    const float scale = 1.0f / static_cast<float>(channels.size());
     const int start = layout.StartBin(), end = layout.EndBin();
     for (int bin = start; bin < end; ++bin) cpl[bin] = 0;
     for (const float* ch : channels)
         for (int bin = start; bin < end; ++bin) cpl[bin] += ch[bin];
-    for (int bin = start; bin < end; ++bin) cpl[bin] *= scale;
+    if (scale != 1.0f)
+        for (int bin = start; bin < end; ++bin) cpl[bin] *= scale;
+}
+
+float CouplingScale(const CouplingLayout& layout, std::span<const float* const> channels, int count) {
+    assert(count > 0 && channels.size() % std::size_t(count) == 0);
+    float peak = 0;
+    for (std::size_t first = 0; first < channels.size(); first += std::size_t(count))
+        for (int bin = layout.StartBin(), end = layout.EndBin(); bin < end; ++bin) {
+            float sum = 0;
+            for (int c = 0; c < count; ++c) sum += channels[first + std::size_t(c)][bin];
+            peak = std::max(peak, std::abs(sum));
+        }
+    // Below 1 with room for the coupled channels' own rounding.
+    constexpr float kCeiling = 0.99f;
+    return peak > kCeiling ? kCeiling / peak : 1.0f;
 }
 
 void CouplingBandEnergies(const CouplingLayout& layout, std::span<const float> coefs, CplBandValues& energy) {

@@ -3,7 +3,7 @@
 // of coefficients (the coupling channel) and keep only their energy per band
 // (coupling coordinates). Decisions and arithmetic only; phase flags stay off.
 //
-// Per frame: ChooseCouplingLayout. Per block: FormCouplingChannel, then
+// Per frame: ChooseCouplingLayout, CouplingScale. Per block: FormCouplingChannel, then
 // CouplingBandEnergies of each coupled channel and of the coupling channel.
 // Per channel across the frame: ChooseCoordUpdates, then QuantizeCouplingCoords
 // over the energies of each run of blocks sharing coordinates. The coupling
@@ -47,10 +47,15 @@ struct CouplingLayout {
 // pay (one channel, dual mono, enough bits per channel, nothing to couple).
 std::optional<CouplingLayout> ChooseCouplingLayout(int acmod, int bitrateKbps, int fscod, int endBin);
 
-// The coupling channel over the layout's bins: the mean of the coupled channels
-// (each 256 coefficients, indexed by bin); bins outside are left alone.
+// The coupling channel over the layout's bins: the sum of the coupled channels
+// (each 256 coefficients, indexed by bin) times scale; bins outside are left alone.
+// The sum, not the mean: the allocation then gives the coupling channel about the
+// bits its loudest member would get (the mean, quieter, got too few).
 void FormCouplingChannel(const CouplingLayout& layout, std::span<const float* const> channels,
-                         std::span<float> cpl);
+                         std::span<float> cpl, float scale = 1.0f);
+// The scale for a frame whose coupled channels are channels[block * count + ch]:
+// 1, or less where the sum would leave the mantissas' range in some block.
+float CouplingScale(const CouplingLayout& layout, std::span<const float* const> channels, int count);
 
 // Energy per coupling band of one channel's (or the coupling channel's) coefficients.
 using CplBandValues = std::array<float, kCplSubbands>;

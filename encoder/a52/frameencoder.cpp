@@ -84,7 +84,7 @@ void FrameEncoder::Analyse(std::span<const float* const> input)
 }
 
 // Above the coupling start the full-bandwidth channels share one channel,
-// their mean, and keep their band energies as coordinates, resent only when
+// their sum, and keep their band energies as coordinates, resent only when
 // the balance between the channels moves.
 void FrameEncoder::Couple()
 {
@@ -94,11 +94,16 @@ void FrameEncoder::Couple()
     Channel& cpl = ch_[kCoupling];
     std::array<CplBandValues, kAudioBlocks> cplEnergy;
     std::array<std::array<CplBandValues, kAudioBlocks>, kMaxFullChannels> energy;
+    std::array<const float*, kAudioBlocks * kMaxFullChannels> all;
+    for (int b = 0; b < kAudioBlocks; ++b)
+        for (int c = 0; c < fullChannels_; ++c)
+            all[std::size_t(b * fullChannels_ + c)] = ch_[std::size_t(c)].coefs[std::size_t(b)].data();
+    const float scale = CouplingScale(layout, std::span(all).first(std::size_t(kAudioBlocks * fullChannels_)), fullChannels_);
     for (int b = 0; b < kAudioBlocks; ++b) {
         std::array<const float*, kMaxFullChannels> coupled;
         for (int c = 0; c < fullChannels_; ++c)
             coupled[std::size_t(c)] = ch_[std::size_t(c)].coefs[std::size_t(b)].data();
-        FormCouplingChannel(layout, std::span(coupled).first(std::size_t(fullChannels_)), cpl.coefs[std::size_t(b)]);
+        FormCouplingChannel(layout, std::span(coupled).first(std::size_t(fullChannels_)), cpl.coefs[std::size_t(b)], scale);
         CouplingBandEnergies(layout, cpl.coefs[std::size_t(b)], cplEnergy[std::size_t(b)]);
         for (int c = 0; c < fullChannels_; ++c)
             CouplingBandEnergies(layout, ch_[std::size_t(c)].coefs[std::size_t(b)], energy[std::size_t(c)][std::size_t(b)]);

@@ -1,8 +1,13 @@
 #include "app/UMain.h"
 
 #include "app/anchors.h"
+#include "app/batchprogressview.h"
 #include "app/compacttabs.h"
+#include "app/defaultsmenu.h"
+#include "app/desktopnotifier.h"
+#include "app/filestatelist.h"
 #include "app/listclick.h"
+#include "app/stopcontrol.h"
 #include "app/spinedit.h"
 #include "app/statusbar.h"
 #include "dialogs/OpenDirDialog.h"
@@ -23,6 +28,7 @@
 #include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QMimeData>
 #include <QTabBar>
@@ -36,7 +42,14 @@ namespace {
 const QString MissingEncoderText =
     QStringLiteral("Cannot start the process...\r\nZarvo.exe must be in the same folder of this GUI.");
 const QString WavFilter = QStringLiteral("Wav Files (*.wav)");
+const QString Caption = QStringLiteral("ZarvoGUI 1.4");
+const QString DesktopId = QStringLiteral("zarvogui");
+const QString StopQuestion = QStringLiteral(
+    "Stop encoding?\n\nThe file being encoded is abandoned and its unfinished output removed; "
+    "the files after it are not encoded.");
 constexpr int HintHideTime = 10000;
+// How long a stopped encoder may take to end by itself before it is killed.
+constexpr int StopGrace = 2000;
 
 // Screen readers and scripts look for the program's window as a frame named by its caption.
 QAccessibleInterface* MainFormAccessible(const QString& className, QObject* object)
@@ -83,7 +96,15 @@ TMainForm::TMainForm(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
     ui->edThread->installEventFilter(this);
     ui->InputList->viewport()->installEventFilter(this);
 
+    m_fileStates = new TFileStateList(ui->InputList);
+    m_stopControl = new TStopControl(this, ui->btEncode);
+    connect(m_stopControl, &TStopControl::StopRequested, this, &TMainForm::StopBatch);
+    new TDefaultsMenu(ui->PageControl, [this] { RestoreDefaults(); });
+    m_progressView = std::make_unique<TBatchProgressView>(this, DesktopId);
+    m_notifier = std::make_unique<TDesktopNotifier>(QStringLiteral("ZarvoGUI"), DesktopId);
+
     FormCreate();
+    RestoreState();
 }
 
 TMainForm::~TMainForm()
@@ -99,7 +120,7 @@ void TMainForm::setEncoderFolder(const QString& folder)
 
 void TMainForm::FormCreate()
 {
-    setWindowTitle(QStringLiteral("ZarvoGUI 1.4"));
+    setWindowTitle(Caption);
     ui->PageControl->setCurrentIndex(0);
     WavInfo = std::make_unique<TWAVfile>();
     // The hint hide time (10 s) is applied where the list's hint is shown.
@@ -162,6 +183,68 @@ EncoderSettings TMainForm::CurrentSettings() const
     return s;
 }
 
+void TMainForm::ApplySettings(const EncoderSettings& s)
+{
+    (s.RateMode == TRateMode::Cbr ? ui->rbCBR : ui->rbVBR)->setChecked(true);
+    ui->cbCBR->setCurrentIndex(s.CbrBitrate);
+    ui->edVBR->setText(s.VbrQuality);
+    ui->cbDRC->setCurrentIndex(s.DrcProfile);
+    ui->cbDiagNorm->setCurrentIndex(s.DialogNormalization);
+    ui->cbStereoDown->setCurrentIndex(s.StereoDownmix);
+    ui->cbDolbySur->setCurrentIndex(s.DolbySurroundMode);
+    ui->cbCenterMix1->setCurrentIndex(s.CenterMixLevel);
+    ui->cbCenterMix2->setCurrentIndex(s.LtRtCenterMixLevel);
+    ui->cbCenterMix3->setCurrentIndex(s.LoRoCenterMixLevel);
+    ui->cbSurroundMix1->setCurrentIndex(s.SurroundMixLevel);
+    ui->cbSurroundMix2->setCurrentIndex(s.LtRtSurroundMixLevel);
+    ui->cbSurroundMix3->setCurrentIndex(s.LoRoSurroundMixLevel);
+    ui->chBandwidth->setChecked(s.BandwidthFilter);
+    ui->chLFELowPass->setChecked(s.LfeLowPassFilter);
+    ui->chHighPass->setChecked(s.DcHighPassFilter);
+    ui->chUseLFE->setChecked(s.UseLfeChannel);
+    ui->cbAudioCoding->setCurrentIndex(s.AudioCodingMode);
+    ui->cbBitsAlloc->setCurrentIndex(s.BitAllocation);
+    ui->chREOF->setChecked(s.ReadToEof);
+    ui->edThread->setText(s.Threads);
+    ui->chInfo1->setChecked(s.ExtendedBsi1);
+    ui->chInfo2->setChecked(s.ExtendedBsi2);
+    ui->edBandwidth->setText(s.BandwidthCode);
+    ui->cbBlockSwitch->setCurrentIndex(s.BlockSwitching);
+    ui->cbReMatrix->setCurrentIndex(s.Rematrixing);
+    ui->cbEXMode->setCurrentIndex(s.SurroundExMode);
+    ui->cbHeadPhone->setCurrentIndex(s.HeadphoneMode);
+    ui->cbConverter->setCurrentIndex(s.AdConverterType);
+}
+
+void TMainForm::RestoreDefaults()
+{
+    ApplySettings(EncoderSettings{});
+}
+
+// ---- Remembered settings
+
+void TMainForm::RestoreState()
+{
+    const TRememberedState state = m_settingsStore.Load();
+    ApplySettings(state.options);
+    ui->edOutput->setText(state.outputFolder);
+    m_addFolder = state.addFolder;
+    m_openDirDialog->setPath(state.browseFolder);
+    if (!state.windowGeometry.isEmpty())
+        restoreGeometry(state.windowGeometry);
+}
+
+void TMainForm::SaveState()
+{
+    TRememberedState state;
+    state.options = CurrentSettings();
+    state.outputFolder = ui->edOutput->text();
+    state.addFolder = m_addFolder;
+    state.browseFolder = m_openDirDialog->Path();
+    state.windowGeometry = saveGeometry();
+    m_settingsStore.Save(state);
+}
+
 // ---- Input list and output folder
 
 void TMainForm::SetOutputFolderFrom(const QString& path)
@@ -171,9 +254,11 @@ void TMainForm::SetOutputFolderFrom(const QString& path)
 
 void TMainForm::btAddClick()
 {
+    m_dialogs->setOpenFolder(m_addFolder);
     const std::optional<QStringList> files = m_dialogs->OpenFiles(this, WavFilter);
     if (!files || files->isEmpty())
         return;
+    m_addFolder = QFileInfo(files->first()).absolutePath();
     ui->InputList->addItems(*files);
     {
         const QSignalBlocker fromCode(ui->InputList);
@@ -201,6 +286,16 @@ void TMainForm::btRemoveClick()
 
 void TMainForm::btClearClick()
 {
+    // The running file's entry does not vanish from under it: clearing stops the batch.
+    if (m_stopControl->Running()) {
+        if (!m_stopping && !m_dialogs->Confirm(this, QStringLiteral("Information"), StopQuestion))
+            return;
+        for (int row = CurrentJob + 1; row < ui->InputList->count(); ++row)
+            m_batch->NotReached(ui->InputList->item(row)->text());
+        m_stopControl->KeepDisabledAfter();
+        if (!m_stopping)
+            RequestStop();
+    }
     {
         const QSignalBlocker fromCode(ui->InputList);
         ui->InputList->clear();
@@ -275,9 +370,11 @@ void TMainForm::ShowFileInfo(const QString& fileName)
 
 void TMainForm::btEncodeClick()
 {
-    // A second press while a batch runs would encode entries twice: the running batch goes on.
-    if (m_dosCommand->IsRunning())
+    // While a batch runs the button reads "Остановить".
+    if (m_stopControl->Running()) {
+        StopBatch();
         return;
+    }
     if (!FileExists(EncoderPathIn(m_encoderFolder))) {
         m_dialogs->Message(this, QMessageBox::Information, QStringLiteral("Information"), MissingEncoderText);
         return;
@@ -287,6 +384,47 @@ void TMainForm::btEncodeClick()
     ui->StatusBar->setPanelStyle(1, TStatusBar::psOwnerDraw);
     ui->ProgressBar->setParent(ui->StatusBar);
     ui->ProgressBar->setVisible(true);
+    m_stopControl->BatchStarted();
+    m_fileStates->StartBatch();
+    EncodeNext();
+}
+
+void TMainForm::StopBatch()
+{
+    if (!m_stopControl->Running() || m_stopping)
+        return;
+    if (!m_dialogs->Confirm(this, QStringLiteral("Information"), StopQuestion))
+        return;
+    // The batch may have ended while the question was open.
+    if (m_stopControl->Running() && !m_stopping)
+        RequestStop();
+}
+
+void TMainForm::RequestStop()
+{
+    m_stopping = true;
+    m_stopControl->Stopping();
+    m_terminateSent = m_dosCommand->Terminate(StopGrace);
+    if (!m_dosCommand->IsRunning())
+        EndStoppedBatch(TRunResult{TRunResult::Stopped, -1, 0, 0});
+}
+
+void TMainForm::EndStoppedBatch(const TRunResult& result)
+{
+    m_stopping = false;
+    if (m_terminateSent) {
+        m_batch->FinishStopped();
+        m_fileStates->FinishRun(result.run, TFileState::Stopped);
+        m_outputGuard.RemovePartial();
+    } else {
+        // The file had ended by itself before the stop reached it.
+        m_fileStates->FinishRun(result.run, m_batch->Finish(result));
+    }
+    for (int row = CurrentJob + 1; row < ui->InputList->count(); ++row)
+        m_batch->NotReached(ui->InputList->item(row)->text());
+    m_fileStates->StopWaiting(0);
+    m_batch->FinishStopped();
+    CurrentJob = ui->InputList->count();
     EncodeNext();
 }
 
@@ -311,18 +449,47 @@ void TMainForm::EncodeNext()
         m_dosCommand->setArguments(m_command.Arguments);
         ui->StatusBar->setPanelText(0, QStringLiteral(">> ") + output);
         m_batch->Begin(input);
+        m_outputGuard.Watch(output);
         m_dosCommand->Execute();
+        m_fileStates->BeginRun(CurrentJob, m_dosCommand->RunId());
+        m_percent = 0;
+        ShowBatchTitle();
         return;
     }
 
     if (m_dosCommand->IsRunning())
         m_dosCommand->Stop();
     ui->ProgressBar->setValue(0);
-    m_dialogs->Message(this, m_batch->Succeeded() ? QMessageBox::NoIcon : QMessageBox::Warning,
-                       QStringLiteral("Information"), m_batch->ClosingMessage());
+    EndBatchFeedback();
+    ShowClosingMessage();
     ui->ProgressBar->setVisible(false);
     ui->StatusBar->setPanelText(0, QString());
     ui->StatusBar->setPanelText(2, QString());
+}
+
+void TMainForm::EndBatchFeedback()
+{
+    m_progressView->End(Caption);
+    m_stopControl->BatchEnded();
+    m_fileStates->EndBatch();
+    // Someone working in another window hears how it ended.
+    if (!isActiveWindow())
+        m_notifier->Notify(m_batch->ClosingMessage().section(u'\n', 0, 0),
+                           QStringLiteral("%1 of %2 files done.")
+                               .arg(m_batch->Count(TFileState::Done) + m_batch->Count(TFileState::DoneWithWarnings))
+                               .arg(m_batch->Files()));
+}
+
+void TMainForm::ShowClosingMessage()
+{
+    // A clean batch keeps its plain message; any other shows each file's output on request.
+    const TBatchReport::Outcome outcome = m_batch->Result();
+    const QMessageBox::Icon icon = outcome == TBatchReport::Outcome::Success   ? QMessageBox::NoIcon
+                                   : outcome == TBatchReport::Outcome::Stopped ? QMessageBox::Information
+                                                                               : QMessageBox::Warning;
+    m_dialogs->setNextDetails(outcome == TBatchReport::Outcome::Success ? QString() : m_batch->Details());
+    m_dialogs->Message(this, icon, QStringLiteral("Information"), m_batch->ClosingMessage());
+    m_dialogs->setNextDetails(QString());
 }
 
 void TMainForm::DosCommandTerminated(const TRunResult& result)
@@ -330,7 +497,13 @@ void TMainForm::DosCommandTerminated(const TRunResult& result)
     // A run that was stopped and forgotten has no place in the batch any more.
     if (m_closing || result.kind == TRunResult::Stopped)
         return;
-    m_batch->Finish(result);
+    if (!m_unfinishedLine.isEmpty())
+        m_batch->NoteLine(std::exchange(m_unfinishedLine, QByteArray()));
+    if (m_stopping) {
+        EndStoppedBatch(result);
+        return;
+    }
+    m_fileStates->FinishRun(result.run, m_batch->Finish(result));
     ++CurrentJob;
     EncodeNext();
 }
@@ -344,9 +517,15 @@ void TMainForm::ShowStartFailure(const QString& message)
 void TMainForm::DosCommandNewLine(const QByteArray& newLine, TOutputType outputType)
 {
     const bool progress = ParseProgressLine(newLine);
-    // The last other line a run printed explains a failure in the closing message.
-    if (outputType == TOutputType::otEntireLine && !progress)
-        m_batch->NoteLine(newLine);
+    // Whole lines other than progress reports go to the file's log; the last one explains a
+    // failure in the closing message.
+    if (outputType == TOutputType::otEntireLine) {
+        m_unfinishedLine.clear();
+        if (!progress)
+            m_batch->NoteLine(newLine);
+    } else {
+        m_unfinishedLine = progress ? QByteArray() : newLine;
+    }
 }
 
 bool TMainForm::ParseProgressLine(const QByteArray& line)
@@ -372,6 +551,14 @@ void TMainForm::ShowProgress()
         return;
     ui->ProgressBar->setValue(std::clamp(report->value, ui->ProgressBar->minimum(), ui->ProgressBar->maximum()));
     ui->StatusBar->setPanelText(2, FromAnsi(report->number) + u'%');
+    m_percent = report->value;
+    ShowBatchTitle();
+}
+
+void TMainForm::ShowBatchTitle()
+{
+    if (m_stopControl->Running())
+        m_progressView->Show(Caption, CurrentJob + 1, std::max<int>(CurrentJob + 1, ui->InputList->count()), m_percent);
 }
 
 void TMainForm::StatusBarDrawPanel(int panel, const QRect& rect)
@@ -419,6 +606,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
     // Closing asks nothing: the encoder is asked to end, so that it removes its unfinished
     // output, and no further step of the queue follows.
     m_closing = true;
+    SaveState();
     m_dosCommand->disconnect(this);
     m_dosCommand->Shutdown();
     QWidget::closeEvent(event);

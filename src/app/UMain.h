@@ -2,8 +2,10 @@
 #include "app/userdialogs.h"
 #include "engine/commandline.h"
 #include "engine/encodersettings.h"
+#include "engine/outputguard.h"
 #include "engine/outputtype.h"
 #include "engine/progress.h"
+#include "engine/settingsstore.h"
 
 #include <QList>
 #include <QUrl>
@@ -12,8 +14,12 @@
 #include <optional>
 
 namespace Ui { class TMainForm; }
+class TBatchProgressView;
 class TBatchReport;
+class TDesktopNotifier;
 class TDosCommand;
+class TFileStateList;
+class TStopControl;
 class TOpenDirDialog;
 class TWAVfile;
 struct TRunResult;
@@ -35,8 +41,9 @@ public:
     // Where zarvo.exe is looked for; the program's own folder unless a test points elsewhere.
     void setEncoderFolder(const QString& folder);
 
-    // The options as the controls hold them right now.
+    // The options as the controls hold them right now, and the way to set them all.
     EncoderSettings CurrentSettings() const;
+    void ApplySettings(const EncoderSettings& settings);
 
     void FormCreate();
     void btAddClick();
@@ -56,6 +63,9 @@ public:
     void StatusBarDrawPanel(int panel, const QRect& rect);
     // Keeps Backspace, "." and digits; any other typed character becomes a null character.
     static void edThreadKeyPress(QChar& key);
+    // Asks, then ends the running file and the batch (Esc, or Encode while a batch runs).
+    void StopBatch();
+    void RestoreDefaults();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,6 +80,13 @@ private:
     void FitCaptions();
     void ShowStartFailure(const QString& message);
     void ShowProgress();
+    void ShowBatchTitle();
+    void RequestStop();
+    void EndStoppedBatch(const TRunResult& result);
+    void EndBatchFeedback();
+    void ShowClosingMessage();
+    void RestoreState();
+    void SaveState();
 
     std::unique_ptr<Ui::TMainForm> ui;
     std::unique_ptr<TUserDialogs> m_dialogs;
@@ -82,4 +99,16 @@ private:
     bool m_closing = false;
     std::optional<ProgressReport> m_pendingProgress;
     bool m_progressPosted = false;
+
+    TSettingsStore m_settingsStore;
+    QString m_addFolder;
+    TFileStateList* m_fileStates = nullptr;
+    TStopControl* m_stopControl = nullptr;
+    std::unique_ptr<TBatchProgressView> m_progressView;
+    std::unique_ptr<TDesktopNotifier> m_notifier;
+    TOutputGuard m_outputGuard;
+    QByteArray m_unfinishedLine; // the start of a line still open when a run ends is logged too
+    int m_percent = 0;           // the running file's, for the title
+    bool m_stopping = false;
+    bool m_terminateSent = false;
 };

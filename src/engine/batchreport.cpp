@@ -2,6 +2,7 @@
 
 #include "util/codepage.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 
@@ -12,23 +13,66 @@ void TBatchReport::Start()
 
 void TBatchReport::Begin(const QString& inputPath)
 {
-    m_input = inputPath;
-    m_lastLine.clear();
+    m_files.push_back({});
+    m_files.back().input = inputPath;
+    m_running = m_files.size() - 1;
 }
 
 void TBatchReport::NoteLine(const QByteArray& line)
 {
-    if (!line.trimmed().isEmpty())
-        m_lastLine = line;
+    if (m_running)
+        m_files[*m_running].log.Add(line);
 }
 
-void TBatchReport::Finish(const TRunResult& result)
+TFileState TBatchReport::Finish(const TRunResult& result)
 {
-    ++m_files;
+    if (!m_running)
+        return TFileState::None;
+    FileRecord& file = m_files[*std::exchange(m_running, std::nullopt)];
+    file.result = result;
     const bool ok = result.kind == TRunResult::Exited && result.exitCode == 0;
     if (!ok)
-        m_failures.push_back({m_input, result, m_lastLine});
-    m_lastLine.clear();
+        file.state = TFileState::Failed;
+    else
+        file.state = file.log.WarningCount() > 0 ? TFileState::DoneWithWarnings : TFileState::Done;
+    return file.state;
+}
+
+void TBatchReport::FinishStopped()
+{
+    m_stopped = true;
+    if (!m_running)
+        return;
+    FileRecord& file = m_files[*std::exchange(m_running, std::nullopt)];
+    file.state = TFileState::Stopped;
+    file.result = {TRunResult::Stopped, -1, 0, 0};
+}
+
+void TBatchReport::NotReached(const QString& inputPath)
+{
+    m_stopped = true;
+    FileRecord file;
+    file.input = inputPath;
+    file.state = TFileState::Stopped;
+    file.result = {TRunResult::Stopped, -1, 0, 0};
+    file.ran = false;
+    m_files.push_back(std::move(file));
+}
+
+int TBatchReport::Count(TFileState state) const
+{
+    return int(std::count_if(m_files.begin(), m_files.end(), [&](const FileRecord& f) { return f.state == state; }));
+}
+
+TBatchReport::Outcome TBatchReport::Result() const
+{
+    if (m_stopped)
+        return Outcome::Stopped;
+    if (Failures() > 0)
+        return Outcome::Errors;
+    if (Count(TFileState::DoneWithWarnings) > 0)
+        return Outcome::Warnings;
+    return Outcome::Success;
 }
 
 QString DescribeRunEnd(const TRunResult& result)
@@ -51,19 +95,75 @@ QString DescribeRunEnd(const TRunResult& result)
 
 QString TBatchReport::ClosingMessage() const
 {
-    if (m_failures.empty())
-        return SuccessMessage;
-    QString text = QStringLiteral("Encoding finished with errors: %1 of %2 files failed.\n")
-                       .arg(m_failures.size())
-                       .arg(m_files);
-    const int listed = std::min<int>(MaxListed, int(m_failures.size()));
-    for (int i = 0; i < listed; ++i) {
-        const Failure& f = m_failures[size_t(i)];
-        text += QStringLiteral("\n%1: %2").arg(f.input, DescribeRunEnd(f.result));
-        if (!f.lastLine.isEmpty())
-            text += QStringLiteral("\n    %1").arg(FromAnsi(f.lastLine.left(300)));
+    switch (Result()) {
+    case Outcome::Success: return SuccessMessage;
+    case Outcome::Warnings: return WarningsMessage();
+    case Outcome::Errors: return ErrorsMessage();
+    case Outcome::Stopped: return StoppedMessage();
     }
-    if (int(m_failures.size()) > listed)
-        text += QStringLiteral("\nand %1 more").arg(int(m_failures.size()) - listed);
+    return SuccessMessage;
+}
+
+QString TBatchReport::ErrorsMessage() const
+{
+    QString text = QStringLiteral("Encoding finished with errors: %1 of %2 files failed.\n").arg(Failures()).arg(Files());
+    int listed = 0;
+    for (const FileRecord& f : m_files) {
+        if (f.state != TFileState::Failed || listed++ >= MaxListed)
+            continue;
+        text += QStringLiteral("\n%1: %2").arg(f.input, DescribeRunEnd(f.result));
+        if (!f.log.LastLine().isEmpty())
+            text += QStringLiteral("\n    %1").arg(FromAnsi(f.log.LastLine().left(300)));
+    }
+    if (listed > MaxListed)
+        text += QStringLiteral("\nand %1 more").arg(listed - MaxListed);
+    return text;
+}
+
+QString TBatchReport::WarningsMessage() const
+{
+    QString text = WarningsHeadline + u'\n';
+    int listed = 0;
+    for (const FileRecord& f : m_files) {
+        if (f.state != TFileState::DoneWithWarnings || listed++ >= MaxListed)
+            continue;
+        text += QStringLiteral("\n%1:").arg(f.input);
+        const QList<QByteArray>& warnings = f.log.Warnings();
+        for (int i = 0; i < std::min<int>(MaxWarningsListed, int(warnings.size())); ++i)
+            text += QStringLiteral("\n    %1").arg(FromAnsi(warnings[i].left(300)));
+        if (f.log.WarningCount() > MaxWarningsListed)
+            text += QStringLiteral("\n    and %1 more").arg(f.log.WarningCount() - MaxWarningsListed);
+    }
+    if (listed > MaxListed)
+        text += QStringLiteral("\nand %1 more files").arg(listed - MaxListed);
+    return text;
+}
+
+QString TBatchReport::StoppedMessage() const
+{
+    const int done = Count(TFileState::Done) + Count(TFileState::DoneWithWarnings);
+    return QStringLiteral("Encoding stopped: %1 done, %2 stopped, %3 failed.")
+        .arg(done)
+        .arg(Count(TFileState::Stopped))
+        .arg(Failures());
+}
+
+QString TBatchReport::Details() const
+{
+    QString text;
+    for (const FileRecord& f : m_files) {
+        if (!text.isEmpty())
+            text += u'\n';
+        QString end = FileStateDescription(f.state);
+        if (f.state == TFileState::Failed)
+            end += QStringLiteral(", ") + DescribeRunEnd(f.result);
+        else if (!f.ran)
+            end = QStringLiteral("Not started");
+        text += QStringLiteral("== %1 (%2)\n").arg(f.input, end);
+        if (f.log.LinesLeftOut() > 0)
+            text += QStringLiteral("[%1 earlier lines left out]\n").arg(f.log.LinesLeftOut());
+        for (const QByteArray& line : f.log.Lines())
+            text += FromAnsi(line) + u'\n';
+    }
     return text;
 }

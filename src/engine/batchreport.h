@@ -1,41 +1,64 @@
 #pragma once
 #include "engine/doscommand.h"
+#include "engine/filestate.h"
+#include "engine/runlog.h"
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 #include <vector>
 
-// What the runs of one batch gave, so that the closing message tells the truth about them.
+// What the runs of one batch gave, so that the closing message tells the truth about them:
+// each file's end, its warnings and the last of its output.
 class TBatchReport
 {
 public:
     static inline const QString SuccessMessage = QStringLiteral("Encoding finished successfully !");
+    static inline const QString WarningsHeadline = QStringLiteral("Encoding finished with warnings");
     static constexpr int MaxListed = 10;
+    static constexpr int MaxWarningsListed = 5;
+
+    // How the batch ended, from the best to the worst.
+    enum class Outcome { Success, Warnings, Errors, Stopped };
 
     void Start();
     // A run of the encoder begins for this input.
     void Begin(const QString& inputPath);
     // A whole line the encoder printed that is not a progress report.
     void NoteLine(const QByteArray& line);
-    void Finish(const TRunResult& result);
+    // The run ended by itself; gives the file's state.
+    TFileState Finish(const TRunResult& result);
+    // The user stopped the batch: the running file (if any) and those never reached.
+    void FinishStopped();
+    void NotReached(const QString& inputPath);
 
-    int Files() const { return m_files; }
-    int Failures() const { return int(m_failures.size()); }
-    bool Succeeded() const { return m_failures.empty(); }
+    int Files() const { return int(m_files.size()); }
+    int Failures() const { return Count(TFileState::Failed); }
+    int Count(TFileState state) const;
+    bool Succeeded() const { return Failures() == 0 && !m_stopped; }
+    Outcome Result() const;
     QString ClosingMessage() const;
+    // Each file's encoder output, for the closing message's details; empty for a batch
+    // without files.
+    QString Details() const;
 
 private:
-    struct Failure
+    struct FileRecord
     {
         QString input;
+        TFileState state = TFileState::Running;
         TRunResult result;
-        QByteArray lastLine;
+        TRunLog log;
+        bool ran = true;
     };
 
-    QString m_input;
-    QByteArray m_lastLine;
-    int m_files = 0;
-    std::vector<Failure> m_failures;
+    QString ErrorsMessage() const;
+    QString WarningsMessage() const;
+    QString StoppedMessage() const;
+
+    std::vector<FileRecord> m_files;
+    std::optional<size_t> m_running; // the record of the run under way
+    bool m_stopped = false;
 };
 
 // How a failed run ended, in words: "exit code 3", "killed by signal 9 (SIGKILL)", ...

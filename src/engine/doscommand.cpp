@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QMetaObject>
+#include <QTimer>
 #include <algorithm>
 
 struct TDosCommand::Run
@@ -130,6 +131,20 @@ void TDosCommand::Stop()
     ReleaseProcess(*run, true);
     Post({Event::StopEnd, run, {}, {}});
     DrainSoon();
+}
+
+bool TDosCommand::Terminate(int graceMs)
+{
+    QProcess* process = current_ ? current_->process : nullptr;
+    if (!process || process->state() == QProcess::NotRunning)
+        return false;
+    process->terminate();
+    // The timer goes with the process: a run already let go needs no kill from here.
+    QTimer::singleShot(graceMs, process, [process] {
+        if (process->state() != QProcess::NotRunning)
+            process->kill();
+    });
+    return true;
 }
 
 void TDosCommand::OnReadyRead(const std::shared_ptr<Run>& run)

@@ -70,6 +70,10 @@ public:
     // Forgets the current run and kills its child; its Terminated (kind Stopped) follows later.
     // A run whose Terminated is being raised right now is only forgotten.
     void Stop();
+    // Asks the current run's child to end (SIGTERM) and kills it if it still runs after
+    // graceMs. The run stays current: its output and its Terminated (with however the child
+    // ended) follow as usual, once the child is gone. False when no child was running.
+    bool Terminate(int graceMs);
     // Forgets the current run and raises no further event; asks every child still running to
     // end (SIGTERM), so that it can clean up after itself, and kills the ones that have not
     // ended after ShutdownGraceMs. Returns when all have ended.

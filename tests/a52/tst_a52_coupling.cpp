@@ -151,7 +151,7 @@ private slots:
         std::vector<float> cpl(256, 0.5f);
         FormCouplingChannel(layout, ptrs, cpl);
         QCOMPARE(cpl[layout.StartBin() - 1], 0.5f);  // bins below are not the coupling channel's
-        QCOMPARE(cpl[layout.StartBin()], (ch[0][layout.StartBin()] + ch[1][layout.StartBin()] + ch[2][layout.StartBin()]) / 3);
+        QCOMPARE(cpl[layout.StartBin()], ch[0][layout.StartBin()] + ch[1][layout.StartBin()] + ch[2][layout.StartBin()]);
 
         CplBandValues cplE;
         CouplingBandEnergies(layout, cpl, cplE);
@@ -169,6 +169,23 @@ private slots:
                          qPrintable(QString("band %1: %2 dB off").arg(b).arg(10 * std::log10(got / want))));
             }
         }
+    }
+
+    void loudSumsScaledIntoRange() {
+        // Quiet channels add up unscaled; loud ones in phase are scaled so the sum stays below 1.
+        const auto layout = *ChooseCouplingLayout(7, 192, 0, 253);
+        std::vector<std::vector<float>> quiet(10, std::vector<float>(256, 0.05f)), loud(10, std::vector<float>(256, 0.05f));
+        loud[7][200] = 0.9f;
+        loud[8][200] = 0.8f;
+        loud[9][200] = -0.2f;
+        std::vector<const float*> q, l;
+        for (int i = 0; i < 10; ++i) q.push_back(quiet[i].data()), l.push_back(loud[i].data());
+        QCOMPARE(CouplingScale(layout, q, 5), 1.0f);
+        const float scale = CouplingScale(layout, l, 5);
+        QVERIFY(scale < 1.0f);
+        std::vector<float> cpl(256);
+        FormCouplingChannel(layout, std::span(l).subspan(5, 5), cpl, scale);
+        QVERIFY(std::abs(cpl[200]) < 1.0f && std::abs(cpl[200]) > 0.95f);
     }
 
     void coordinatesResentWhenTheBalanceMoves() {

@@ -349,16 +349,35 @@ private slots:
         QCOMPARE(names, encoded);
     }
 
-    void clearingDuringABatchEndsItAfterTheRunningFile()
+    void clearingDuringABatchAsksFirst_data()
     {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("declined: the batch goes on") << false;
+        QTest::newRow("confirmed: the batch stops and the list empties") << true;
+    }
+
+    void clearingDuringABatchAsksFirst()
+    {
+        QFETCH(bool, confirmed);
         script("pause 600\noutput AC3\n");
         addEntries({input("a.wav"), input("b.wav")});
+        dialogs.confirmAnswers = {confirmed};
         encode();
         QTRY_COMPARE(runs().size(), 1);
         QTest::mouseClick(form->findChild<QPushButton*>("btClear"), Qt::LeftButton);
+        QCOMPARE(dialogs.questions.size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(finished(), 10000);
-        QCOMPARE(runs().size(), 1);
-        QCOMPARE(dialogs.messages[0].text, QStringLiteral("Encoding finished successfully !"));
+        if (confirmed) {
+            QCOMPARE(runs().size(), 1);
+            QCOMPARE(list->count(), 0);
+            QCOMPARE(dialogs.messages[0].text, QStringLiteral("Encoding stopped: 0 done, 2 stopped, 0 failed."));
+            QVERIFY(!QFile::exists(outDir + "a.ac3"));
+            QVERIFY(!form->findChild<QPushButton*>("btEncode")->isEnabled());
+        } else {
+            QCOMPARE(runs().size(), 2);
+            QCOMPARE(list->count(), 2);
+            QCOMPARE(dialogs.messages[0].text, QStringLiteral("Encoding finished successfully !"));
+        }
     }
 
     void encodePressedDuringABatchIsIgnored()

@@ -21,7 +21,7 @@ private slots:
         report.Start();
         for (const char* input : {"/in/a.wav", "/in/b.wav"}) {
             report.Begin(input);
-            report.NoteLine("warning: something harmless");
+            report.NoteLine("encoded 1536 frames");
             report.Finish(Exited(0));
         }
         QVERIFY(report.Succeeded());
@@ -84,6 +84,37 @@ private slots:
         QVERIFY(text.contains("/in/9.wav: exit code 1"));
         QVERIFY(!text.contains("/in/10.wav"));
         QVERIFY(text.endsWith("\nand 3 more"));
+    }
+
+    void manyWarningsAreCutInTheMessageButCounted()
+    {
+        TBatchReport report;
+        report.Start();
+        report.Begin("/in/a.wav");
+        for (int i = 1; i <= 8; ++i)
+            report.NoteLine("warning: number " + QByteArray::number(i));
+        report.NoteLine("Warning: not ours, the marker is lower case");
+        QCOMPARE(report.Finish(Exited(0)), TFileState::DoneWithWarnings);
+        const QString text = report.ClosingMessage();
+        QVERIFY2(text.startsWith("Encoding finished with warnings\n\n/in/a.wav:\n    warning: number 1\n"), qPrintable(text));
+        QVERIFY(text.contains("warning: number 5\n    and 3 more"));
+        QVERIFY(!text.contains("number 6"));
+        QVERIFY(!text.contains("not ours"));
+    }
+
+    void aFailureOutweighsWarnings()
+    {
+        TBatchReport report;
+        report.Start();
+        report.Begin("/in/a.wav");
+        report.NoteLine("warning: clipping");
+        QCOMPARE(report.Finish(Exited(0)), TFileState::DoneWithWarnings);
+        report.Begin("/in/b.wav");
+        report.NoteLine("warning: clipping");
+        QCOMPARE(report.Finish(Exited(1)), TFileState::Failed);
+        QCOMPARE(report.Result(), TBatchReport::Outcome::Errors);
+        QVERIFY(report.ClosingMessage().startsWith("Encoding finished with errors: 1 of 2 files failed."));
+        QVERIFY(report.Details().contains("== /in/b.wav (Failed, exit code 1)\nwarning: clipping\n"));
     }
 
     void startForgetsTheLastBatch()

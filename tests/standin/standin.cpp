@@ -18,6 +18,9 @@
 //   output [TEXT]    write TEXT (default nothing) to the output file, the last argument
 //   stdin            read standard input to its end
 //   ignore SIGNAL    ignore SIGNAL from now on (SIGNAL: a number or TERM, INT, HUP, ...)
+//   record SIGNAL [carry-on]  from now on, SIGNAL appends "PID SIGNAL\n" to the file named by
+//                    ZARVO_STANDIN_SIGNALS, then ends the process as SIGNAL would (carry-on:
+//                    the process goes on as if nothing happened)
 //   crash SIGNAL     end by SIGNAL (SEGV, ABRT, KILL, ...), without a core file
 //   hang             wait until a signal ends the process
 //   exit CODE        exit with CODE; the end of the script exits with 0
@@ -147,6 +150,46 @@ void SleepMs(long long ms)
     timespec ts{time_t(ms / 1000), long(ms % 1000) * 1000000L};
     while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
     }
+}
+
+// What a recorded signal writes; prepared before the handler runs, which may only write.
+struct SignalRecord
+{
+    int fd = -1;
+    bool carryOn = false;
+    char text[64] = {};
+    size_t size = 0;
+};
+SignalRecord signalRecords[65];
+
+void OnRecordedSignal(int sig)
+{
+    const SignalRecord& r = signalRecords[sig];
+    if (r.fd >= 0 && ::write(r.fd, r.text, r.size) < 0) {
+    }
+    if (r.carryOn)
+        return;
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void RecordSignal(const std::string& how)
+{
+    const size_t space = how.find(' ');
+    const int sig = ReadSignal(how.substr(0, space));
+    if (sig <= 0 || sig >= 65)
+        Fail("bad signal: " + how);
+    const char* path = std::getenv("ZARVO_STANDIN_SIGNALS");
+    SignalRecord& r = signalRecords[sig];
+    r.carryOn = space != std::string::npos && how.substr(space + 1) == "carry-on";
+    if (path && *path)
+        r.fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int n = std::snprintf(r.text, sizeof r.text, "%d %d\n", int(getpid()), sig);
+    r.size = n > 0 ? size_t(n) : 0;
+    struct sigaction action = {};
+    action.sa_handler = OnRecordedSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(sig, &action, nullptr);
 }
 
 // One record per run: "run PID\n", "cwd LEN BYTES\n", "arg LEN BYTES\n" per argument, "end\n".
@@ -302,6 +345,8 @@ void Run(const std::vector<std::string>& commands, int argc, char** argv)
             }
         } else if (verb == "ignore")
             std::signal(ReadSignal(rest), SIG_IGN);
+        else if (verb == "record")
+            RecordSignal(rest);
         else if (verb == "crash") {
             const int sig = ReadSignal(rest);
             rlimit none{0, 0};

@@ -15,6 +15,7 @@ public:
         QMessageBox::Icon icon;
         QString caption;
         QString text;
+        QString details; // empty for a message without "Show Details…"
     };
 
     struct State
@@ -22,7 +23,12 @@ public:
         std::deque<std::optional<QStringList>> openAnswers;
         QList<Shown> messages;
         QStringList filters;
+        QStringList openFolders; // the folder each file-open dialog was to show first
         std::function<void(const Shown&)> onMessage;
+        // Answers to questions in turn; an unscripted question is answered No.
+        std::deque<bool> confirmAnswers;
+        QStringList questions;
+        std::function<void(const QString&)> onQuestion;
     };
 
     explicit FakeDialogs(State& state) : m_state(state) {}
@@ -30,6 +36,7 @@ public:
     std::optional<QStringList> OpenFiles(QWidget*, const QString& filter) override
     {
         m_state.filters << filter;
+        m_state.openFolders << m_openFolder;
         std::optional<QStringList> answer;
         if (!m_state.openAnswers.empty()) {
             answer.swap(m_state.openAnswers.front());
@@ -40,9 +47,21 @@ public:
 
     void Message(QWidget*, QMessageBox::Icon icon, const QString& caption, const QString& text) override
     {
-        m_state.messages.append({icon, caption, text});
+        m_state.messages.append({icon, caption, text, TakeDetails()});
         if (m_state.onMessage)
             m_state.onMessage(m_state.messages.back());
+    }
+
+    bool Confirm(QWidget*, const QString&, const QString& text) override
+    {
+        m_state.questions << text;
+        if (m_state.onQuestion)
+            m_state.onQuestion(text);
+        if (m_state.confirmAnswers.empty())
+            return false;
+        const bool answer = m_state.confirmAnswers.front();
+        m_state.confirmAnswers.pop_front();
+        return answer;
     }
 
 private:

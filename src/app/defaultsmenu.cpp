@@ -1,0 +1,32 @@
+#include "app/defaultsmenu.h"
+
+#include <QComboBox>
+#include <QMenu>
+#include <QTabWidget>
+
+TDefaultsMenu::TDefaultsMenu(QTabWidget* pages, std::function<void()> restoreDefaults)
+    : QObject(pages), m_restoreDefaults(std::move(restoreDefaults))
+{
+    // A right click on a label, a group box or a box travels up to its page; a pick list keeps
+    // the click to itself, so it offers the menu too.
+    const auto offerMenu = [this](QWidget* widget) {
+        widget->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(widget, &QWidget::customContextMenuRequested, this,
+                [this, widget](const QPoint& pos) { ShowAt(widget, pos); });
+    };
+    for (int i = 0; i < pages->count(); ++i) {
+        offerMenu(pages->widget(i));
+        for (QComboBox* list : pages->widget(i)->findChildren<QComboBox*>())
+            if (!list->isEditable())
+                offerMenu(list);
+    }
+}
+
+void TDefaultsMenu::ShowAt(QWidget* widget, const QPoint& pos)
+{
+    auto* menu = new QMenu(widget);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QStringLiteral("DefaultsMenu"));
+    menu->addAction(Caption, this, [this] { m_restoreDefaults(); });
+    menu->popup(widget->mapToGlobal(pos));
+}

@@ -1,0 +1,23 @@
+#pragma once
+#include <QObject>
+#include <functional>
+
+class QTabWidget;
+class QWidget;
+
+// The context menu of the option pages, whose one entry, "Восстановить значения по умолчанию",
+// puts every option back to its default. Fields with a menu of their own keep it.
+class TDefaultsMenu : public QObject
+{
+    Q_OBJECT
+
+public:
+    static inline const QString Caption = QStringLiteral("Восстановить значения по умолчанию");
+
+    TDefaultsMenu(QTabWidget* pages, std::function<void()> restoreDefaults);
+
+private:
+    void ShowAt(QWidget* widget, const QPoint& pos);
+
+    std::function<void()> m_restoreDefaults;
+};

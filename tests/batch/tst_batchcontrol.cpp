@@ -1,0 +1,192 @@
+#include "batchfixture.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+namespace {
+
+const QString Caption = QStringLiteral("ZarvoGUI 1.4");
+const QString EncodeCaption = QString::fromUtf8("&Кодировать");
+const QString StopCaption = QString::fromUtf8("О&становить");
+
+} // namespace
+
+class TestBatchControl : public QObject
+{
+    Q_OBJECT
+
+private:
+    BatchFixture f;
+
+    void stopWith(const QString& trigger)
+    {
+        if (trigger == "Esc")
+            QTest::keyClick(f.form.get(), Qt::Key_Escape);
+        else
+            f.Encode();
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(f.Prepare()); }
+    void init() { QVERIFY(f.OpenWindow()); }
+    void cleanup() { f.form.reset(); }
+
+    void stopInTheMiddleOfAFile_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QByteArray>("onTerm");
+        QTest::addColumn<bool>("killedAfterGrace");
+        QTest::newRow("button, encoder ends on SIGTERM") << "button" << QByteArray("record TERM") << false;
+        QTest::newRow("Esc, encoder ends on SIGTERM") << "Esc" << QByteArray("record TERM") << false;
+        QTest::newRow("encoder ignoring SIGTERM is killed after 2 s")
+            << "button" << QByteArray("record TERM carry-on") << true;
+    }
+
+    void stopInTheMiddleOfAFile()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(QByteArray, onTerm);
+        QFETCH(bool, killedAfterGrace);
+        f.Script("[b.wav]\n" + onTerm + "\noutput PARTIAL\nprint progress: 40%\\r\\n\nhang\n[*]\noutput AC3\n");
+        f.AddEntries({"a.wav", "b.wav", "c.wav"});
+        f.dialogs.confirmAnswers = {true};
+        f.Encode();
+        QCOMPARE(f.EncodeButton()->text(), StopCaption);
+
+        // During the batch: the title counts files and the running file's percentage.
+        QTRY_COMPARE_WITH_TIMEOUT(f.form->windowTitle(), QString::fromUtf8("ZarvoGUI 1.4 — 2/3 · 40%"), 10000);
+        QCOMPARE(f.States(), (QStringList{"Done", "Encoding", "Waiting"}));
+        QVERIFY(QFile::exists(f.outDir + "b.ac3"));
+
+        QElapsedTimer stopping;
+        stopping.start();
+        stopWith(trigger);
+        QCOMPARE(f.dialogs.questions.size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(f.Finished(), 10000);
+        if (killedAfterGrace)
+            QVERIFY2(stopping.elapsed() >= 1900, qPrintable(QString::number(stopping.elapsed())));
+
+        // The encoder was asked to end, its partial output is gone, nothing ran after it.
+        const QList<StandinRun> runs = f.Runs();
+        QCOMPARE(runs.size(), 2);
+        QCOMPARE(f.RecordedSignals(), QStringList{QStringLiteral("%1 15").arg(runs[1].pid)});
+        QVERIFY(QFile::exists(f.outDir + "a.ac3"));
+        QVERIFY(!QFile::exists(f.outDir + "b.ac3"));
+        QVERIFY(!QFile::exists(f.outDir + "c.ac3"));
+
+        const FakeDialogs::Shown& shown = f.dialogs.messages[0];
+        QCOMPARE(shown.text, QStringLiteral("Encoding stopped: 1 done, 2 stopped, 0 failed."));
+        QCOMPARE(shown.icon, QMessageBox::Information);
+        QVERIFY2(shown.details.contains(f.tmp.path() + "/in/b.wav (Stopped)"), qPrintable(shown.details));
+        QCOMPARE(f.States(), (QStringList{"Done", "Stopped", "Stopped"}));
+        QCOMPARE(f.form->windowTitle(), Caption);
+        QCOMPARE(f.EncodeButton()->text(), EncodeCaption);
+        QVERIFY(f.EncodeButton()->isEnabled());
+    }
+
+    void declinedStopLetsTheBatchGoOn()
+    {
+        f.Script("pause 600\noutput AC3\n");
+        f.AddEntries({"a.wav", "b.wav"});
+        f.dialogs.confirmAnswers = {false};
+        f.Encode();
+        QTRY_COMPARE(f.Runs().size(), 1);
+        QTest::keyClick(f.form.get(), Qt::Key_Escape);
+        QCOMPARE(f.dialogs.questions.size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(f.Finished(), 10000);
+        QCOMPARE(f.Runs().size(), 2);
+        QVERIFY(f.RecordedSignals().isEmpty());
+        QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Encoding finished successfully !"));
+        QCOMPARE(f.States(), (QStringList{"Done", "Done"}));
+    }
+
+    void escapeOutsideABatchAsksNothing()
+    {
+        f.AddEntries({"a.wav"});
+        QTest::keyClick(f.form.get(), Qt::Key_Escape);
+        QVERIFY(f.dialogs.questions.isEmpty());
+        QCOMPARE(f.EncodeButton()->text(), EncodeCaption);
+    }
+
+    void everyFileShowsHowItEnded()
+    {
+        f.Script("[warn.wav]\nprint warning: clipping in channel 2\\n\noutput AC3\n"
+                 "[fail.wav]\neprint error: not a WAV file\\n\nexit 2\n"
+                 "[crash.wav]\ncrash SEGV\n"
+                 "[stop.wav]\nrecord TERM\nprint progress: 10%\\n\nhang\n"
+                 "[*]\noutput AC3\n");
+        f.AddEntries({"ok.wav", "warn.wav", "fail.wav", "crash.wav", "stop.wav", "later.wav"});
+        // No entry has a state before its first batch.
+        QCOMPARE(f.States(), QStringList(6, QString()));
+        f.dialogs.confirmAnswers = {true};
+        f.Encode();
+        QTRY_COMPARE_WITH_TIMEOUT(f.form->windowTitle(), QString::fromUtf8("ZarvoGUI 1.4 — 5/6 · 10%"), 10000);
+        f.list->addItem(f.Input("added.wav")); // joins the batch, waiting
+        QCOMPARE(f.States().last(), QStringLiteral("Waiting"));
+        f.Encode();
+        QTRY_VERIFY_WITH_TIMEOUT(f.Finished(), 10000);
+        QCOMPARE(f.States(), (QStringList{"Done", "Done with warnings", "Failed", "Failed", "Stopped", "Stopped",
+                                          "Stopped"}));
+        QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Encoding stopped: 2 done, 3 stopped, 2 failed."));
+        for (int i = 0; i < f.list->count(); ++i) {
+            QVERIFY(!f.list->item(i)->icon().isNull());
+            QVERIFY(f.list->item(i)->text().startsWith(f.tmp.path() + "/in/")); // the text stays the path
+        }
+
+        // A new batch starts every entry afresh.
+        f.Script("pause 300\noutput AC3\n");
+        f.dialogs.messages.clear();
+        f.Encode();
+        QTRY_COMPARE(f.States().mid(1), QStringList(6, QStringLiteral("Waiting")));
+        QTRY_VERIFY_WITH_TIMEOUT(f.Finished(), 20000);
+        QCOMPARE(f.States(), QStringList(7, QStringLiteral("Done")));
+    }
+
+    void warningsAndTheirDetails()
+    {
+        QByteArray many;
+        for (int i = 1; i <= 250; ++i)
+            many += "print line " + QByteArray::number(i) + "\\n\n";
+        f.Script("[a.wav]\nprint reading a.wav\\n\nprint progress: 50%\\r\n"
+                 "print warning: clipping in channel 2\\n\nprint progress: 100%\\r\\n\n"
+                 "print warning: dialogue level guessed\\n\noutput AC3\n"
+                 "[many.wav]\n" + many + "print warning: last one\\n\noutput AC3\n"
+                 "[*]\nprint all fine\\n\noutput AC3\n");
+        f.AddEntries({"a.wav", "clean.wav", "many.wav"});
+        f.Encode();
+        QTRY_VERIFY_WITH_TIMEOUT(f.Finished(), 10000);
+        const FakeDialogs::Shown& shown = f.dialogs.messages[0];
+        const QString in = f.tmp.path() + "/in/";
+        QCOMPARE(shown.icon, QMessageBox::Warning);
+        QCOMPARE(shown.text, "Encoding finished with warnings\n"
+                             "\n" + in + "a.wav:\n    warning: clipping in channel 2\n    warning: dialogue level guessed"
+                             "\n" + in + "many.wav:\n    warning: last one");
+        QCOMPARE(f.States(), (QStringList{"Done with warnings", "Done", "Done with warnings"}));
+
+        // Details: every file's output, progress reports left out, the last 200 lines of each.
+        const QString& details = shown.details;
+        QVERIFY2(details.startsWith("== " + in + "a.wav (Done with warnings)\nreading a.wav\n"
+                                    "warning: clipping in channel 2\nwarning: dialogue level guessed\n"
+                                    "\n== " + in + "clean.wav (Done)\nall fine\n"),
+                 qPrintable(details));
+        QVERIFY(!details.contains("progress:"));
+        QVERIFY2(details.contains("== " + in + "many.wav (Done with warnings)\n[51 earlier lines left out]\nline 52\n"),
+                 qPrintable(details.right(400)));
+        QVERIFY(details.endsWith("line 250\nwarning: last one\n"));
+    }
+
+    void cleanBatchKeepsThePlainMessage()
+    {
+        f.Script("print progress: 100%\\r\\nencoded\\n\noutput AC3\n");
+        f.AddEntries({"a.wav"});
+        f.Encode();
+        QTRY_VERIFY_WITH_TIMEOUT(f.Finished(), 10000);
+        QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Encoding finished successfully !"));
+        QCOMPARE(f.dialogs.messages[0].icon, QMessageBox::NoIcon);
+        QCOMPARE(f.dialogs.messages[0].details, QString());
+        QCOMPARE(f.form->windowTitle(), Caption);
+    }
+};
+
+QTEST_MAIN(TestBatchControl)
+#include "tst_batchcontrol.moc"
