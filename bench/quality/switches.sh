@@ -85,7 +85,8 @@ best() { # switches... -> best wall time in seconds
   local best=999 t
   for _ in 1 2 3; do
     rm -f "$work/t.ac3"
-    t="$( { /usr/bin/time -f '%e' "$zarvo" -threads 1 -b 192 "$@" "$work/long.wav" "$work/t.ac3" >/dev/null 2>/dev/null; } 2>&1 )"
+    /usr/bin/time -f '%e' -o "$work/time" "$zarvo" -threads 1 -b 192 "$@" "$work/long.wav" "$work/t.ac3" >/dev/null 2>&1
+    t="$(cat "$work/time")"
     best="$(awk -v a="$best" -v b="$t" 'BEGIN{print (b < a) ? b : a}')"
   done
   echo "$best"
