@@ -86,6 +86,31 @@ bool Ac3Encoder::EncodeWithCore(AVFrame* frame, const PacketSink& sink)
     return sink(bytes);
 }
 
+bool Ac3Encoder::Prime(AVFrame* frame)
+{
+    if (!core_)   // libavcodec's packet of the frame is dropped
+        return Encode(frame, [](std::span<const std::uint8_t>) { return true; });
+    std::array<std::span<const float>, a52::kMaxChannels> channels;
+    const int count = core_->Channels();
+    for (int c = 0; c < count; ++c)
+        channels[std::size_t(c)] = {reinterpret_cast<const float*>(frame->extended_data[order_[std::size_t(c)]]),
+                                    std::size_t(frame->nb_samples)};
+    core_->Prime(std::span(channels).first(std::size_t(count)));
+    return true;
+}
+
+int Ac3Encoder::PrimingFrames(const Ac3Settings& settings)
+{
+    if (!settings.useCore)
+        return 1;
+    return a52::Encoder(settings.core).PrimingFrames();
+}
+
+bool Ac3Encoder::VariableFrameSize(const Ac3Settings& settings)
+{
+    return settings.useCore && settings.core.quality.has_value();
+}
+
 bool Ac3Encoder::EncodeWithLibavcodec(AVFrame* frame, const PacketSink& sink)
 {
     int rc = avcodec_send_frame(context_.get(), frame);

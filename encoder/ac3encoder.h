@@ -22,6 +22,12 @@ public:
     // receives the sync frame it yields.
     using PacketSink = std::function<bool(std::span<const std::uint8_t>)>;
     bool Encode(AVFrame* frame, const PacketSink& sink);
+    // Takes a frame before a run's first one without output (see PrimingFrames).
+    bool Prime(AVFrame* frame);
+    // Frames a run that starts at frame F must feed to Prime() from F - this on.
+    static int PrimingFrames(const Ac3Settings& settings);
+    // Frames do not all have the same size: offsets are known only once written.
+    static bool VariableFrameSize(const Ac3Settings& settings);
 
     // Bytes of the output before frame `frame`.
     static std::int64_t StreamOffset(const Ac3Settings& settings, std::int64_t frame);

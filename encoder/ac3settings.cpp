@@ -35,6 +35,11 @@ a52::EncoderSettings CoreSettings(const EncoderOptions& o, const ChannelChoice& 
     s.lfe = channels.lfe;
     s.bandwidthCode = o.bandwidthCode >= 0 ? o.bandwidthCode : -1;
     s.rematrixing = o.rematrixing;
+    s.drcProfile = o.drcProfile;
+    s.blockSwitching = o.blockSwitching;
+    s.fastBitAllocation = o.fastBitAllocation;
+    s.variableBandwidth = o.bandwidthCode == -2;
+    s.quality = o.vbrQuality;
     a52::Bsi& b = s.bsi;
     b.dialnorm = o.dialnorm ? std::max(1, *o.dialnorm) : 31;
     b.dialnorm2 = b.dialnorm;
@@ -79,12 +84,20 @@ Ac3Settings MakeAc3Settings(const EncoderOptions& o, const ChannelChoice& channe
     s.sampleRate = sampleRate;
     s.channelMask = channels.mask;
     s.bitRate = std::int64_t(o.bitRateKbps) * 1000;
+    // Until the core is the only encoder, ZARVO_AC3_ENCODER=libavcodec brings back the old one.
+    const char* chosen = std::getenv("ZARVO_AC3_ENCODER");
+    s.useCore = !(chosen && std::strcmp(chosen, "libavcodec") == 0);
     if (o.vbrQuality) {
+        // The core's nominal rate only sets the bandwidth; frames take the size they need.
         const int kbps = BitRateForQuality(FullBandwidthChannels(channels.acmod));
         s.bitRate = kbps * 1000;
-        s.warnings.push_back("variable bit rate (-q " + std::to_string(*o.vbrQuality) +
-                             ") is not available: encoding at a constant " + std::to_string(kbps) + " kbit/s");
+        if (!s.useCore)
+            s.warnings.push_back("variable bit rate (-q " + std::to_string(*o.vbrQuality) +
+                                 ") is not available: encoding at a constant " + std::to_string(kbps) + " kbit/s");
     }
+    if (!s.useCore)
+        for (std::string& warning : CoreOnlyWarnings(o))
+            s.warnings.push_back(std::move(warning));
     if (o.bandwidthCode >= 0)
         s.cutoffHz = CutoffForBandwidthCode(o.bandwidthCode, sampleRate);
 
@@ -121,8 +134,5 @@ Ac3Settings MakeAc3Settings(const EncoderOptions& o, const ChannelChoice& channe
     }
     std::vector<std::string> repeated; // the same warnings again: say them once
     s.core = CoreSettings(o, channels, sampleRate, int(s.bitRate / 1000), repeated);
-    // Until the core is the only encoder, ZARVO_AC3_ENCODER=libavcodec brings back the old one.
-    const char* chosen = std::getenv("ZARVO_AC3_ENCODER");
-    s.useCore = !(chosen && std::strcmp(chosen, "libavcodec") == 0);
     return s;
 }

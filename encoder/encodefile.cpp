@@ -149,9 +149,16 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
     progress.Complete();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const double audio = double(in.samples) / in.sampleRate;
-    std::printf("done: %lld frames, %.3f s of audio in %.3f s (%.1fx realtime) on %d thread%s\n",
+    std::string meanRate;
+    if (Ac3Encoder::VariableFrameSize(settings) && done.load() > 0) {
+        const double kbps = 8.0 * double(outcome.bytes) * rate / (double(done.load()) * kFrameSamples) / 1000.0;
+        char text[64];
+        std::snprintf(text, sizeof text, ", mean bit rate %.1f kbit/s", kbps);
+        meanRate = text;
+    }
+    std::printf("done: %lld frames, %.3f s of audio in %.3f s (%.1fx realtime) on %d thread%s%s\n",
                 static_cast<long long>(done.load()), audio, seconds, seconds > 0 ? audio / seconds : 0.0,
-                outcome.runs, outcome.runs == 1 ? "" : "s");
+                outcome.runs, outcome.runs == 1 ? "" : "s", meanRate.c_str());
     std::fflush(stdout);
     return kExitOk;
 }

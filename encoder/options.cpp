@@ -130,14 +130,20 @@ int BitRateForQuality(int fullBandwidthChannels)
 
 std::vector<std::string> SwitchWarnings(const EncoderOptions& o)
 {
+    std::vector<std::string> warnings;
+    if (o.dialnorm == 0)
+        warnings.push_back("dialogue level 0 is reserved in AC-3: writing -1 dB");
+    return warnings;
+}
+
+std::vector<std::string> CoreOnlyWarnings(const EncoderOptions& o)
+{
     static const std::array<const char*, 5> drcNames = {"music light", "music standard", "film light",
                                                         "film standard", "speech"};
     std::vector<std::string> warnings;
     if (o.drcProfile < 5)
         warnings.push_back("dynamic range compression profile " + std::to_string(o.drcProfile) + " (" +
                            drcNames[o.drcProfile] + ") is not available: no compression data is written");
-    if (o.dialnorm == 0)
-        warnings.push_back("dialogue level 0 is reserved in AC-3: writing -1 dB");
     if (o.fastBitAllocation)
         warnings.push_back("fast bit allocation is not available: the exact allocation is used");
     if (o.bandwidthCode == -2)
@@ -159,16 +165,25 @@ fields read them (decimal, or hex after $, x or 0x).
 
   -b N          bit rate in kbit/s: 32 40 48 56 64 80 96 112 128 160 192 224
                 256 320 384 448 512 576 640 (default 384)
-  -q N          variable bit rate quality 1..1023: not available in AC-3 here;
-                encodes at 384 kbit/s (448 above two main channels), with a warning
-  -dynrng N     compression profile 0..4 (not available: warning), 5 none (default)
+  -q N          variable bit rate at constant quality 1..1023 (replaces -b): N
+                sets the SNR offset every frame reaches (csnroffst * 16 +
+                fsnroffst = N * 11/16; a step of N is about 0.13 dB); each frame
+                takes the smallest size that does, up to 640 kbit/s. The
+                closing line gives the mean bit rate
+  -dynrng N     dynamic range control: gain words in every block (and the
+                heavier RF-mode word) from the programme's level against the
+                dialogue level: 0 music light, 1 music standard, 2 film light,
+                3 film standard, 4 speech; 5 none (default). The level is
+                averaged over 100 ms and falls back at most 5 dB/s
   -dnorm N      dialogue level -N dB, 0..31 (0 is reserved: written as 1, warning)
   -cmix N       centre mix level 0 -3 dB, 1 -4.5 dB, 2 -6 dB (default 0)
   -smix N       surround mix level 0 -3 dB, 1 -6 dB, 2 -inf (default 0)
   -dsur N       Dolby Surround mode (2/0 only): 0 not indicated, 1 off, 2 on
   -m N          stereo rematrixing 0 off, 1 on (default 1)
   -w N          bandwidth code 0..60: cutoff ceil((73 + 3N) * rate / 512) Hz;
-                -1 automatic (default); -2 variable (not available: warning)
+                -1 automatic (default); -2 variable: each frame's code follows
+                the bits its material leaves (narrower in dense passages, wider
+                in sparse ones; no channel coupling)
   -acmod N      channel arrangement: 0 1+1 (two independent channels), 1 1/0,
                 2 2/0, 3 3/0, 4 2/1, 5 3/1, 6 2/2, 7 3/2. A WAV of the same
                 channel count without a mask is taken as that arrangement;
@@ -199,8 +214,10 @@ fields read them (decimal, or hex after $, x or 0x).
   -dsurexmod N    Dolby Surround EX mode (2/2, 3/2): 0 not indicated, 1 off, 2 on
   -dheadphon N    Dolby Headphone mode (2/0): 0 not indicated, 1 off, 2 on
   -adconvtyp N    A/D converter type 0 standard, 1 HDCD
-  -s N          1: block switching (not available: warning)
-  -fba N        1: fast bit allocation (not available: warning)
+  -s N          1: block switching: blocks with a sharp attack use two short
+                transforms, so less noise is heard before the attack
+  -fba N        1: fast bit allocation: a cheaper search for the SNR offsets,
+                a little quality for speed
   -h            this text
 
 Fields that mean nothing for the input's channel arrangement are accepted and

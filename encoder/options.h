@@ -8,7 +8,7 @@
 
 struct EncoderOptions {
     int bitRateKbps = 384;             // -b
-    std::optional<int> vbrQuality;     // -q: asked for, but only constant bit rate exists
+    std::optional<int> vbrQuality;     // -q: variable bit rate at this SNR index
     int drcProfile = 5;                // -dynrng: 5 = none
     std::optional<int> dialnorm;       // -dnorm, in dB below full scale (0..31)
     int stereoDownmix = 0;             // -dmixmod
@@ -58,6 +58,8 @@ bool IsAc3BitRate(int kbps);
 
 // Warnings that follow from the switches alone (the input is not needed).
 std::vector<std::string> SwitchWarnings(const EncoderOptions& options);
+// What libavcodec's encoder (ZARVO_AC3_ENCODER=libavcodec) cannot do of the switches.
+std::vector<std::string> CoreOnlyWarnings(const EncoderOptions& options);
 
 // The constant bit rate used when variable bit rate is asked for.
 int BitRateForQuality(int fullBandwidthChannels);

@@ -3,8 +3,11 @@
 #include "ac3encoder.h"
 #include "outputfile.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -20,6 +23,11 @@ struct Shared {
     std::vector<std::int64_t> written;         // frames written per run
     std::vector<bool> finished;
     std::int64_t outputBytes = 0;              // known once the last run is done
+    // Frames of varying size: each run but the first writes its own file from
+    // offset 0, joined after the output's first run once all are done.
+    bool variable = false;
+    std::vector<int> fds;                      // where each run writes
+    std::vector<std::int64_t> runBytes;        // what each run wrote there
     std::mutex mutex;
     std::condition_variable changed;
     bool stop = false;
@@ -55,14 +63,18 @@ void EncodeRun(Shared& shared, std::size_t run)
     const std::int64_t end = shared.starts[run + 1];
     const bool last = run + 2 == shared.starts.size();
 
-    PcmSource source(job.source, first > 0 ? first - 1 : 0);
+    // The frames before the run that its first frame depends on are fed
+    // without output: the overlap, and the level history of the gain words.
+    const std::int64_t primeFrom = std::max<std::int64_t>(0, first - Ac3Encoder::PrimingFrames(job.settings));
+    PcmSource source(job.source, primeFrom);
     Ac3Encoder encoder(job.settings);
     if (!encoder.Error().empty())
         return shared.Fail(encoder.Error());
     AvPtr<AVFrame> frame(av_frame_alloc());
 
-    std::int64_t index = first > 0 ? first - 1 : 0;
-    std::int64_t offset = RunOffset(job, first);
+    const int fd = shared.fds[run];
+    std::int64_t index = primeFrom;
+    std::int64_t offset = shared.variable ? 0 : RunOffset(job, first);
     bool inGuard = false;
     bool agreed = false;
     std::vector<std::uint8_t> theirs;
@@ -73,7 +85,7 @@ void EncodeRun(Shared& shared, std::size_t run)
     auto flush = [&]() -> bool {
         if (pending.empty())
             return true;
-        if (!WriteAt(job.fd, pending.data(), pending.size(), offset)) {
+        if (!WriteAt(fd, pending.data(), pending.size(), offset)) {
             shared.Fail(std::string("cannot write the output (") + std::strerror(errno) + ")");
             return false;
         }
@@ -88,8 +100,6 @@ void EncodeRun(Shared& shared, std::size_t run)
     };
 
     auto sink = [&](std::span<const std::uint8_t> packet) -> bool {
-        if (index < first)
-            return true;                        // the priming frame's packet
         if (!inGuard) {
             pending.insert(pending.end(), packet.begin(), packet.end());
             ++pendingFrames;
@@ -110,7 +120,8 @@ void EncodeRun(Shared& shared, std::size_t run)
             }
         }
         theirs.resize(packet.size());
-        if (!ReadAt(job.fd, theirs.data(), theirs.size(), offset)) {
+        // The next run's first frame: in its own file, or where this run ends.
+        if (!ReadAt(shared.fds[run + 1], theirs.data(), theirs.size(), shared.variable ? 0 : offset)) {
             shared.Fail(std::string("cannot read back the output (") + std::strerror(errno) + ")");
             return false;
         }
@@ -123,7 +134,7 @@ void EncodeRun(Shared& shared, std::size_t run)
             agreed = true;                      // the next run's packets stand
             return true;
         }
-        if (index + 1 >= shared.starts[run + 2]) {
+        if (index + 1 >= shared.starts[run + 2] || shared.variable) {
             shared.Fail("", true);
             return false;
         }
@@ -137,7 +148,7 @@ void EncodeRun(Shared& shared, std::size_t run)
 
     for (; !agreed && !shared.Stopped(); ++index) {
         if (index == end && !last) {
-            if (offset != RunOffset(job, end))
+            if (!shared.variable && offset != RunOffset(job, end))
                 return shared.Fail("", true);
             inGuard = true;
         }
@@ -149,6 +160,13 @@ void EncodeRun(Shared& shared, std::size_t run)
             break;
         }
         frame->pts = index * kFrameSamples;
+        if (index < first) {
+            if (!encoder.Prime(frame.get())) {
+                shared.Fail("the AC-3 encoder failed at frame " + std::to_string(index) + " (" + encoder.Error() + ")");
+                break;
+            }
+            continue;
+        }
         if (!encoder.Encode(frame.get(), sink)) {
             if (!encoder.Error().empty())
                 shared.Fail("the AC-3 encoder failed at frame " + std::to_string(index) + " (" + encoder.Error() +
@@ -158,6 +176,7 @@ void EncodeRun(Shared& shared, std::size_t run)
     }
     flush();
     std::lock_guard lock(shared.mutex);
+    shared.runBytes[run] = offset;
     shared.finished[run] = true;
     shared.changed.notify_all();
     if (last && !shared.stop)
@@ -184,12 +203,28 @@ std::vector<std::int64_t> SegmentStarts(std::int64_t frames, int threads, std::i
 
 SegmentOutcome EncodeInSegments(const SegmentJob& job, std::atomic<std::int64_t>& framesDone)
 {
-    Shared shared{job, {}, {}, {}, 0, {}, {}, false, false, {}, framesDone};
+    Shared shared{job, {}, {}, {}, 0, false, {}, {}, {}, {}, false, false, {}, framesDone};
     shared.starts = SegmentStarts(FrameCount(job.source), std::max(1, job.threads),
                                   Ac3Encoder::SizePeriod(job.settings));
     const std::size_t runs = shared.starts.size() - 1;
     shared.written.assign(runs, 0);
     shared.finished.assign(runs, false);
+    shared.runBytes.assign(runs, 0);
+    shared.variable = Ac3Encoder::VariableFrameSize(job.settings);
+    struct FileCloser {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::vector<std::unique_ptr<std::FILE, FileCloser>> pieces;
+    shared.fds.assign(runs, job.fd);
+    for (std::size_t run = 1; run < runs && shared.variable; ++run) {
+        pieces.emplace_back(std::tmpfile());
+        if (!pieces.back()) {
+            SegmentOutcome failed;
+            failed.error = std::string("cannot write the output (no temporary file: ") + std::strerror(errno) + ")";
+            return failed;
+        }
+        shared.fds[run] = fileno(pieces.back().get());
+    }
 
     std::vector<std::thread> workers;
     for (std::size_t run = 0; run < runs; ++run)
@@ -197,6 +232,22 @@ SegmentOutcome EncodeInSegments(const SegmentJob& job, std::atomic<std::int64_t>
     for (std::thread& worker : workers)
         worker.join();
 
+    if (shared.variable && !shared.stop) {
+        std::int64_t at = shared.runBytes[0];
+        std::vector<std::uint8_t> buffer(1 << 20);
+        for (std::size_t run = 1; run < runs && !shared.stop; ++run)
+            for (std::int64_t from = 0; from < shared.runBytes[run];) {
+                const std::size_t n = std::size_t(std::min<std::int64_t>(std::int64_t(buffer.size()),
+                                                                         shared.runBytes[run] - from));
+                if (!ReadAt(shared.fds[run], buffer.data(), n, from) || !WriteAt(job.fd, buffer.data(), n, at)) {
+                    shared.Fail(std::string("cannot write the output (") + std::strerror(errno) + ")");
+                    break;
+                }
+                from += std::int64_t(n);
+                at += std::int64_t(n);
+            }
+        shared.outputBytes = at;
+    }
     SegmentOutcome outcome;
     outcome.runsDisagreed = shared.disagreed;
     outcome.runs = int(runs);

@@ -13,6 +13,8 @@
 //       for the stepped tone decoded with and without the gain words: per step, the tone's peak
 //       level (dBFS), the gain the words applied over the step's settled last second, and the
 //       profile's table gain for the tone's RMS level (profile 5: none, 0 dB)
+//   bench_quality frames <file.ac3>
+//       prints: frames, smallest and largest bit rate (kbit/s), distinct frame sizes
 
 #include "drc.h"
 #include "signalwav.h"
@@ -28,6 +30,7 @@ extern "C" {
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -232,6 +235,32 @@ int Make(const std::string& signal, int channels, int rate, double seconds, cons
     return raw ? 0 : 1;
 }
 
+// The sync frames' sizes from their headers (fscod, frmsizecod).
+int Frames(const std::string& path)
+{
+    static constexpr int kKbps[19] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640};
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t at = 0;
+    int frames = 0, lowest = 1000, highest = 0;
+    std::vector<int> sizes;
+    while (at + 5 <= bytes.size() && bytes[at] == 0x0B && bytes[at + 1] == 0x77) {
+        const int fscod = bytes[at + 4] >> 6, code = bytes[at + 4] & 63;
+        if (fscod == 3 || code >= 38)
+            break;
+        const int kbps = kKbps[code / 2];
+        const int size = fscod == 0 ? 4 * kbps : fscod == 2 ? 6 * kbps : 2 * (kbps * 320 / 147 + (code & 1));
+        ++frames;
+        lowest = std::min(lowest, kbps);
+        highest = std::max(highest, kbps);
+        if (std::find(sizes.begin(), sizes.end(), size) == sizes.end())
+            sizes.push_back(size);
+        at += std::size_t(size);
+    }
+    std::printf("%d %d %d %zu\n", frames, lowest, highest, sizes.size());
+    return at == bytes.size() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -240,6 +269,8 @@ int main(int argc, char** argv)
     try {
         if (args.size() == 6 && args[0] == "make")
             return Make(args[1], std::stoi(args[2]), std::stoi(args[3]), std::stod(args[4]), args[5]);
+        if (args.size() == 2 && args[0] == "frames")
+            return Frames(args[1]);
         if (args.size() == 8 && args[0] == "drcsteps")
             return DrcSteps(args);
         if (args.size() == 6 && (args[0] == "compare" || args[0] == "preecho")) {
@@ -269,6 +300,7 @@ int main(int argc, char** argv)
     }
     std::cerr << "usage: bench_quality make <signal> <channels> <rate> <seconds> <out>\n"
                  "       bench_quality compare|preecho <channels> <rate> <input.raw> <ours.raw> <ffmpeg.raw>\n"
+                 "       bench_quality frames <file.ac3>\n"
                  "       bench_quality drcsteps <channels> <rate> <step-seconds> <profile> <dialnorm> <drc1.raw> <drc0.raw>\n";
     return 2;
 }

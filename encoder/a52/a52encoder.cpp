@@ -22,6 +22,14 @@ int RateIndex(int kbps)
     return it == kBitRatesKbps.end() ? -1 : int(it - kBitRatesKbps.begin());
 }
 
+// -q 1..1023 spread over the SNR indexes that matter: past about 700 (csnroffst 44)
+// even silence needs the largest frame.
+int QualitySnrIndex(int quality) { return std::clamp(quality, 0, 1023) * 11 / 16; }
+
+// The widest band A/52 codes (about 23.6 kHz at 48 kHz).
+constexpr int kAttackBandwidthCode = 60;
+constexpr int kWideAttackKbpsPerChannel = 128;
+
 // Below this a channel's share of a frame is all side information and no
 // audio: such rates are refused rather than filled with noise.
 constexpr int kMinFrameBitsPerChannel = 256;
@@ -69,10 +77,16 @@ Encoder::Encoder(const EncoderSettings& settings)
     setup.rateIndex = rate;
     setup.bandwidthCode = BandwidthCode(settings);
     setup.rematrixing = settings.rematrixing;
-    setup.coupling = settings.coupling;
+    setup.coupling = settings.coupling && !settings.variableBandwidth;
     channels_ = setup.bsi.Channels();
     roomy_ = 8 * FrameBytes(fscod, 2 * rate) >= kMinFrameBitsPerChannel * channels_;
     frames_ = std::make_unique<FrameEncoder>(setup);
+    settings_ = settings;
+    fullChannels_ = setup.bsi.FullChannels();
+    if (settings.drcProfile >= 0 && settings.drcProfile < int(DrcProfile::None))
+        drc_.emplace(DrcProfile(settings.drcProfile), setup.bsi.dialnorm, settings.sampleRate);
+    if (settings.blockSwitching)
+        transients_.emplace(settings.sampleRate);
     input_.assign(std::size_t(channels_), std::vector<float>(kFrameInputSamples, 0.0f));
 }
 
@@ -82,6 +96,88 @@ void Encoder::Reset()
 {
     for (auto& channel : input_)
         std::fill(channel.begin(), channel.end(), 0.0f);
+    if (drc_)
+        drc_->Prime({}, {});
+    lastBlockAttack_ = {};
+}
+
+int Encoder::PrimingFrames() const
+{
+    // The detector's verdict on the frame before needs that frame's own look-back.
+    const int switching = transients_ ? 2 : 1;
+    if (!drc_)
+        return switching;
+    return std::max(switching, 1 + (DrcGain::LookbackHalfBlocks(settings_.sampleRate) + kAudioBlocks - 1) / kAudioBlocks);
+}
+
+void Encoder::TakeSamples(std::span<const std::span<const float>> channels)
+{
+    for (int c = 0; c < channels_; ++c) {
+        auto& buffer = input_[std::size_t(c)];
+        // The last block of the previous frame moves to the front.
+        std::copy(buffer.end() - kBlockSamples, buffer.end(), buffer.begin());
+        const auto fresh = c < int(channels.size()) ? channels[std::size_t(c)] : std::span<const float>();
+        const std::size_t n = std::min<std::size_t>(fresh.size(), kFrameSamples);
+        std::copy_n(fresh.begin(), n, buffer.begin() + kBlockSamples);
+        std::fill(buffer.begin() + kBlockSamples + std::ptrdiff_t(n), buffer.end(), 0.0f);
+    }
+}
+
+// The strategies that look at the samples: block switching per channel and
+// the gain words from the level of the full-bandwidth channels (LFE left out).
+FrameControls Encoder::Decide()
+{
+    FrameControls controls;
+    // An attack in a block's new samples lies in the second half of its window and the first
+    // half of the next block's: both switch, or the long one spreads it before the attack.
+    if (transients_)
+        for (int c = 0; c < fullChannels_; ++c) {
+            const auto attacks = transients_->Detect(input_[std::size_t(c)]);
+            for (int b = 0; b < kAudioBlocks; ++b)
+                controls.blksw[std::size_t(b)][std::size_t(c)] =
+                    attacks[std::size_t(b)] || (b > 0 ? attacks[std::size_t(b) - 1] : lastBlockAttack_[std::size_t(c)]);
+            lastBlockAttack_[std::size_t(c)] = attacks[kAudioBlocks - 1];
+        }
+    // Cutting the band rings before a sharp onset as a long window would smear it: frames
+    // with short blocks keep the full band (unless the bandwidth was set by hand) where
+    // the rate per channel affords it; below, the wider band's noise costs more than it saves.
+    const bool roomy = settings_.bitRateKbps >= kWideAttackKbpsPerChannel * fullChannels_;
+    for (const auto& block : controls.blksw)
+        for (int c = 0; c < fullChannels_; ++c)
+            if (block[std::size_t(c)] && roomy) {
+                // Coupling would smear the onset's treble over the shared channel's blocks too.
+                controls.noCoupling = true;
+                if (settings_.bandwidthCode < 0)
+                    controls.bandwidthCode = kAttackBandwidthCode;
+            }
+    if (drc_) {
+        std::array<std::span<const float>, kMaxFullChannels> fresh;
+        for (int c = 0; c < fullChannels_; ++c)
+            fresh[std::size_t(c)] = std::span<const float>(input_[std::size_t(c)]).subspan(kBlockSamples);
+        std::array<float, kAudioBlocks> powers{}, peaks{};
+        const auto channels = std::span<const std::span<const float>>(fresh).first(std::size_t(fullChannels_));
+        HalfBlockPowers(channels, powers);
+        HalfBlockPeaks(channels, peaks);
+        const FrameDrc words = drc_->NextFrame(powers, peaks);
+        std::array<int, kAudioBlocks> dynrng{};
+        std::copy(words.dynrng.begin(), words.dynrng.end(), dynrng.begin());
+        controls.dynrng = dynrng;
+        controls.compr = words.compr;
+    }
+    if (settings_.quality)
+        controls.qualityTarget = QualitySnrIndex(*settings_.quality);
+    controls.variableBandwidth = settings_.variableBandwidth;
+    controls.fastSearch = settings_.fastBitAllocation;
+    return controls;
+}
+
+void Encoder::Prime(std::span<const std::span<const float>> channels)
+{
+    if (!frames_)
+        return;
+    TakeSamples(channels);
+    if (drc_ || transients_)
+        Decide();
 }
 
 std::span<const std::uint8_t> Encoder::EncodeFrame(std::span<const std::span<const float>> channels,
@@ -89,20 +185,11 @@ std::span<const std::uint8_t> Encoder::EncodeFrame(std::span<const std::span<con
 {
     if (!frames_)
         return {};
+    TakeSamples(channels);
+    frames_->SetControls(Decide());
     std::array<const float*, kMaxChannels> input{};
-    for (int c = 0; c < channels_; ++c) {
-        auto& buffer = input_[std::size_t(c)];
-        // The last block of the previous frame moves to the front.
-        std::copy(buffer.end() - kBlockSamples, buffer.end(), buffer.begin());
-        const auto fresh = channels[std::size_t(c)];
-        const std::size_t n = std::min<std::size_t>(fresh.size(), kFrameSamples);
-        // Float input may hold anything: keep overs (they clip in the quantiser)
-        // but nothing that would overflow an integer conversion downstream.
-        std::transform(fresh.begin(), fresh.begin() + std::ptrdiff_t(n), buffer.begin() + kBlockSamples,
-                       [](float v) { return std::isfinite(v) ? std::clamp(v, -kMaxSample, kMaxSample) : 0.0f; });
-        std::fill(buffer.begin() + kBlockSamples + std::ptrdiff_t(n), buffer.end(), 0.0f);
-        input[std::size_t(c)] = buffer.data();
-    }
+    for (int c = 0; c < channels_; ++c)
+        input[std::size_t(c)] = input_[std::size_t(c)].data();
     const auto bytes = roomy_ ? frames_->Encode(std::span(input).first(std::size_t(channels_)), frameIndex)
                               : std::span<const std::uint8_t>();
     if (bytes.empty())

@@ -4,8 +4,10 @@
 // index; the encoder keeps nothing else, so frame F can be encoded on its own
 // after frame F-1 has been fed to prime the overlap.
 
+#include "drc.h"
 #include "frame.h"
 #include "frameencoder.h"
+#include "transient.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,6 +26,13 @@ struct EncoderSettings {
     int bandwidthCode = -1;           // chbwcod 0..60, or -1 for the code the bit rate suits
     bool rematrixing = true;          // 2/0 only
     bool coupling = true;             // where the bit rate per channel calls for it
+    int drcProfile = 5;               // DrcProfile: 0..4 write gain words, 5 none
+    bool blockSwitching = false;      // short transforms for blocks with sharp attacks
+    bool fastBitAllocation = false;   // a cheaper SNR offset search
+    bool variableBandwidth = false;   // each frame's bandwidth from the bits it leaves (no coupling)
+    // Variable bit rate: the SNR index (1..1023) every frame reaches; frame sizes
+    // then vary up to 640 kbit/s and bitRateKbps only chooses the bandwidth.
+    std::optional<int> quality;
     // The remaining header fields as written: bsmod, dialnorm (and dialnorm2),
     // mix levels, dsurmod, compr, copyright, original, xbsi1/xbsi2. fscod,
     // frmsizecod, acmod and lfeon follow from the fields above.
@@ -52,12 +61,27 @@ public:
     // Forgets the overlap, as at the start of a stream.
     void Reset();
 
+    // Frames before a start frame that Prime() must see for that frame's
+    // output to equal a run from the stream start: the overlap, and with DRC
+    // the level history its gains depend on.
+    int PrimingFrames() const;
+    // Takes a frame's samples as EncodeFrame does, without encoding it.
+    void Prime(std::span<const std::span<const float>> channels);
+
 private:
     std::string error_;
     int channels_ = 0;
     bool roomy_ = true;                       // frames big enough for this many channels
     std::unique_ptr<FrameEncoder> frames_;
     std::vector<std::vector<float>> input_;   // per channel: the overlap, then the new samples
+    int fullChannels_ = 0;
+    EncoderSettings settings_;
+    std::optional<DrcGain> drc_;
+    std::optional<TransientDetector> transients_;
+    std::array<bool, kMaxFullChannels> lastBlockAttack_{};   // the previous frame's block 5
+
+    void TakeSamples(std::span<const std::span<const float>> channels);
+    FrameControls Decide();
 };
 
 } // namespace a52

@@ -1,6 +1,8 @@
 #include "frameencoder.h"
 
+#include "bandwidth.h"
 #include "quantize.h"
+#include "vbr.h"
 
 #include <algorithm>
 
@@ -67,11 +69,18 @@ ChannelBlock& FrameEncoder::Slot(int block, int c)
 
 void FrameEncoder::Analyse(std::span<const float* const> input)
 {
+    for (int b = 0; b < kAudioBlocks; ++b)
+        frame_.blocks[std::size_t(b)].blksw = controls_.blksw[std::size_t(b)];
     for (int c = 0; c < channels_; ++c)
-        for (int b = 0; b < kAudioBlocks; ++b)
-            transform_.Long(std::span<const float, kWindowSamples>(input[std::size_t(c)] + b * kBlockSamples,
-                                                                   kWindowSamples),
-                            ch_[std::size_t(c)].coefs[std::size_t(b)]);
+        for (int b = 0; b < kAudioBlocks; ++b) {
+            const std::span<const float, kWindowSamples> window(input[std::size_t(c)] + b * kBlockSamples,
+                                                                kWindowSamples);
+            const bool shortPair = c < fullChannels_ && controls_.blksw[std::size_t(b)][std::size_t(c)];
+            if (shortPair)
+                transform_.ShortPair(window, ch_[std::size_t(c)].coefs[std::size_t(b)]);
+            else
+                transform_.Long(window, ch_[std::size_t(c)].coefs[std::size_t(b)]);
+        }
 }
 
 // Above the coupling start the full-bandwidth channels share one channel,
@@ -186,6 +195,8 @@ void FrameEncoder::CodeExponents(bool cheapest)
         } else {
             ChooseExpStrategies(raw, ch.strategy);
         }
+        if (!cheapest)
+            RefreshExponentsAtSwitches(c, ch.strategy);
         if (c == kCoupling)
             EncodeCplChannelExponents(exps, ch.strategy);
         else
@@ -232,10 +243,11 @@ void FrameEncoder::FillSideInfo(std::int64_t frameIndex)
 // bap in the frame's block that sends it.
 int FrameEncoder::MantissaBitsAt(int snr)
 {
-    const int offset = SnrOffset(snr / 16, snr % 16);
     int bits = 0;
     std::array<int, kMaxChannels + 1> leader{};
     for (int b = 0; b < kAudioBlocks; ++b) {
+        const int blockSnr = BlockSnrIndex(snr, b);
+        const int offset = SnrOffset(blockSnr / 16, blockSnr % 16);
         MantissaCounts counts;
         for (int c = 0; c < CodedChannels(); ++c) {
             if (!Coded(c))
@@ -247,7 +259,7 @@ int FrameEncoder::MantissaBitsAt(int snr)
                 auto& own = ch.bapCounts[std::size_t(b)];
                 own = {};
                 // Both SNR codes zero tell the decoder to send no mantissas at all.
-                if (snr == 0)
+                if (blockSnr == 0)
                     std::fill(bap.begin() + ch.start, bap.begin() + ch.end, std::uint8_t(0));
                 else
                     ComputeBap(ch.masks[std::size_t(b)], ch.start, ch.end, offset, params_.floorcod, bap, own);
@@ -263,11 +275,16 @@ void FrameEncoder::Allocate(int snr)
 {
     MantissaBitsAt(snr);
     AudioBlock& first = frame_.blocks[0];
-    first.csnroffst = snr / 16;
+    first.csnroffst = BlockSnrIndex(snr, 0) / 16;
     for (int c = 0; c < CodedChannels(); ++c) {
         if (!Coded(c))
             continue;
-        Slot(0, c).fsnroffst = std::uint8_t(snr % 16);
+        Slot(0, c).fsnroffst = std::uint8_t(BlockSnrIndex(snr, 0) % 16);
+        for (int b = 1; b < kAudioBlocks; ++b)
+            if (frame_.blocks[std::size_t(b)].snroffste) {
+                frame_.blocks[std::size_t(b)].csnroffst = BlockSnrIndex(snr, b) / 16;
+                Slot(b, c).fsnroffst = std::uint8_t(BlockSnrIndex(snr, b) % 16);
+            }
         int leader = 0;
         for (int b = 0; b < kAudioBlocks; ++b) {
             if (ch_[std::size_t(c)].strategy[std::size_t(b)] != ExpStrategy::Reuse)
@@ -296,21 +313,49 @@ void FrameEncoder::Quantise()
 
 std::span<const std::uint8_t> FrameEncoder::Encode(std::span<const float* const> input, std::int64_t frameIndex)
 {
+    ApplyGainWords();
+    if (!nominalBandwidth_)
+        nominalBandwidth_ = setup_.bandwidthCode;
+    if (!nominalLayout_)
+        nominalLayout_ = layout_;
+    layout_ = controls_.noCoupling ? std::nullopt : *nominalLayout_;
+    SetBandwidth(controls_.bandwidthCode.value_or(*nominalBandwidth_));
     Analyse(input);
     Couple();
+    if (controls_.variableBandwidth)
+        ChooseVariableBandwidth(frameIndex);
     Rematrix();
-    const int frameBits = 8 * FrameBytes(setup_.bsi.fscod, FrameSizeCode(setup_.bsi.fscod, setup_.rateIndex,
-                                                                         frameIndex));
-    int budget = 0;
+    const int snr = Fit(frameIndex);
+    if (snr < 0)
+        return {};
+    lastSnr_ = snr;
+    Allocate(snr);
+    Quantise();
+    const int bytes = FrameBytes(frame_.bsi.fscod, frame_.bsi.frmsizecod);
+    if (!PackFrame(frame_, std::span(out_).first(std::size_t(bytes))))
+        return {};
+    return std::span(out_).first(std::size_t(bytes));
+}
+
+int FrameEncoder::Fit(std::int64_t frameIndex)
+{
+    const int fscod = setup_.bsi.fscod;
+    // With a quality target the frame may grow up to the largest size.
+    const int largest = controls_.qualityTarget ? 2 * (int(kBitRatesKbps.size()) - 1)
+                                                : FrameSizeCode(fscod, setup_.rateIndex, frameIndex);
+    int side = 0;
     for (const bool cheapest : {false, true}) {
         CodeExponents(cheapest);
         FillSideInfo(frameIndex);
-        budget = frameBits - SideInfoBits(frame_);
-        if (budget >= 0)
+        // Reused exponents keep their leader's SNR offset: no per-block offsets then.
+        boostAttacks_ = !cheapest;
+        MarkSnrChanges();
+        side = SideInfoBits(frame_);
+        if (side <= 8 * FrameBytes(fscod, largest))
             break;
     }
-    if (budget < 0)
-        return {};
+    if (side > 8 * FrameBytes(fscod, largest))
+        return -1;
 
     for (int c = 0; c < CodedChannels(); ++c) {
         if (!Coded(c))
@@ -323,7 +368,18 @@ std::span<const std::uint8_t> FrameEncoder::Encode(std::span<const float* const>
                 ComputeMask(params_, ch.exps[std::size_t(b)], ch.start, ch.end, kFastGainCode, ch.lfe, leak, leak,
                             ch.masks[std::size_t(b)]);
     }
-    // The highest SNR offset whose mantissas fit: bits grow with the offset.
+    if (controls_.qualityTarget) {
+        const int need = MantissaBitsAt(std::clamp(*controls_.qualityTarget, 0, kMaxSnrIndex));
+        frame_.bsi.frmsizecod = 2 * SmallestRateIndexFor(fscod, side, need);
+    }
+    return SearchSnr(8 * FrameBytes(fscod, frame_.bsi.frmsizecod) - side);
+}
+
+// The highest SNR index whose mantissas fit `budget`: bits grow with the index.
+int FrameEncoder::SearchSnr(int budget)
+{
+    if (controls_.fastSearch)
+        return SearchSnrFast(budget);
     int low = 0, high = kMaxSnrIndex;
     while (low < high) {
         const int mid = (low + high + 1) / 2;
@@ -332,12 +388,7 @@ std::span<const std::uint8_t> FrameEncoder::Encode(std::span<const float* const>
         else
             high = mid - 1;
     }
-    Allocate(low);
-    Quantise();
-    const int bytes = FrameBytes(frame_.bsi.fscod, frame_.bsi.frmsizecod);
-    if (!PackFrame(frame_, std::span(out_).first(std::size_t(bytes))))
-        return {};
-    return std::span(out_).first(std::size_t(bytes));
+    return low;
 }
 
 } // namespace a52

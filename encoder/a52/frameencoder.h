@@ -6,6 +6,7 @@
 #include "bitalloc.h"
 #include "coupling.h"
 #include "exponents.h"
+#include "framecontrols.h"
 #include "frame.h"
 #include "framepack.h"
 #include "transform.h"
@@ -43,6 +44,11 @@ public:
     // carry even the frame's side information.
     std::span<const std::uint8_t> Encode(std::span<const float* const> input, std::int64_t frameIndex);
 
+    // Decisions for the next Encode (block switching, gain words, VBR, bandwidth, search).
+    void SetControls(const FrameControls& controls) { controls_ = controls; }
+    // The SNR index (csnroffst * 16 + fsnroffst) the last frame reached.
+    int LastSnrIndex() const { return lastSnr_; }
+
 private:
     struct Channel {
         std::array<std::array<float, kBlockSamples>, kAudioBlocks> coefs;
@@ -64,6 +70,18 @@ private:
     void FillSideInfo(std::int64_t frameIndex);
     int MantissaBitsAt(int snr);
     void Allocate(int snr);
+    // Exponents, side information, masks and the SNR search at the current
+    // bandwidth; the SNR index reached, or -1 when not even the side information fits.
+    int Fit(std::int64_t frameIndex);
+    int SearchSnr(int budget);
+    int SearchSnrFast(int budget);
+    void ChooseVariableBandwidth(std::int64_t frameIndex);
+    void SetBandwidth(int code);
+    void RefreshExponentsAtSwitches(int c, std::array<ExpStrategy, kAudioBlocks>& strategy) const;
+    void ApplyGainWords();
+    // Blocks around an attack get a higher SNR offset than the frame's.
+    int BlockSnrIndex(int snr, int block) const;
+    void MarkSnrChanges();
     void Quantise();
     // Coded channels: the full-bandwidth ones and LFE, then the coupling channel when in use.
     int CodedChannels() const { return layout_ ? kCoupling + 1 : channels_; }
@@ -79,6 +97,11 @@ private:
     std::array<Channel, kMaxChannels + 1> ch_;
     std::array<std::array<bool, kRematrixBands>, kAudioBlocks> remat_{};
     Frame frame_;
+    FrameControls controls_;
+    int lastSnr_ = 0;
+    bool boostAttacks_ = true;              // off when the frame falls back to the cheapest exponents
+    std::optional<int> nominalBandwidth_;   // the setup's code, while frames vary it
+    std::optional<std::optional<CouplingLayout>> nominalLayout_;  // the setup's coupling, likewise
     std::array<std::uint8_t, kMaxFrameBytes> out_{};
 };
 

@@ -50,7 +50,7 @@ EncoderRun RunEncoder(const QStringList& args, int timeoutMs, const QProcessEnvi
     return run;
 }
 
-DecodedAudio DecodeAc3(const QString& path)
+DecodedAudio DecodeAc3(const QString& path, double drcScale)
 {
     DecodedAudio audio;
     QFile file(path);
@@ -63,8 +63,12 @@ DecodedAudio DecodeAc3(const QString& path)
     AVCodecContext* context = avcodec_alloc_context3(codec);
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
-    if (avcodec_open2(context, codec, nullptr) < 0)
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "drc_scale", std::to_string(drcScale).c_str(), 0);
+    context->err_recognition = AV_EF_CRCCHECK | AV_EF_BITSTREAM | AV_EF_EXPLODE;
+    if (avcodec_open2(context, codec, &options) < 0)
         audio.error = "cannot open the AC-3 decoder";
+    av_dict_free(&options);
     auto drain = [&] {
         while (avcodec_receive_frame(context, frame) == 0) {
             audio.sampleRate = frame->sample_rate;

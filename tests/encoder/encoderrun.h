@@ -30,6 +30,7 @@ struct DecodedAudio {
     std::vector<std::vector<float>> channels;
     QString error;
 };
-DecodedAudio DecodeAc3(const QString& path);
+// `drcScale` 0 ignores the stream's gain words, 1 (FFmpeg's default) applies them.
+DecodedAudio DecodeAc3(const QString& path, double drcScale = 1.0);
 
 double Rms(const std::vector<float>& samples, std::size_t from, std::size_t to);

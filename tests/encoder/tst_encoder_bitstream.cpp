@@ -145,10 +145,10 @@ void TestEncoderBitstream::switchesReachTheHeader_data()
         << "bsid=6 acmod=6 dsurexmod=1";
     QTest::newRow("-xbsi1 1 -xbsi2 1 on 5.1") << 6 << 48000 << 0
         << with({"-xbsi1", "1", "-xbsi2", "1", "-dmixmod", "1", "-adconvtyp", "1"}) << "bsid=6 dmixmod=1 adconvtyp=1";
-    QTest::newRow("-q 220 on stereo") << 2 << 48000 << 0 << (QStringList{"-q", "220"} + d.mid(2)) << "kbps=384";
-    QTest::newRow("-q 220 on 5.1") << 6 << 48000 << 0 << (QStringList{"-q", "220"} + d.mid(2)) << "kbps=448";
-    QTest::newRow("-dynrng 1 writes no compression") << 2 << 48000 << 0 << with({"-dynrng", "1"}) << "compr=- dynrng=-";
-    QTest::newRow("-s 1 keeps long blocks") << 2 << 48000 << 0 << with({"-s", "1"}) << "blksw=0";
+    // Frame sizes, gain words and short blocks as decoded: tst_encoder_switches.
+    QTest::newRow("-q 220 on stereo") << 2 << 48000 << 0 << (QStringList{"-q", "220"} + d.mid(2)) << "bsid=8 acmod=2";
+    QTest::newRow("-q 220 on 5.1") << 6 << 48000 << 0 << (QStringList{"-q", "220"} + d.mid(2)) << "acmod=7 lfeon=1";
+    QTest::newRow("-dynrng 5 writes no gain words") << 2 << 48000 << 0 << with({"-dynrng", "5"}) << "compr=- dynrng=-";
     QTest::newRow("-fba 1") << 2 << 48000 << 0 << with({"-fba", "1"}) << "kbps=384 bsid=8";
 
     QTest::newRow("-acmod 1") << 1 << 48000 << 0 << with({"-acmod", "1"}) << "acmod=1 lfeon=0";
@@ -389,6 +389,12 @@ void TestEncoderBitstream::threadsGiveTheSameBytes_data()
     QTest::newRow("stereo 48 kHz, -m 0, -dnorm 20") << 2 << 48000 << 5.0 << QStringList{"-m", "0", "-dnorm", "20"};
     QTest::newRow("stereo 44.1 kHz, past 128 s") << 2 << 44100 << 140.0 << QStringList{};
     QTest::newRow("5.1 44.1 kHz, 640 kbit/s, past 128 s") << 6 << 44100 << 135.0 << QStringList{"-b", "640"};
+    // Runs prime the gain words' 13 s of level history and the block-switch verdict before them.
+    QTest::newRow("stereo, -dynrng 1 -s 1, 20 s") << 2 << 48000 << 20.0 << QStringList{"-dynrng", "1", "-s", "1"};
+    QTest::newRow("5.1 44.1 kHz, -dynrng 4 -s 1") << 6 << 44100 << 16.0 << QStringList{"-dynrng", "4", "-s", "1"};
+    // Frame sizes that vary: runs write apart and are joined.
+    QTest::newRow("stereo, -q 300") << 2 << 48000 << 8.0 << QStringList{"-q", "300"};
+    QTest::newRow("stereo 96 kbit/s, -w -2 -fba 1") << 2 << 48000 << 8.0 << QStringList{"-b", "96", "-w", "-2", "-fba", "1"};
 }
 
 // Each run of frames starts with an encoder primed on the frame before it; the

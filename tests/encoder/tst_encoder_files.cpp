@@ -121,16 +121,7 @@ void TestEncoderFiles::unavailableRequestsWarn_data()
     QTest::addColumn<QStringList>("switches");
     QTest::addColumn<QString>("warning");
 
-    QTest::newRow("-q 220") << 2 << 48000 << QStringList{"-q", "220"}
-                            << "variable bit rate (-q 220) is not available: encoding at a constant 384 kbit/s";
-    QTest::newRow("-dynrng 0") << 2 << 48000 << QStringList{"-dynrng", "0"}
-                               << "compression profile 0 (music light) is not available";
-    QTest::newRow("-dynrng 4") << 2 << 48000 << QStringList{"-dynrng", "4"}
-                               << "compression profile 4 (speech) is not available";
     QTest::newRow("-dnorm 00") << 2 << 48000 << QStringList{"-dnorm", "00"} << "dialogue level 0 is reserved";
-    QTest::newRow("-fba 1") << 2 << 48000 << QStringList{"-fba", "1"} << "fast bit allocation is not available";
-    QTest::newRow("-s 1") << 2 << 48000 << QStringList{"-s", "1"} << "block switching is not available";
-    QTest::newRow("-w -2") << 2 << 48000 << QStringList{"-w", "-2"} << "variable bandwidth (-w -2) is not available";
     QTest::newRow("-ltrtsmix 1 on 5.1") << 6 << 48000 << QStringList{"-xbsi1", "1", "-ltrtsmix", "1"}
                                         << "-ltrtsmix 1 (+1.5 dB) is reserved for surround channels";
     QTest::newRow("96 kHz") << 2 << 96000 << QStringList{} << "96000 Hz is not an AC-3 sample rate: resampling";

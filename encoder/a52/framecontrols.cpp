@@ -1,0 +1,144 @@
+// The frame encoder's side of the strategies decided outside it: gain words,
+// exponents around block switches and the variable bandwidth trial.
+
+#include "bandwidth.h"
+#include "frameencoder.h"
+
+#include <algorithm>
+
+namespace a52 {
+
+void FrameEncoder::ApplyGainWords()
+{
+    const bool dual = setup_.bsi.acmod == 0;
+    for (int b = 0; b < kAudioBlocks; ++b) {
+        AudioBlock& block = frame_.blocks[std::size_t(b)];
+        block.dynrng.reset();
+        if (controls_.dynrng)
+            block.dynrng = (*controls_.dynrng)[std::size_t(b)];
+        block.dynrng2 = dual ? block.dynrng : std::nullopt;
+    }
+    frame_.bsi.compr = controls_.compr ? controls_.compr : setup_.bsi.compr;
+    frame_.bsi.compr2 = controls_.compr && dual ? controls_.compr : setup_.bsi.compr2;
+}
+
+namespace {
+// SNR index steps (16 = 3 dB less noise) for the blocks whose windows hold an
+// attack: the short pair's block and the one after. Short transforms only keep
+// the noise within 256 samples; what lands before the attack within them must
+// also be quieter.
+constexpr int kAttackSnrBoost = 32;
+constexpr int kMaxSnrIndex = 63 * 16 + 15;
+} // namespace
+
+int FrameEncoder::BlockSnrIndex(int snr, int block) const
+{
+    auto attack = [&](int b) {
+        if (b < 0)
+            return false;
+        for (int c = 0; c < fullChannels_; ++c)
+            if (controls_.blksw[std::size_t(b)][std::size_t(c)])
+                return true;
+        return false;
+    };
+    if (snr == 0 || !boostAttacks_ || !(attack(block) || attack(block - 1)))
+        return snr;
+    return std::min(kMaxSnrIndex, snr + kAttackSnrBoost);
+}
+
+// The SNR offsets are sent again wherever a block's differs from the one before.
+void FrameEncoder::MarkSnrChanges()
+{
+    constexpr int probe = 15 * 16;
+    for (int b = 1; b < kAudioBlocks; ++b)
+        frame_.blocks[std::size_t(b)].snroffste = BlockSnrIndex(probe, b) != BlockSnrIndex(probe, b - 1);
+}
+
+// A block that switches, and the long block after it, look nothing like the
+// block before: they get exponents of their own. A short pair interleaves a
+// quiet transform (before the attack) with a loud one: only one exponent per
+// bin keeps the quiet one's bins at zero bits instead of the loud one's noise.
+void FrameEncoder::RefreshExponentsAtSwitches(int c, std::array<ExpStrategy, kAudioBlocks>& strategy) const
+{
+    auto switches = [&](int b) {
+        const auto& flags = controls_.blksw[std::size_t(b)];
+        if (c < fullChannels_)
+            return bool(flags[std::size_t(c)]);
+        if (c != kCoupling)
+            return false;
+        for (int f = 0; f < fullChannels_; ++f)
+            if (flags[std::size_t(f)])
+                return true;
+        return false;
+    };
+    constexpr int probe = 15 * 16;
+    for (int b = 0; b < kAudioBlocks; ++b)
+        if (switches(b))
+            strategy[std::size_t(b)] = ExpStrategy::D15;
+        else if (b > 0 && strategy[std::size_t(b)] == ExpStrategy::Reuse &&
+                 (switches(b - 1) || BlockSnrIndex(probe, b) != BlockSnrIndex(probe, b - 1)))
+            // Reused exponents share their leader's bit allocation, so its SNR offset too.
+            strategy[std::size_t(b)] = c != kCoupling && ch_[std::size_t(c)].lfe ? ExpStrategy::D15 : ExpStrategy::D25;
+}
+
+// Coarse steps by bisection, then the fine step read off the straight line
+// between the two coarse neighbours: a few bits of the frame may stay unused.
+int FrameEncoder::SearchSnrFast(int budget)
+{
+    constexpr int kCoarse = kMaxSnrIndex / 16;
+    std::array<int, kCoarse + 1> tried;
+    tried.fill(-1);
+    auto bitsAt = [&](int coarse) {
+        if (tried[std::size_t(coarse)] < 0)
+            tried[std::size_t(coarse)] = MantissaBitsAt(coarse * 16);
+        return tried[std::size_t(coarse)];
+    };
+    int low = 0, high = kCoarse;
+    while (low < high) {
+        const int mid = (low + high + 1) / 2;
+        if (bitsAt(mid) <= budget)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    if (low == kCoarse)
+        return low * 16;
+    // The bisection ends having tried the coarse step above: both ends are known.
+    const int lowBits = bitsAt(low), highBits = bitsAt(low + 1);
+    const int fine = std::clamp(int(16.0 * double(budget - lowBits) / double(std::max(1, highBits - lowBits))), 0, 15);
+    for (int f = fine; f > 0; --f)
+        if (MantissaBitsAt(low * 16 + f) <= budget)
+            return low * 16 + f;
+    return low * 16;
+}
+
+void FrameEncoder::SetBandwidth(int code)
+{
+    setup_.bandwidthCode = code;
+    // Coupled channels end where coupling starts.
+    for (int c = 0; c < fullChannels_; ++c)
+        ch_[std::size_t(c)].end = layout_ ? layout_->StartBin() : EndBinForBandwidth(code);
+}
+
+// Fits the frame at the nominal bandwidth first; the SNR it reaches there
+// sets the frame's own code. Rematrixing works in place, so it runs on a copy.
+void FrameEncoder::ChooseVariableBandwidth(std::int64_t frameIndex)
+{
+    const int nominal = setup_.bandwidthCode;
+    SetBandwidth(nominal);
+    const bool pair = setup_.bsi.acmod == 2;
+    std::array<std::array<std::array<float, kBlockSamples>, kAudioBlocks>, 2> saved;
+    if (pair) {
+        saved[0] = ch_[0].coefs;
+        saved[1] = ch_[1].coefs;
+    }
+    Rematrix();
+    const int snr = Fit(frameIndex);
+    if (pair) {
+        ch_[0].coefs = saved[0];
+        ch_[1].coefs = saved[1];
+    }
+    SetBandwidth(snr < 0 ? nominal : VariableBandwidthCode(nominal, snr));
+}
+
+} // namespace a52

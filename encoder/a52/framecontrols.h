@@ -1,0 +1,33 @@
+#pragma once
+// What the strategies outside the frame encoder decided for one frame: which
+// blocks switch to short transforms, the gain words, and how the frame's size,
+// bandwidth and SNR search are chosen. Decisions only; the frame encoder turns
+// them into fields.
+
+#include "frame.h"
+
+#include <array>
+#include <optional>
+
+namespace a52 {
+
+struct FrameControls {
+    // Per block, per full-bandwidth channel: two short transforms.
+    std::array<std::array<bool, kMaxFullChannels>, kAudioBlocks> blksw{};
+    // Gain words of each block (both programmes of 1+1) and of the frame, when written.
+    std::optional<std::array<int, kAudioBlocks>> dynrng;
+    std::optional<int> compr;
+    // Variable bit rate: the SNR index (csnroffst * 16 + fsnroffst) each frame must
+    // reach; the frame takes the smallest size that does (up to 640 kbit/s).
+    std::optional<int> qualityTarget;
+    // This frame codes every channel on its own even where the rate calls for coupling.
+    bool noCoupling = false;
+    // This frame's bandwidth code instead of the setup's.
+    std::optional<int> bandwidthCode;
+    // Variable bandwidth: each frame's bandwidth code follows the bits it leaves.
+    bool variableBandwidth = false;
+    // A cheaper SNR offset search: coarse steps only.
+    bool fastSearch = false;
+};
+
+} // namespace a52

@@ -1,0 +1,226 @@
+// zarvo.exe's strategy switches as a decoder hears them: DRC gain words, variable bit rate,
+// block switching, variable bandwidth and the fast allocation, each decoded by FFmpeg.
+
+#include "ac3reader.h"
+#include "drc.h"
+#include "encoderrun.h"
+#include "signalwav.h"
+#include "testsignals.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace {
+
+constexpr int kLag = 256; // decoded output starts this many samples after the input
+
+struct Encoded {
+    EncoderRun run;
+    QByteArray bytes;
+    Ac3Stream stream;
+};
+
+Encoded Encode(const QString& in, const QString& out, const QStringList& switches,
+               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    QFile::remove(out);
+    Encoded e;
+    e.run = RunEncoder(switches + QStringList{in, out}, 120000, env);
+    QFile file(out);
+    if (file.open(QIODevice::ReadOnly))
+        e.bytes = file.readAll();
+    e.stream = ReadAc3(e.bytes);
+    return e;
+}
+
+double Energy(const std::vector<float>& v, std::int64_t from, std::int64_t to)
+{
+    double sum = 0;
+    for (std::int64_t i = std::max<std::int64_t>(0, from); i < std::min<std::int64_t>(to, std::int64_t(v.size())); ++i)
+        sum += double(v[std::size_t(i)]) * v[std::size_t(i)];
+    return sum;
+}
+
+// Error energy in the 5 ms before each attack against the input's in the 5 ms after it, in dB.
+double PreEchoDb(const testsignals::Audio& input, const DecodedAudio& decoded, const std::vector<std::int64_t>& attacks)
+{
+    const std::int64_t window = input.sampleRate / 200;
+    double error = 0, energy = 0;
+    for (std::size_t ch = 0; ch < input.channels.size(); ++ch)
+        for (const std::int64_t at : attacks) {
+            if (at + window + kLag >= std::int64_t(decoded.channels[ch].size()))
+                continue;
+            for (std::int64_t j = at - window; j < at; ++j) {
+                const double e = decoded.channels[ch][std::size_t(j + kLag)] - input.channels[ch][std::size_t(j)];
+                error += e * e;
+            }
+            energy += Energy(input.channels[ch], at, at + window);
+        }
+    return 10 * std::log10(std::max(error, 1e-30) / std::max(energy, 1e-30));
+}
+
+} // namespace
+
+class TestEncoderSwitches : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(dir_.isValid()); }
+    void drcGainFollowsTheProfile_data();
+    void drcGainFollowsTheProfile();
+    void vbrFrameSizesFollowTheMaterial();
+    void blockSwitchingCutsPreEcho();
+    void variableBandwidthChangesBetweenFrames();
+    void fastAllocationDecodes();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void TestEncoderSwitches::drcGainFollowsTheProfile_data()
+{
+    QTest::addColumn<int>("profile");
+    for (const auto& [name, profile] : {std::pair{"music light", 0}, {"music standard", 1}, {"film light", 2},
+                                        {"film standard", 3}, {"speech", 4}, {"none", 5}})
+        QTest::newRow(name) << profile;
+}
+
+// The gain the decoder applies (gain words used against ignored) on a tone stepped from -60 to
+// -6 dBFS follows the profile's static curve once each step has settled.
+void TestEncoderSwitches::drcGainFollowsTheProfile()
+{
+    QFETCH(int, profile);
+    constexpr double step = 1.5;
+    const QString in = dir_.filePath("tone.wav");
+    if (!QFile::exists(in))
+        QVERIFY(WriteSignalWav(in, testsignals::SteppedTone(1, 48000, step)));
+    const QString out = dir_.filePath(QStringLiteral("drc%1.ac3").arg(profile));
+    const Encoded e = Encode(in, out, {"-b", "96", "-dnorm", "31", "-dynrng", QString::number(profile)});
+    QVERIFY2(e.run.exitCode == 0, e.run.err.constData());
+    QVERIFY(e.run.lines("warning: ").isEmpty());
+    QVERIFY2(e.stream.error.isEmpty(), qPrintable(e.stream.error));
+    QCOMPARE(e.stream.frames.front().dynrng.has_value(), profile < 5);
+
+    const DecodedAudio applied = DecodeAc3(out, 1.0), ignored = DecodeAc3(out, 0.0);
+    QVERIFY2(applied.error.isEmpty() && ignored.error.isEmpty(), qPrintable(applied.error + ignored.error));
+    const auto stepSamples = std::int64_t(step * 48000);
+    for (std::int64_t start = 0; start + stepSamples <= std::int64_t(48000 * 10 * step); start += stepSamples) {
+        const std::int64_t from = start + stepSamples / 2 + kLag, to = start + stepSamples + kLag;
+        const double gain = 10 * std::log10(Energy(applied.channels[0], from, to) / Energy(ignored.channels[0], from, to));
+        const double peak = testsignals::SteppedTonePeakDbfs(start, 48000, step);
+        const double table =
+            profile < 5 ? a52::DrcStaticGainDb(a52::DrcProfile(profile), peak - 10 * std::log10(2.0), 31) : 0.0;
+        QVERIFY2(std::fabs(gain - table) <= 2.0,
+                 qPrintable(QStringLiteral("at %1 dBFS: gain %2 dB, table %3 dB").arg(peak).arg(gain).arg(table)));
+    }
+}
+
+// Silence, then music, then loud noise: frames take the size the material needs, every frame
+// decodes, and a higher quality costs more on average.
+void TestEncoderSwitches::vbrFrameSizesFollowTheMaterial()
+{
+    const QString in = dir_.filePath("smn.wav");
+    QVERIFY(WriteSignalWav(in, testsignals::SilenceMusicNoise(2, 48000, 3.0)));
+    double previous = 0;
+    for (const int quality : {50, 250, 900}) {
+        const QString out = dir_.filePath(QStringLiteral("vbr%1.ac3").arg(quality));
+        const Encoded e = Encode(in, out, {"-q", QString::number(quality), "-threads", "1"});
+        QVERIFY2(e.run.exitCode == 0, e.run.err.constData());
+        QVERIFY2(e.run.lines("warning: ").isEmpty(), e.run.err.constData());
+        QVERIFY2(e.stream.error.isEmpty(), qPrintable(e.stream.error));
+        std::set<int> sizes;
+        for (const Ac3Frame& f : e.stream.frames)
+            sizes.insert(f.frmsizecod);
+        QVERIFY2(sizes.size() >= 2, qPrintable(QStringLiteral("-q %1: one frame size").arg(quality)));
+        const DecodedAudio decoded = DecodeAc3(out);
+        QVERIFY2(decoded.error.isEmpty(), qPrintable(decoded.error));
+
+        const QStringList done = e.run.lines("done: ");
+        QCOMPARE(done.size(), 1);
+        const auto match = QRegularExpression("mean bit rate ([0-9.]+) kbit/s").match(done[0]);
+        QVERIFY2(match.hasMatch(), qPrintable(done[0]));
+        const double kbps = match.captured(1).toDouble();
+        const double bytes = double(e.bytes.size());
+        QVERIFY(std::fabs(kbps - bytes * 8 * 48000 / (double(e.stream.frames.size()) * 1536) / 1000) < 0.1);
+        QVERIFY2(kbps > previous, qPrintable(QStringLiteral("-q %1: %2 kbit/s").arg(quality).arg(kbps)));
+        previous = kbps;
+    }
+}
+
+// Clicks over near silence at 192 kbit/s: less error before each attack than libavcodec's
+// encoder (which never switches), and the frames that start with short blocks hold an attack.
+void TestEncoderSwitches::blockSwitchingCutsPreEcho()
+{
+    std::vector<std::int64_t> attacks;
+    const testsignals::Audio clicks = testsignals::Clicks(1, 48000, 4.0, &attacks);
+    const QString in = dir_.filePath("clicks.wav");
+    QVERIFY(WriteSignalWav(in, clicks));
+
+    const QString ours = dir_.filePath("clicks-s1.ac3"), theirs = dir_.filePath("clicks-lavc.ac3");
+    const Encoded e = Encode(in, ours, {"-b", "192", "-s", "1"});
+    QVERIFY2(e.run.exitCode == 0, e.run.err.constData());
+    QVERIFY(e.run.lines("warning: ").isEmpty());
+    QVERIFY2(e.stream.error.isEmpty(), qPrintable(e.stream.error));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZARVO_AC3_ENCODER", "libavcodec");
+    QCOMPARE(Encode(in, theirs, {"-b", "192"}, env).run.exitCode, 0);
+
+    int switching = 0;
+    for (std::size_t i = 0; i < e.stream.frames.size(); ++i) {
+        if (!e.stream.frames[i].anyBlockSwitch)
+            continue;
+        ++switching;
+        // Block 0's window reaches 256 samples before the frame.
+        const std::int64_t from = std::int64_t(i) * 1536 - 256, to = from + 512;
+        QVERIFY2(std::any_of(attacks.begin(), attacks.end(), [&](std::int64_t a) { return a >= from && a < to; }),
+                 qPrintable(QStringLiteral("frame %1 switches without an attack").arg(i)));
+    }
+    QVERIFY(switching > 0);
+
+    const DecodedAudio a = DecodeAc3(ours, 0.0), b = DecodeAc3(theirs, 0.0);
+    QVERIFY2(a.error.isEmpty() && b.error.isEmpty(), qPrintable(a.error + b.error));
+    const double oursDb = PreEchoDb(clicks, a, attacks), theirsDb = PreEchoDb(clicks, b, attacks);
+    QVERIFY2(oursDb <= theirsDb - 3.0, qPrintable(QStringLiteral("pre-echo %1 dB, libavcodec %2 dB").arg(oursDb).arg(theirsDb)));
+}
+
+// At 96 kbit/s stereo the bandwidth code moves between dense and sparse passages.
+void TestEncoderSwitches::variableBandwidthChangesBetweenFrames()
+{
+    const QString in = dir_.filePath("smn-vbw.wav");
+    QVERIFY(WriteSignalWav(in, testsignals::SilenceMusicNoise(2, 48000, 3.0)));
+    const QString out = dir_.filePath("vbw.ac3");
+    const Encoded e = Encode(in, out, {"-b", "96", "-w", "-2"});
+    QVERIFY2(e.run.exitCode == 0, e.run.err.constData());
+    QVERIFY(e.run.lines("warning: ").isEmpty());
+    QVERIFY2(e.stream.error.isEmpty(), qPrintable(e.stream.error));
+    std::set<int> codes;
+    for (const Ac3Frame& f : e.stream.frames)
+        for (const int code : f.chbwcod)
+            codes.insert(code);
+    QVERIFY2(codes.size() >= 3, qPrintable(QStringLiteral("%1 bandwidth codes").arg(codes.size())));
+    const DecodedAudio decoded = DecodeAc3(out);
+    QVERIFY2(decoded.error.isEmpty(), qPrintable(decoded.error));
+}
+
+void TestEncoderSwitches::fastAllocationDecodes()
+{
+    const QString in = dir_.filePath("music.wav");
+    QVERIFY(WriteSignalWav(in, testsignals::MusicLike(2, 48000, 2.0)));
+    const Encoded exact = Encode(in, dir_.filePath("exact.ac3"), {"-b", "192"});
+    const Encoded fast = Encode(in, dir_.filePath("fast.ac3"), {"-b", "192", "-fba", "1"});
+    QVERIFY2(fast.run.exitCode == 0, fast.run.err.constData());
+    QVERIFY(fast.run.lines("warning: ").isEmpty());
+    QVERIFY2(fast.stream.error.isEmpty(), qPrintable(fast.stream.error));
+    QVERIFY(fast.bytes != exact.bytes);
+    const DecodedAudio decoded = DecodeAc3(dir_.filePath("fast.ac3"));
+    QVERIFY2(decoded.error.isEmpty(), qPrintable(decoded.error));
+}
+
+QTEST_GUILESS_MAIN(TestEncoderSwitches)
+#include "tst_encoder_switches.moc"
