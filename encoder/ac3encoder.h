@@ -1,6 +1,5 @@
 #pragma once
-// The AC-3 encoder of an encode: our own A/52 core, or libavcodec's while
-// the two are compared (ZARVO_AC3_ENCODER=libavcodec).
+// The AC-3 encoder of an encode: our own A/52 core, fed libavutil frames.
 
 #include "a52encoder.h"
 #include "ac3settings.h"
@@ -31,17 +30,9 @@ public:
 
     // Bytes of the output before frame `frame`.
     static std::int64_t StreamOffset(const Ac3Settings& settings, std::int64_t frame);
-    // Frame sizes repeat after this many frames; a run of frames encoded on
-    // its own must start one frame past a multiple of it (1: anywhere).
-    static std::int64_t SizePeriod(const Ac3Settings& settings);
 
 private:
-    bool EncodeWithCore(AVFrame* frame, const PacketSink& sink);
-    bool EncodeWithLibavcodec(AVFrame* frame, const PacketSink& sink);
-
     std::unique_ptr<a52::Encoder> core_;
     std::array<int, a52::kMaxChannels> order_{};   // the frame's channel of each A/52 channel
-    AvPtr<AVCodecContext> context_;
-    AvPtr<AVPacket> packet_;
     std::string error_;
 };

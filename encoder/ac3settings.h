@@ -1,6 +1,5 @@
 #pragma once
-// The encoder settings that realise the switches for one input: for our
-// A/52 core, and for libavcodec's encoder while the two are compared.
+// The encoder settings that realise the switches for one input.
 
 #include "a52encoder.h"
 #include "channellayout.h"
@@ -15,14 +14,8 @@ struct Ac3Settings {
     int sampleRate = 48000;
     std::uint64_t channelMask = 0;
     std::int64_t bitRate = 384000;
-    int cutoffHz = 0;                                           // 0 = automatic
-    std::vector<std::pair<std::string, std::string>> privateOptions;
-    bool useCore = true;                                        // false: libavcodec's encoder
     a52::EncoderSettings core;
     std::vector<std::string> warnings;                         // what could not be done as asked
 };
 
 Ac3Settings MakeAc3Settings(const EncoderOptions& options, const ChannelChoice& channels, int sampleRate);
-
-// Cutoff frequency that makes the encoder write bandwidth code `code`.
-int CutoffForBandwidthCode(int code, int sampleRate);

@@ -136,23 +136,6 @@ std::vector<std::string> SwitchWarnings(const EncoderOptions& o)
     return warnings;
 }
 
-std::vector<std::string> CoreOnlyWarnings(const EncoderOptions& o)
-{
-    static const std::array<const char*, 5> drcNames = {"music light", "music standard", "film light",
-                                                        "film standard", "speech"};
-    std::vector<std::string> warnings;
-    if (o.drcProfile < 5)
-        warnings.push_back("dynamic range compression profile " + std::to_string(o.drcProfile) + " (" +
-                           drcNames[o.drcProfile] + ") is not available: no compression data is written");
-    if (o.fastBitAllocation)
-        warnings.push_back("fast bit allocation is not available: the exact allocation is used");
-    if (o.bandwidthCode == -2)
-        warnings.push_back("variable bandwidth (-w -2) is not available: the automatic fixed bandwidth is used");
-    if (o.blockSwitching)
-        warnings.push_back("block switching is not available: every block uses the 512-point transform");
-    return warnings;
-}
-
 const char* UsageText()
 {
     return R"(zarvo.exe: encodes one WAV file to AC-3 (ATSC A/52).

@@ -58,8 +58,6 @@ bool IsAc3BitRate(int kbps);
 
 // Warnings that follow from the switches alone (the input is not needed).
 std::vector<std::string> SwitchWarnings(const EncoderOptions& options);
-// What libavcodec's encoder (ZARVO_AC3_ENCODER=libavcodec) cannot do of the switches.
-std::vector<std::string> CoreOnlyWarnings(const EncoderOptions& options);
 
 // The constant bit rate used when variable bit rate is asked for.
 int BitRateForQuality(int fullBandwidthChannels);

@@ -185,15 +185,11 @@ void EncodeRun(Shared& shared, std::size_t run)
 
 } // namespace
 
-std::vector<std::int64_t> SegmentStarts(std::int64_t frames, int threads, std::int64_t sizePeriod)
+std::vector<std::int64_t> SegmentStarts(std::int64_t frames, int threads)
 {
     std::vector<std::int64_t> starts{0};
     for (int i = 1; i < threads; ++i) {
         std::int64_t start = frames * i / threads;
-        // A fresh encoder counts frame sizes from its priming frame, so a run
-        // starts one frame after a boundary of the size period (the nearest).
-        if (sizePeriod > 1)
-            start = (start - 1 + sizePeriod / 2) / sizePeriod * sizePeriod + 1;
         if (start - starts.back() >= kMinRunFrames && frames - start >= kMinRunFrames)
             starts.push_back(start);
     }
@@ -204,8 +200,7 @@ std::vector<std::int64_t> SegmentStarts(std::int64_t frames, int threads, std::i
 SegmentOutcome EncodeInSegments(const SegmentJob& job, std::atomic<std::int64_t>& framesDone)
 {
     Shared shared{job, {}, {}, {}, 0, false, {}, {}, {}, {}, false, false, {}, framesDone};
-    shared.starts = SegmentStarts(FrameCount(job.source), std::max(1, job.threads),
-                                  Ac3Encoder::SizePeriod(job.settings));
+    shared.starts = SegmentStarts(FrameCount(job.source), std::max(1, job.threads));
     const std::size_t runs = shared.starts.size() - 1;
     shared.written.assign(runs, 0);
     shared.finished.assign(runs, false);

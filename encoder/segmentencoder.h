@@ -35,6 +35,6 @@ struct SegmentOutcome {
 // Frames done are counted into `framesDone` as they are written.
 SegmentOutcome EncodeInSegments(const SegmentJob& job, std::atomic<std::int64_t>& framesDone);
 
-// Run boundaries for `frames` frames on `threads` threads: [starts[i], starts[i+1]),
-// each start one past a multiple of `sizePeriod` (see Ac3Encoder::SizePeriod).
-std::vector<std::int64_t> SegmentStarts(std::int64_t frames, int threads, std::int64_t sizePeriod);
+// Run boundaries for `frames` frames on `threads` threads: [starts[i], starts[i+1]).
+// Frame sizes follow from the frame index alone, so a run may start anywhere.
+std::vector<std::int64_t> SegmentStarts(std::int64_t frames, int threads);

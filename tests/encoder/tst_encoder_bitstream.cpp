@@ -161,6 +161,10 @@ void TestEncoderBitstream::switchesReachTheHeader_data()
     QTest::newRow("-acmod 5") << 4 << 48000 << 0 << with({"-acmod", "5"}) << "acmod=5 lfeon=0";
     QTest::newRow("-acmod 5 -lfe 1") << 5 << 48000 << 0 << with({"-acmod", "5", "-lfe", "1"}) << "acmod=5 lfeon=1";
     QTest::newRow("-acmod 6") << 4 << 48000 << 0 << with({"-acmod", "6"}) << "acmod=6 lfeon=0";
+    QTest::newRow("-acmod 6 -lfe 1") << 5 << 48000 << 0 << with({"-acmod", "6", "-lfe", "1"}) << "acmod=6 lfeon=1";
+    QTest::newRow("-acmod 0: 1+1 dual mono") << 2 << 48000 << 0 << with({"-acmod", "0"}) << "acmod=0 lfeon=0";
+    QTest::newRow("-acmod 0 -dnorm 20: both programmes") << 2 << 44100 << 0 << with({"-acmod", "0", "-dnorm", "20"})
+        << "acmod=0 dialnorm=20";
     QTest::newRow("-acmod 7") << 5 << 48000 << 0 << with({"-acmod", "7"}) << "acmod=7 lfeon=0";
     QTest::newRow("-acmod 7 -lfe 1") << 6 << 48000 << 0 << with({"-acmod", "7", "-lfe", "1"}) << "acmod=7 lfeon=1";
     QTest::newRow("-acmod overrides the mask") << 4 << 48000 << 0x33 << with({"-acmod", "5"}) << "acmod=5";

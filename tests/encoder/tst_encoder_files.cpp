@@ -183,9 +183,6 @@ void TestEncoderFiles::failuresAreErrors_data()
     QTest::newRow("-dnorm 32") << QStringList{"-dnorm", "32"} << tone << "o.ac3" << 1 << "bad value '32' for -dnorm";
     QTest::newRow("unknown switch") << QStringList{"-zz", "1"} << tone << "o.ac3" << 1 << "unknown switch '-zz'";
     QTest::newRow("switch without value") << QStringList{"-b"} << tone << "o.ac3" << 1 << "-b has no value";
-    QTest::newRow("-acmod 0 (1+1)") << QStringList{"-acmod", "0"} << tone << "o.ac3" << 1 << "1+1 dual mono";
-    QTest::newRow("-acmod 6 -lfe 1") << QStringList{"-acmod", "6", "-lfe", "1"} << tone << "o.ac3" << 1
-                                     << "2/2 with LFE";
     QTest::newRow("-lfe 1 on stereo without a mask") << QStringList{"-lfe", "1"} << tone << "o.ac3" << 1
                                                      << "-lfe 1 would take the last of the WAV's 2 channels";
     QTest::newRow("missing input") << QStringList{} << "missing" << "o.ac3" << 2 << "IN: No such file";

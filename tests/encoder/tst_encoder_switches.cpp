@@ -8,6 +8,7 @@
 #include "testsignals.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -153,8 +154,8 @@ void TestEncoderSwitches::vbrFrameSizesFollowTheMaterial()
     }
 }
 
-// Clicks over near silence at 192 kbit/s: less error before each attack than libavcodec's
-// encoder (which never switches), and the frames that start with short blocks hold an attack.
+// Clicks over near silence at 192 kbit/s: less error before each attack than ffmpeg's
+// AC-3 encoder (which never switches), and the frames that start with short blocks hold an attack.
 void TestEncoderSwitches::blockSwitchingCutsPreEcho()
 {
     std::vector<std::int64_t> attacks;
@@ -162,14 +163,14 @@ void TestEncoderSwitches::blockSwitchingCutsPreEcho()
     const QString in = dir_.filePath("clicks.wav");
     QVERIFY(WriteSignalWav(in, clicks));
 
-    const QString ours = dir_.filePath("clicks-s1.ac3"), theirs = dir_.filePath("clicks-lavc.ac3");
+    const QString ours = dir_.filePath("clicks-s1.ac3"), theirs = dir_.filePath("clicks-ffmpeg.ac3");
     const Encoded e = Encode(in, ours, {"-b", "192", "-s", "1"});
     QVERIFY2(e.run.exitCode == 0, e.run.err.constData());
     QVERIFY(e.run.lines("warning: ").isEmpty());
     QVERIFY2(e.stream.error.isEmpty(), qPrintable(e.stream.error));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ZARVO_AC3_ENCODER", "libavcodec");
-    QCOMPARE(Encode(in, theirs, {"-b", "192"}, env).run.exitCode, 0);
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-nostdin", "-i", in, "-c:a", "ac3", "-b:a", "192k", theirs});
+    QVERIFY2(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().constData());
 
     int switching = 0;
     for (std::size_t i = 0; i < e.stream.frames.size(); ++i) {
@@ -186,7 +187,7 @@ void TestEncoderSwitches::blockSwitchingCutsPreEcho()
     const DecodedAudio a = DecodeAc3(ours, 0.0), b = DecodeAc3(theirs, 0.0);
     QVERIFY2(a.error.isEmpty() && b.error.isEmpty(), qPrintable(a.error + b.error));
     const double oursDb = PreEchoDb(clicks, a, attacks), theirsDb = PreEchoDb(clicks, b, attacks);
-    QVERIFY2(oursDb <= theirsDb - 3.0, qPrintable(QStringLiteral("pre-echo %1 dB, libavcodec %2 dB").arg(oursDb).arg(theirsDb)));
+    QVERIFY2(oursDb <= theirsDb - 3.0, qPrintable(QStringLiteral("pre-echo %1 dB, ffmpeg %2 dB").arg(oursDb).arg(theirsDb)));
 }
 
 // At 96 kbit/s stereo the bandwidth code moves between dense and sparse passages.
