@@ -173,8 +173,7 @@ fields read them (decimal, or hex after $, x or 0x).
                 any other is remixed (warning): down-mixed with the -cmix and
                 -smix levels, up-mixed by position (mono to the centre, stereo
                 to left and right). Without -acmod the arrangement comes from
-                the WAV's channel mask or count; 7.1 is remixed to 3/2 with LFE.
-                1+1 and 2/2 with LFE are not available yet (error)
+                the WAV's channel mask or count; 7.1 is remixed to 3/2 with LFE
   -lfe N        1: an LFE channel (with -acmod: the output has one; without:
                 the WAV's mask must say so, or it has the 6 or 8 channels of
                 5.1 or 7.1)
