@@ -30,22 +30,9 @@ print progress: 100%\r\n
 output AC3
 SCRIPT
 export ZARVO_STANDIN_SCRIPT="$work/script" XDG_CONFIG_HOME="$work/config"
-display=":$((90 + RANDOM % 9))"
-Xvfb "$display" -screen 0 640x480x24 -nolisten tcp &
-xvfb=$!
-trap 'kill "${app:-}" "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
-export DISPLAY="$display"
-sleep 1
-"$work/bin/zarvogui" &
-app=$!
-window=""
-for _ in $(seq 50); do
-  window=$(xdotool search --onlyvisible --name 'ZarvoGUI' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
-  sleep 0.2
-done
-[ -n "$window" ] || { echo "batch_screenshots: the window did not appear" >&2; exit 1; }
-xdotool windowmove "$window" 10 10
-sleep 0.5
+trap 'kill "${app:-}" "${xvfb:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+. scripts/virtualwindow.sh
+start_window_on_virtual_screen "$work/bin/zarvogui"
 # Add each file through the dialog's name field (Add sits at 320,30 and Encode at 320,126).
 for name in first second third; do
   xdotool mousemove 320 30 click 1
