@@ -17,6 +17,8 @@ extern "C" {
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -92,6 +94,17 @@ float Sample(Bytes& in, int mode)
     }
 }
 
+// A fresh DrcGain primes seconds of silence; building each one once keeps the runs on the encoder.
+a52::DrcGain FreshDrc(a52::DrcProfile profile, int dialnorm, int sampleRate)
+{
+    static std::map<std::tuple<int, int, int>, a52::DrcGain> built;
+    const auto key = std::make_tuple(int(profile), dialnorm, sampleRate);
+    auto at = built.find(key);
+    if (at == built.end())
+        at = built.emplace(key, a52::DrcGain(profile, dialnorm, sampleRate)).first;
+    return at->second;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -134,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::span<const float>> spans(static_cast<std::size_t>(channels));
     // The strategies the frame driver runs on the same samples: block switching and DRC.
     const a52::TransientDetector detector(s.sampleRate);
-    a52::DrcGain drc(profile, s.bsi.dialnorm, s.sampleRate);
+    a52::DrcGain drc = FreshDrc(profile, s.bsi.dialnorm, s.sampleRate);
     std::vector<std::vector<float>> withLookback(static_cast<std::size_t>(channels),
                                                  std::vector<float>(a52::kTransientInputSamples));
     const int fullChannels = channels - (s.lfe ? 1 : 0);
