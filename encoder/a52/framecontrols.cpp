@@ -5,6 +5,7 @@
 #include "frameencoder.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace a52 {
 
@@ -27,8 +28,18 @@ namespace {
 // attack: the short pair's block and the one after. Short transforms only keep
 // the noise within 256 samples; what lands before the attack within them must
 // also be quieter.
-constexpr int kAttackSnrBoost = 32;
+constexpr int kAttackSnrBoost = 64;
 constexpr int kMaxSnrIndex = 63 * 16 + 15;
+
+// The rolled-off part of the band at an attack, as a fraction of the band.
+constexpr float kSoftEdgeFraction = 0.3f;
+
+// Raised cosine from 1 down to 0 across `width` bins.
+float SoftEdgeGain(int i, int width)
+{
+    constexpr double kPi = 3.14159265358979323846;
+    return float(0.5 * (1.0 + std::cos(kPi * (double(i) + 0.5) / double(width))));
+}
 } // namespace
 
 int FrameEncoder::BlockSnrIndex(int snr, int block) const
@@ -110,6 +121,28 @@ int FrameEncoder::SearchSnrFast(int budget)
         if (MantissaBitsAt(low * 16 + f) <= budget)
             return low * 16 + f;
     return low * 16;
+}
+
+// A band that ends abruptly rings at its edge frequency on both sides of a sharp onset; in
+// the blocks that switch, the top part of the band (where the coded band ends: the coupling
+// channel's end when coupled) is rolled off on a raised cosine instead.
+void FrameEncoder::SoftenBandEdgeAtAttacks()
+{
+    if (!controls_.softBandEdgeAtAttacks)
+        return;
+    for (int c = 0; c < fullChannels_; ++c) {
+        const int end = layout_ ? layout_->EndBin() : ch_[std::size_t(c)].end;
+        const int width = int(float(end) * kSoftEdgeFraction);
+        if (width < 2)
+            continue;
+        for (int b = 0; b < kAudioBlocks; ++b) {
+            if (!controls_.blksw[std::size_t(b)][std::size_t(c)])
+                continue;
+            auto& coefs = ch_[std::size_t(c)].coefs[std::size_t(b)];
+            for (int k = end - width; k < end; ++k)
+                coefs[std::size_t(k)] *= SoftEdgeGain(k - (end - width), width);
+        }
+    }
 }
 
 void FrameEncoder::SetBandwidth(int code)

@@ -76,6 +76,7 @@ private slots:
     void drcGainFollowsTheProfile_data();
     void drcGainFollowsTheProfile();
     void vbrFrameSizesFollowTheMaterial();
+    void blockSwitchingCutsPreEcho_data();
     void blockSwitchingCutsPreEcho();
     void variableBandwidthChangesBetweenFrames();
     void fastAllocationDecodes();
@@ -154,16 +155,26 @@ void TestEncoderSwitches::vbrFrameSizesFollowTheMaterial()
     }
 }
 
+void TestEncoderSwitches::blockSwitchingCutsPreEcho_data()
+{
+    QTest::addColumn<int>("channels");
+    // Mono at 192 kbit/s widens the band at attacks; stereo keeps its edge and rolls it off.
+    QTest::newRow("mono") << 1;
+    QTest::newRow("stereo") << 2;
+}
+
 // Clicks over near silence at 192 kbit/s: less error before each attack than ffmpeg's
 // AC-3 encoder (which never switches), and the frames that start with short blocks hold an attack.
 void TestEncoderSwitches::blockSwitchingCutsPreEcho()
 {
+    QFETCH(int, channels);
     std::vector<std::int64_t> attacks;
-    const testsignals::Audio clicks = testsignals::Clicks(1, 48000, 4.0, &attacks);
-    const QString in = dir_.filePath("clicks.wav");
+    const testsignals::Audio clicks = testsignals::Clicks(channels, 48000, 4.0, &attacks);
+    const QString in = dir_.filePath(QStringLiteral("clicks-%1.wav").arg(channels));
     QVERIFY(WriteSignalWav(in, clicks));
 
-    const QString ours = dir_.filePath("clicks-s1.ac3"), theirs = dir_.filePath("clicks-ffmpeg.ac3");
+    const QString ours = dir_.filePath(QStringLiteral("clicks-%1-s1.ac3").arg(channels)),
+                  theirs = dir_.filePath(QStringLiteral("clicks-%1-ffmpeg.ac3").arg(channels));
     const Encoded e = Encode(in, ours, {"-b", "192", "-s", "1"});
     QVERIFY2(e.run.exitCode == 0, e.run.err.constData());
     QVERIFY(e.run.lines("warning: ").isEmpty());
@@ -187,6 +198,7 @@ void TestEncoderSwitches::blockSwitchingCutsPreEcho()
     const DecodedAudio a = DecodeAc3(ours, 0.0), b = DecodeAc3(theirs, 0.0);
     QVERIFY2(a.error.isEmpty() && b.error.isEmpty(), qPrintable(a.error + b.error));
     const double oursDb = PreEchoDb(clicks, a, attacks), theirsDb = PreEchoDb(clicks, b, attacks);
+    qInfo("pre-echo %.2f dB, ffmpeg %.2f dB", oursDb, theirsDb);
     QVERIFY2(oursDb <= theirsDb - 3.0, qPrintable(QStringLiteral("pre-echo %1 dB, ffmpeg %2 dB").arg(oursDb).arg(theirsDb)));
 }
 
