@@ -20,23 +20,65 @@ constexpr std::array<std::uint16_t, 256> MakeTable()
     return table;
 }
 
-constexpr std::array<std::uint16_t, 256> kTable = MakeTable();
+// kSliced[k][byte]: the CRC of `byte` followed by k zero bytes, so that eight
+// bytes are folded in at once, each through its own table.
+constexpr std::array<std::array<std::uint16_t, 256>, 8> MakeSlicedTables()
+{
+    std::array<std::array<std::uint16_t, 256>, 8> tables{};
+    tables[0] = MakeTable();
+    for (std::size_t k = 1; k < 8; ++k)
+        for (std::size_t byte = 0; byte < 256; ++byte) {
+            const std::uint16_t previous = tables[k - 1][byte];
+            tables[k][byte] = std::uint16_t(previous << 8) ^ tables[0][previous >> 8];
+        }
+    return tables;
+}
+
+constexpr auto kSliced = MakeSlicedTables();
+constexpr const std::array<std::uint16_t, 256>& kTable = kSliced[0];
+
+// a * b modulo the generator.
+std::uint16_t MultiplyModulo(std::uint32_t a, std::uint32_t b)
+{
+    std::uint32_t product = 0;
+    for (int bit = 15; bit >= 0; --bit) {
+        product <<= 1;
+        if (product & 0x10000)
+            product ^= kPoly;
+        if (b >> bit & 1)
+            product ^= a;
+    }
+    return std::uint16_t(product);
+}
 
 // value * x^-count modulo the generator. x is invertible because the
-// generator's constant term is 1: x^-1 = (generator - 1) / x.
+// generator's constant term is 1: x^-1 = (generator - 1) / x. The power is
+// taken by squaring: a frame's crc1 costs a few dozen multiplications.
 std::uint16_t DivideByXPower(std::uint32_t value, int count)
 {
-    for (int i = 0; i < count; ++i)
-        value = value & 1 ? (value ^ kPoly) >> 1 : value >> 1;
-    return std::uint16_t(value);
+    constexpr std::uint32_t kInverseX = (kPoly ^ 1) >> 1;
+    std::uint32_t power = 1, square = kInverseX;
+    for (unsigned n = unsigned(count); n != 0; n >>= 1) {
+        if (n & 1)
+            power = MultiplyModulo(power, square);
+        square = MultiplyModulo(square, square);
+    }
+    return MultiplyModulo(value, power);
 }
 
 } // namespace
 
 std::uint16_t Crc16(std::span<const std::uint8_t> bytes, std::uint16_t crc)
 {
-    for (const std::uint8_t byte : bytes)
-        crc = std::uint16_t(crc << 8) ^ kTable[(crc >> 8) ^ byte];
+    const std::uint8_t* p = bytes.data();
+    std::size_t n = bytes.size();
+    for (; n >= 8; n -= 8, p += 8) {
+        const unsigned high = unsigned(crc >> 8) ^ p[0], low = unsigned(crc & 0xFF) ^ p[1];
+        crc = kSliced[7][high] ^ kSliced[6][low] ^ kSliced[5][p[2]] ^ kSliced[4][p[3]] ^ kSliced[3][p[4]] ^
+              kSliced[2][p[5]] ^ kSliced[1][p[6]] ^ kSliced[0][p[7]];
+    }
+    for (; n > 0; --n, ++p)
+        crc = std::uint16_t(crc << 8) ^ kTable[(crc >> 8) ^ *p];
     return crc;
 }
 

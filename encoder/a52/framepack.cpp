@@ -5,7 +5,8 @@
 #include "quantize.h"
 
 #include <algorithm>
-#include <vector>
+#include <array>
+#include <span>
 
 namespace a52 {
 
@@ -120,72 +121,69 @@ void WriteCouplingExponents(Writer& w, const ChannelBlock& c, int start, int end
 template <typename Writer>
 void WriteMantissas(Writer& w, const Bsi& bsi, const AudioBlock& block)
 {
-    const int channels = bsi.Channels();
-    struct Group {
-        int size, radix;
-        int filled = 0;
-        std::uint32_t word = 0;
-    };
     // Stream order: each channel's own bins, the coupling channel after the
     // first coupled channel, LFE last.
-    auto forEachMantissa = [&](auto&& visit) {
-        bool cplDone = false;
-        for (int ch = 0; ch < channels; ++ch) {
-            const ChannelBlock& c = block.channels[std::size_t(ch)];
-            const int end = EndBin(bsi, block, ch);
-            for (int bin = 0; bin < end; ++bin)
-                visit(c, bin);
-            if (block.cplinu && ch < bsi.FullChannels() && block.chincpl[std::size_t(ch)] && !cplDone) {
-                cplDone = true;
-                for (int bin = CouplingStartBin(block.cplbegf); bin < CouplingEndBin(block.cplendf); ++bin)
-                    visit(block.cpl, bin);
-            }
-        }
+    struct Run {
+        const ChannelBlock* channel;
+        int from, to;
     };
-    // Group words must be known when their first member is written, so gather first.
-    std::array<std::vector<std::uint32_t>, 3> words;
-    {
-        std::array<Group, 3> g{{{3, 3}, {3, 5}, {2, 11}}};
-        forEachMantissa([&](const ChannelBlock& c, int bin) {
-            {
-                const int bap = c.bap[std::size_t(bin)];
-                const int kind = bap == 1 ? 0 : bap == 2 ? 1 : bap == 4 ? 2 : -1;
-                if (kind < 0)
-                    return;
-                Group& grp = g[std::size_t(kind)];
-                grp.word = grp.word * std::uint32_t(grp.radix) + std::uint32_t(c.mantissas[std::size_t(bin)]);
-                if (++grp.filled == grp.size) {
-                    words[std::size_t(kind)].push_back(grp.word);
-                    grp.filled = 0;
-                    grp.word = 0;
-                }
-            }
-        });
-        for (std::size_t k = 0; k < 3; ++k)
-            if (g[k].filled > 0) {
-                std::uint32_t word = g[k].word;
-                for (int i = g[k].filled; i < g[k].size; ++i)
-                    word *= std::uint32_t(g[k].radix);
-                words[k].push_back(word);
-            }
-    }
-    std::array<int, 3> seen{};
-    constexpr std::array<int, 3> kSize = {3, 3, 2};
-    constexpr std::array<int, 3> kBits = {5, 7, 7};
-    forEachMantissa([&](const ChannelBlock& c, int bin) {
-        const int bap = c.bap[std::size_t(bin)];
-        if (bap == 0)
-            return;
-        const int kind = bap == 1 ? 0 : bap == 2 ? 1 : bap == 4 ? 2 : -1;
-        if (kind < 0) {
-            w.Put(kMantissaWidth[std::size_t(bap)], std::uint32_t(c.mantissas[std::size_t(bin)]));
-            return;
+    std::array<Run, kMaxChannels + 1> runs;
+    std::size_t count = 0;
+    bool cplDone = false;
+    for (int ch = 0; ch < bsi.Channels(); ++ch) {
+        runs[count++] = {&block.channels[std::size_t(ch)], 0, EndBin(bsi, block, ch)};
+        if (block.cplinu && ch < bsi.FullChannels() && block.chincpl[std::size_t(ch)] && !cplDone) {
+            cplDone = true;
+            runs[count++] = {&block.cpl, CouplingStartBin(block.cplbegf), CouplingEndBin(block.cplendf)};
         }
-        const std::size_t k = std::size_t(kind);
-        if (seen[k] % kSize[k] == 0)
-            w.Put(kBits[k], words[k][std::size_t(seen[k] / kSize[k])]);
-        ++seen[k];
-    });
+    }
+    const auto order = std::span(runs).first(count);
+
+    // A group's word is written where its first member stands, so each mantissa gets a slot
+    // first: its own bits, or for a group's first member the group's word once the group is
+    // whole (three bap-1 levels in 5 bits, three bap-2 levels in 7, two bap-4 levels in 7).
+    // Kind 0 is every other bap; table lookups instead of branches within the groups.
+    constexpr std::size_t kMaxSlots = (kMaxChannels + 1) * kBlockSamples;
+    constexpr std::array<std::uint8_t, 16> kKind = {0, 1, 2, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    constexpr std::array<std::uint32_t, 4> kRadix = {0, 3, 5, 11};
+    constexpr std::array<int, 4> kMembers = {0, 3, 3, 2};
+    constexpr std::array<std::uint8_t, 4> kWordBits = {0, 5, 7, 7};
+    std::array<std::uint8_t, kMaxSlots + 1> width; // the last slot takes the stores that go nowhere
+    std::array<std::uint32_t, kMaxSlots + 1> value;
+    std::array<std::uint32_t, 4> word{};
+    std::array<int, 4> members{};
+    std::array<std::size_t, 4> first{};
+    std::size_t n = 0;
+    for (const Run& run : order) {
+        const auto& bap = run.channel->bap;
+        const auto& mantissas = run.channel->mantissas;
+        for (int bin = run.from; bin < run.to; ++bin, ++n) {
+            const int b = bap[std::size_t(bin)];
+            const auto m = std::uint32_t(mantissas[std::size_t(bin)]);
+            const std::size_t k = kKind[std::size_t(b)];
+            width[n] = k == 0 ? kMantissaWidth[std::size_t(b)] : 0;
+            value[n] = m;
+            if (k == 0)
+                continue;
+            first[k] = members[k] == 0 ? n : first[k];
+            word[k] = word[k] * kRadix[k] + m;
+            const bool whole = ++members[k] == kMembers[k];
+            const std::size_t at = whole ? first[k] : kMaxSlots;
+            width[at] = kWordBits[k];
+            value[at] = word[k];
+            word[k] = whole ? 0 : word[k];
+            members[k] = whole ? 0 : members[k];
+        }
+    }
+    // An unfinished group is completed with zero levels.
+    for (std::size_t k = 1; k < 4; ++k)
+        if (members[k] > 0) {
+            for (int i = members[k]; i < kMembers[k]; ++i)
+                word[k] *= kRadix[k];
+            width[first[k]] = kWordBits[k];
+            value[first[k]] = word[k];
+        }
+    w.PutAll(std::span(width).first(n), std::span(value).first(n));
 }
 
 template <typename Writer>
@@ -357,6 +355,7 @@ bool PackFrame(const Frame& frame, std::span<std::uint8_t> out)
         left -= std::size_t(n);
     }
     w.Put(kTrailerBits, 0);
+    w.Flush();
     WriteFrameCrcs(out);
     return true;
 }
