@@ -92,35 +92,35 @@ void FrameEncoder::RefreshExponentsAtSwitches(int c, std::array<ExpStrategy, kAu
             strategy[std::size_t(b)] = c != kCoupling && ch_[std::size_t(c)].lfe ? ExpStrategy::D15 : ExpStrategy::D25;
 }
 
-// Coarse steps by bisection, then the fine step read off the straight line
-// between the two coarse neighbours: a few bits of the frame may stay unused.
+// Mantissa bits grow with the SNR index almost along a straight line, so secant steps from
+// a fixed first guess close in on the largest index that fits in a few passes, where the
+// bisection takes ten. Every step keeps a bracket (lo fits, hi does not); a step that would
+// leave it, or a search that runs long, falls back to halving the bracket. The answer
+// depends on nothing but the frame.
 int FrameEncoder::SearchSnrFast(int budget)
 {
-    constexpr int kCoarse = kMaxSnrIndex / 16;
-    std::array<int, kCoarse + 1> tried;
-    tried.fill(-1);
-    auto bitsAt = [&](int coarse) {
-        if (tried[std::size_t(coarse)] < 0)
-            tried[std::size_t(coarse)] = MantissaBitsAt(coarse * 16);
-        return tried[std::size_t(coarse)];
-    };
-    int low = 0, high = kCoarse;
-    while (low < high) {
-        const int mid = (low + high + 1) / 2;
-        if (bitsAt(mid) <= budget)
-            low = mid;
-        else
-            high = mid - 1;
+    constexpr int kFirstGuess = 20 * 16;
+    constexpr int kFirstStep = 16;
+    constexpr int kSecantPasses = 4;
+    int lo = 0, hi = kMaxSnrIndex + 1;      // index 0 sends no mantissas: it always fits
+    int guess = kFirstGuess, previous = -1, previousBits = 0;
+    for (int pass = 0; hi - lo > 1; ++pass) {
+        guess = std::clamp(guess, lo + 1, hi - 1);
+        const int bits = MantissaBitsAt(guess);
+        (bits <= budget ? lo : hi) = guess;
+        int next = bits <= budget ? guess + kFirstStep : guess - kFirstStep;
+        if (previous >= 0 && bits != previousBits) {
+            const double slope = double(bits - previousBits) / double(guess - previous);
+            next = guess + int(std::floor(double(budget - bits) / slope));
+        }
+        previous = guess;
+        previousBits = bits;
+        // Just past the bracket's low end: the pass that proves the answer.
+        guess = next <= lo ? lo + 1 : next >= hi ? hi - 1 : next;
+        if (pass >= kSecantPasses)
+            guess = lo + (hi - lo) / 2;
     }
-    if (low == kCoarse)
-        return low * 16;
-    // The bisection ends having tried the coarse step above: both ends are known.
-    const int lowBits = bitsAt(low), highBits = bitsAt(low + 1);
-    const int fine = std::clamp(int(16.0 * double(budget - lowBits) / double(std::max(1, highBits - lowBits))), 0, 15);
-    for (int f = fine; f > 0; --f)
-        if (MantissaBitsAt(low * 16 + f) <= budget)
-            return low * 16 + f;
-    return low * 16;
+    return lo;
 }
 
 // A band that ends abruptly rings at its edge frequency on both sides of a sharp onset; in

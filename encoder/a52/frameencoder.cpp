@@ -268,12 +268,15 @@ int FrameEncoder::MantissaBitsAt(int snr)
         }
         bits += MantissaBits(counts);
     }
+    bapSnr_ = snr;
     return bits;
 }
 
 void FrameEncoder::Allocate(int snr)
 {
-    MantissaBitsAt(snr);
+    // The search's last pass may have left this very allocation in place.
+    if (bapSnr_ != snr)
+        MantissaBitsAt(snr);
     AudioBlock& first = frame_.blocks[0];
     first.csnroffst = BlockSnrIndex(snr, 0) / 16;
     for (int c = 0; c < CodedChannels(); ++c) {
@@ -345,6 +348,7 @@ int FrameEncoder::Fit(std::int64_t frameIndex)
     const int largest = controls_.qualityTarget ? 2 * (int(kBitRatesKbps.size()) - 1)
                                                 : FrameSizeCode(fscod, setup_.rateIndex, frameIndex);
     int side = 0;
+    bapSnr_ = -1;
     for (const bool cheapest : {false, true}) {
         CodeExponents(cheapest);
         FillSideInfo(frameIndex);

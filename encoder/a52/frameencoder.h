@@ -100,6 +100,7 @@ private:
     Frame frame_;
     FrameControls controls_;
     int lastSnr_ = 0;
+    int bapSnr_ = -1;                       // the SNR index the slots' bap were last computed at
     bool boostAttacks_ = true;              // off when the frame falls back to the cheapest exponents
     std::optional<int> nominalBandwidth_;   // the setup's code, while frames vary it
     std::optional<std::optional<CouplingLayout>> nominalLayout_;  // the setup's coupling, likewise
