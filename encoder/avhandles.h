@@ -1,12 +1,11 @@
 #pragma once
-// Owners for the FFmpeg objects this program uses.
+// Owners for the FFmpeg objects this program uses. Only libavutil and
+// libswresample are linked; libavfilter is loaded when a filter is asked for.
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavfilter/avfilter.h>
-#include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
-#include <libavutil/dict.h>
+#include <libavutil/error.h>
+#include <libavutil/frame.h>
 #include <libswresample/swresample.h>
 }
 
@@ -14,14 +13,9 @@ extern "C" {
 #include <string>
 
 struct AvDeleter {
-    void operator()(AVFormatContext* p) const { avformat_close_input(&p); }
-    void operator()(AVCodecContext* p) const { avcodec_free_context(&p); }
     void operator()(AVFrame* p) const { av_frame_free(&p); }
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
     void operator()(SwrContext* p) const { swr_free(&p); }
     void operator()(AVAudioFifo* p) const { av_audio_fifo_free(p); }
-    void operator()(AVFilterGraph* p) const { avfilter_graph_free(&p); }
-    void operator()(AVDictionary* p) const { av_dict_free(&p); }
 };
 
 template <typename T>

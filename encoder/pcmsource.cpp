@@ -1,8 +1,10 @@
 #include "pcmsource.h"
 
+#include "pcmunpack.h"
+
 extern "C" {
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
+#include <libavutil/mathematics.h>
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 }
 
@@ -15,7 +17,7 @@ extern "C" {
 
 namespace {
 
-// Bytes read per packet: a few frames of 5.1 at a time.
+// Bytes read at a time: a few frames of 5.1.
 constexpr std::int64_t kReadBytes = 64 * 1024;
 
 } // namespace
@@ -39,8 +41,6 @@ bool PcmSource::Fail(const std::string& what, int code)
 PcmSource::PcmSource(const SourceConfig& config, std::int64_t firstFrame) : config_(config)
 {
     av_channel_layout_from_mask(&layout_, config.channelMask);
-    packet_.reset(av_packet_alloc());
-    decoded_.reset(av_frame_alloc());
     converted_.reset(av_frame_alloc());
     filtered_.reset(av_frame_alloc());
     fifo_.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, layout_.nb_channels, 2 * kFrameSamples));
@@ -52,20 +52,7 @@ PcmSource::PcmSource(const SourceConfig& config, std::int64_t firstFrame) : conf
         Fail("cannot open the input (" + std::string(std::strerror(errno)) + ")", 0);
         return;
     }
-    const auto id = AVCodecID(config.input.codecId);
-    const AVCodec* codec = avcodec_find_decoder(id);
-    decoder_.reset(avcodec_alloc_context3(codec));
     int rc = 0;
-    if (codec && decoder_) {
-        decoder_->sample_rate = config.input.sampleRate;
-        decoder_->block_align = config.input.blockAlign;
-        av_channel_layout_default(&decoder_->ch_layout, config.input.channels);
-    }
-    if (!codec || !decoder_ || (rc = avcodec_open2(decoder_.get(), codec, nullptr)) < 0) {
-        Fail("cannot open the PCM decoder", rc);
-        return;
-    }
-
     // The remix is the resampler's matrix: no further pass over the samples.
     AVChannelLayout inLayout{};
     if (config.remix.empty())
@@ -74,7 +61,7 @@ PcmSource::PcmSource(const SourceConfig& config, std::int64_t firstFrame) : conf
         av_channel_layout_default(&inLayout, config.input.channels);
     SwrContext* swr = nullptr;
     rc = swr_alloc_set_opts2(&swr, &layout_, AV_SAMPLE_FMT_FLTP, config.outputRate, &inLayout,
-                             decoder_->sample_fmt, config.input.sampleRate, 0, nullptr);
+                             UnpackedFormat(config.input), config.input.sampleRate, 0, nullptr);
     av_channel_layout_uninit(&inLayout);
     resampler_.reset(swr);
     if (rc >= 0 && !config.remix.empty()) {
@@ -89,34 +76,50 @@ PcmSource::PcmSource(const SourceConfig& config, std::int64_t firstFrame) : conf
     }
 
     if (!config.filters.empty()) {
-        graph_.reset(avfilter_graph_alloc());
+        std::string why;
+        filters_ = FilterLibrary::Get(&why);
+        if (!filters_) {
+            Fail(why, 0);
+            return;
+        }
+        graph_ = FilterGraphPtr(filters_->graphAlloc(), FilterGraphDeleter{filters_});
+        if (!graph_) {
+            Fail("out of memory", 0);
+            return;
+        }
         graph_->nb_threads = 1; // threads here only slow a filter chain this short
         char layoutText[128] = {};
         av_channel_layout_describe(&layout_, layoutText, sizeof layoutText);
         const std::string args = "time_base=1/" + std::to_string(config.outputRate) +
                                  ":sample_rate=" + std::to_string(config.outputRate) +
                                  ":sample_fmt=fltp:channel_layout=" + layoutText;
-        rc = avfilter_graph_create_filter(&graphIn_, avfilter_get_by_name("abuffer"), "in", args.c_str(),
-                                          nullptr, graph_.get());
+        rc = filters_->createFilter(&graphIn_, filters_->getByName("abuffer"), "in", args.c_str(), nullptr,
+                                    graph_.get());
         if (rc >= 0)
-            rc = avfilter_graph_create_filter(&graphOut_, avfilter_get_by_name("abuffersink"), "out", nullptr,
-                                              nullptr, graph_.get());
+            rc = filters_->createFilter(&graphOut_, filters_->getByName("abuffersink"), "out", nullptr, nullptr,
+                                        graph_.get());
         if (rc >= 0) {
             const AVSampleFormat formats[] = {AV_SAMPLE_FMT_FLTP, AV_SAMPLE_FMT_NONE};
             rc = av_opt_set_int_list(graphOut_, "sample_fmts", formats, AV_SAMPLE_FMT_NONE, AV_OPT_SEARCH_CHILDREN);
         }
-        AVFilterInOut* outputs = avfilter_inout_alloc();
-        AVFilterInOut* inputs = avfilter_inout_alloc();
+        AVFilterInOut* outputs = filters_->inoutAlloc();
+        AVFilterInOut* inputs = filters_->inoutAlloc();
+        if (!outputs || !inputs) {
+            filters_->inoutFree(&inputs);
+            filters_->inoutFree(&outputs);
+            Fail("out of memory", 0);
+            return;
+        }
         outputs->name = av_strdup("in");
         outputs->filter_ctx = graphIn_;
         inputs->name = av_strdup("out");
         inputs->filter_ctx = graphOut_;
         if (rc >= 0)
-            rc = avfilter_graph_parse_ptr(graph_.get(), config.filters.c_str(), &inputs, &outputs, nullptr);
-        avfilter_inout_free(&inputs);
-        avfilter_inout_free(&outputs);
+            rc = filters_->parse(graph_.get(), config.filters.c_str(), &inputs, &outputs, nullptr);
+        filters_->inoutFree(&inputs);
+        filters_->inoutFree(&outputs);
         if (rc >= 0)
-            rc = avfilter_graph_config(graph_.get(), nullptr);
+            rc = filters_->configure(graph_.get(), nullptr);
         if (rc < 0) {
             Fail("cannot set up the filters '" + config.filters + "'", rc);
             return;
@@ -154,7 +157,7 @@ bool PcmSource::Next(AVFrame* frame)
     return true;
 }
 
-// Reads one packet's worth of samples into the FIFO; at the end, adds the tail.
+// Reads the next stretch of samples into the FIFO; at the end, adds the tail.
 bool PcmSource::Refill()
 {
     if (nextSample_ >= endSample_)
@@ -162,50 +165,31 @@ bool PcmSource::Refill()
     // The samples lie at a known place: read them straight from there.
     const int align = config_.input.blockAlign;
     const std::int64_t count = std::min(endSample_ - nextSample_, std::max<std::int64_t>(1, kReadBytes / align));
-    if (av_new_packet(packet_.get(), int(count * align)) < 0)
-        return Fail("out of memory", 0);
+    raw_.resize(std::size_t(count * align));
     const std::int64_t offset = config_.extent.dataOffset + nextSample_ * align;
-    std::int64_t filled = 0;
-    while (filled < packet_->size) {
-        const ssize_t n = pread(fd_, packet_->data + filled, std::size_t(packet_->size - filled), offset + filled);
+    std::size_t filled = 0;
+    while (filled < raw_.size()) {
+        const ssize_t n = pread(fd_, raw_.data() + filled, raw_.size() - filled, offset + std::int64_t(filled));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            av_packet_unref(packet_.get());
+        if (n < 0)
             return Fail("cannot read the input (" + std::string(std::strerror(errno)) + ")", 0);
-        }
         if (n == 0)
             break;                       // the file shrank while we read it
-        filled += n;
+        filled += std::size_t(n);
     }
-    packet_->size = int(filled / align * align);
-    if (packet_->size == 0) {
-        av_packet_unref(packet_.get());
+    const int samples = int(filled / std::size_t(align));
+    if (samples == 0)
         return Finish();
-    }
-    nextSample_ += packet_->size / align;
-
-    int sent = avcodec_send_packet(decoder_.get(), packet_.get());
-    av_packet_unref(packet_.get());
-    if (sent < 0)
-        return Fail("cannot decode the samples", sent);
-    while (true) {
-        const int got = avcodec_receive_frame(decoder_.get(), decoded_.get());
-        if (got == AVERROR(EAGAIN))
-            return true;
-        if (got < 0)
-            return Fail("cannot decode the samples", got);
-        const bool ok = Push(decoded_.get());
-        av_frame_unref(decoded_.get());
-        if (!ok)
-            return false;
-    }
+    nextSample_ += samples;
+    const auto whole = std::span(raw_).first(std::size_t(samples) * std::size_t(align));
+    return Push(UnpackSamples(config_.input, whole, wide_), samples);
 }
 
-// Converts (and resamples) decoded samples, or flushes the resampler when given null.
-bool PcmSource::Push(AVFrame* decoded)
+// Converts (and resamples) interleaved samples, or flushes the resampler when given null.
+bool PcmSource::Push(const std::uint8_t* samples, int count)
 {
-    const int inSamples = decoded ? decoded->nb_samples : 0;
+    const int inSamples = samples ? count : 0;
     const int room = swr_get_out_samples(resampler_.get(), inSamples);
     if (room <= 0)
         return true;
@@ -221,8 +205,8 @@ bool PcmSource::Push(AVFrame* decoded)
             return Fail("out of memory", 0);
         convertedCapacity_ = out->nb_samples;
     }
-    const int got = swr_convert(resampler_.get(), out->extended_data, room,
-                                decoded ? const_cast<const uint8_t**>(decoded->extended_data) : nullptr, inSamples);
+    const std::uint8_t* in[1] = {samples};
+    const int got = swr_convert(resampler_.get(), out->extended_data, room, samples ? in : nullptr, inSamples);
     if (got < 0)
         return Fail("cannot convert the samples", got);
     out->nb_samples = got;
@@ -240,10 +224,10 @@ bool PcmSource::PushFiltered(AVFrame* frame)
             return Fail("out of memory", 0);
         return true;
     }
-    int rc = av_buffersrc_add_frame_flags(graphIn_, frame, AV_BUFFERSRC_FLAG_KEEP_REF);
+    int rc = filters_->addFrame(graphIn_, frame, AV_BUFFERSRC_FLAG_KEEP_REF);
     if (rc < 0)
         return Fail("cannot filter the samples", rc);
-    while ((rc = av_buffersink_get_frame(graphOut_, filtered_.get())) >= 0) {
+    while ((rc = filters_->getFrame(graphOut_, filtered_.get())) >= 0) {
         const int n = filtered_->nb_samples;
         const int written = av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(filtered_->extended_data), n);
         av_frame_unref(filtered_.get());
@@ -261,7 +245,7 @@ bool PcmSource::Finish()
 {
     if (finished_)
         return false;
-    if (config_.outputRate != config_.input.sampleRate && !Push(nullptr))
+    if (config_.outputRate != config_.input.sampleRate && !Push(nullptr, 0))
         return false;
     if (graph_ && !PushFiltered(nullptr))
         return false;

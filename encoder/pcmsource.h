@@ -2,6 +2,7 @@
 // Reads a WAV file's samples as 1536-sample frames of planar float, from any frame on.
 
 #include "avhandles.h"
+#include "filterlibrary.h"
 #include "wavextent.h"
 #include "wavformat.h"
 
@@ -40,7 +41,7 @@ public:
 
 private:
     bool Refill();
-    bool Push(AVFrame* decoded);
+    bool Push(const std::uint8_t* samples, int count);
     bool PushFiltered(AVFrame* frame);
     bool Finish();
     bool Fail(const std::string& what, int code);
@@ -48,14 +49,14 @@ private:
     SourceConfig config_;
     AVChannelLayout layout_{};
     int fd_ = -1;
-    AvPtr<AVCodecContext> decoder_;
     AvPtr<SwrContext> resampler_;
-    AvPtr<AVFilterGraph> graph_;
+    const FilterLibrary* filters_ = nullptr;
+    FilterGraphPtr graph_;
     AVFilterContext* graphIn_ = nullptr;
     AVFilterContext* graphOut_ = nullptr;
     AvPtr<AVAudioFifo> fifo_;
-    AvPtr<AVPacket> packet_;
-    AvPtr<AVFrame> decoded_;
+    std::vector<std::uint8_t> raw_;       // one read of the file's bytes
+    std::vector<std::int32_t> wide_;      // 24-bit samples widened
     AvPtr<AVFrame> converted_;
     int convertedCapacity_ = 0;
     AvPtr<AVFrame> filtered_;

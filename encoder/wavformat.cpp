@@ -2,10 +2,6 @@
 
 #include "samplerate.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
-
 #include <algorithm>
 
 namespace {
@@ -14,21 +10,12 @@ constexpr int kTagPcm = 1;
 constexpr int kTagFloat = 3;
 constexpr int kTagExtensible = 0xFFFE;
 
-AVCodecID PcmCodec(int tag, int bytes, bool bigEndian)
+// FFmpeg's names for the formats, as messages have always given them.
+std::string PcmName(int bytes, bool isFloat, bool bigEndian)
 {
-    if (tag == kTagFloat && bytes == 4)
-        return bigEndian ? AV_CODEC_ID_PCM_F32BE : AV_CODEC_ID_PCM_F32LE;
-    if (tag == kTagFloat && bytes == 8)
-        return bigEndian ? AV_CODEC_ID_PCM_F64BE : AV_CODEC_ID_PCM_F64LE;
-    if (tag != kTagPcm)
-        return AV_CODEC_ID_NONE;
-    switch (bytes) {
-    case 1: return AV_CODEC_ID_PCM_U8;
-    case 2: return bigEndian ? AV_CODEC_ID_PCM_S16BE : AV_CODEC_ID_PCM_S16LE;
-    case 3: return bigEndian ? AV_CODEC_ID_PCM_S24BE : AV_CODEC_ID_PCM_S24LE;
-    case 4: return bigEndian ? AV_CODEC_ID_PCM_S32BE : AV_CODEC_ID_PCM_S32LE;
-    default: return AV_CODEC_ID_NONE;
-    }
+    const char* kind = isFloat ? "f" : bytes == 1 ? "u" : "s";
+    const char* order = bytes == 1 ? "" : bigEndian ? "be" : "le";
+    return "pcm_" + std::string(kind) + std::to_string(8 * bytes) + order;
 }
 
 } // namespace
@@ -57,11 +44,13 @@ InputFormatResult ParseWavFormat(std::span<const unsigned char> fmt, bool bigEnd
         tag = int(field(24, 2)); // the sub-format GUID begins with the plain tag
     }
     const int bytes = (bits + 7) / 8;
-    const AVCodecID codec = PcmCodec(tag, bytes, bigEndian);
-    in.codecId = codec;
-    in.sampleFormat = codec != AV_CODEC_ID_NONE ? avcodec_get_name(codec)
-                                                : "tag " + std::to_string(tag) + ", " + std::to_string(bits) + " bits";
-    if (codec == AV_CODEC_ID_NONE) {
+    const bool known = (tag == kTagPcm && bytes >= 1 && bytes <= 4) || (tag == kTagFloat && (bytes == 4 || bytes == 8));
+    in.bytesPerSample = bytes;
+    in.isFloat = tag == kTagFloat;
+    in.bigEndian = bigEndian && bytes > 1;
+    in.sampleFormat = known ? PcmName(bytes, in.isFloat, in.bigEndian)
+                            : "tag " + std::to_string(tag) + ", " + std::to_string(bits) + " bits";
+    if (!known) {
         result.error = "unsupported sample format " + in.sampleFormat +
                        " (8/16/24/32-bit integer or 32/64-bit float PCM are read)";
         return result;

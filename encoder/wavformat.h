@@ -13,7 +13,9 @@ struct InputFormat {
     int sampleRate = 0;
     int blockAlign = 0;
     std::int64_t samples = 0;      // sample frames between the data start and the audio end
-    int codecId = 0;               // libavcodec's PCM decoder for the samples (AVCodecID)
+    int bytesPerSample = 0;        // 1..4 for integers (8-bit unsigned), 4 or 8 for floats
+    bool isFloat = false;
+    bool bigEndian = false;
     std::string sampleFormat;      // for messages, e.g. "pcm_s24le"
 };
 
