@@ -198,8 +198,8 @@ fields read them (decimal, or hex after $, x or 0x).
   -adconvtyp N    A/D converter type 0 standard, 1 HDCD
   -s N          1: block switching: blocks with a sharp attack use two short
                 transforms, so less noise is heard before the attack
-  -fba N        1: fast bit allocation: a cheaper search for the SNR offsets,
-                a little quality for speed
+  -fba N        1: fast bit allocation: the SNR offsets are found in about half
+                the passes (now and then a step below the best)
   -h            this text
 
 Fields that mean nothing for the input's channel arrangement are accepted and

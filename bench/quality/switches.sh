@@ -5,7 +5,8 @@
 # the gain per DRC profile is bench/quality/drc.sh.
 #
 # usage: bench/quality/switches.sh [build-dir]        (default: build)
-#   SWITCHES_SECONDS  length of the signals (default 10; the -fba timing uses 6x that)
+#   SWITCHES_SECONDS      length of the signals (default 10)
+#   SWITCHES_FBA_SECONDS  length of the music the -fba timing encodes (default 600)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
@@ -78,15 +79,16 @@ for signal in music silence-music-noise speech; do
 done
 
 echo
-long=$((seconds * 6))
-echo "fast bit allocation: one thread, $long s of music, 192 kbit/s stereo (best of 3 runs)"
+long="${SWITCHES_FBA_SECONDS:-600}"
+echo "fast bit allocation: one thread, $long s of music, 192 kbit/s stereo (best of 5 runs)"
 "$tool" make music 2 48000 "$long" "$work/long"
 best() { # switches... -> best wall time in seconds
-  local best=999 t
-  for _ in 1 2 3; do
+  local best=999 t start
+  for _ in 1 2 3 4 5; do
     rm -f "$work/t.ac3"
-    /usr/bin/time -f '%e' -o "$work/time" "$zarvo" -threads 1 -b 192 "$@" "$work/long.wav" "$work/t.ac3" >/dev/null 2>&1
-    t="$(cat "$work/time")"
+    start="$(date +%s.%N)"
+    "$zarvo" -threads 1 -b 192 "$@" "$work/long.wav" "$work/t.ac3" >/dev/null 2>&1
+    t="$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN{print b - a}')"
     best="$(awk -v a="$best" -v b="$t" 'BEGIN{print (b < a) ? b : a}')"
   done
   echo "$best"
@@ -95,5 +97,5 @@ t0="$(best -fba 0)"; cp "$work/t.ac3" "$work/f0.ac3"
 t1="$(best -fba 1)"; cp "$work/t.ac3" "$work/f1.ac3"
 note="$(decode "$work/f0.ac3" "$work/f0.raw")$(decode "$work/f1.ac3" "$work/f1.raw")"
 read -r snr0 snr1 _ < <("$tool" compare 2 48000 "$work/long.raw" "$work/f0.raw" "$work/f1.raw")
-printf 'time -fba 0 %.2f s, -fba 1 %.2f s: ratio %.2f   [goal <= 0.85]\n' "$t0" "$t1" "$(awk "BEGIN{print $t1 / $t0}")"
+printf 'time -fba 0 %.3f s, -fba 1 %.3f s: ratio %.2f   [goal <= 0.85]\n' "$t0" "$t1" "$(awk "BEGIN{print $t1 / $t0}")"
 printf 'SNR -fba 0 %.2f dB, -fba 1 %.2f dB: %+.2f dB   [goal >= -1.0]%s\n' "$snr0" "$snr1" "$(awk "BEGIN{print $snr1 - $snr0}")" "$note"
