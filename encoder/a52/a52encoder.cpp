@@ -140,10 +140,8 @@ FrameControls Encoder::Decide()
         }
     // Cutting the band rings before a sharp onset as a long window would smear it: frames
     // with short blocks keep the full band (unless the bandwidth was set by hand) where
-    // the rate per channel affords it; below, the wider band's noise costs more than it saves.
-    // Below that, the band keeps its edge, and the edge is rolled off in the switching blocks:
-    // an abrupt band edge rings before the onset, and that ringing outweighs what the short
-    // transforms save.
+    // the rate per channel affords it. Below that rate the wider band's noise would cost more
+    // than it saves, so the band keeps its edge and the switching blocks roll it off instead.
     const bool roomy = settings_.bitRateKbps >= kWideAttackKbpsPerChannel * fullChannels_;
     for (const auto& block : controls.blksw)
         for (int c = 0; c < fullChannels_; ++c)

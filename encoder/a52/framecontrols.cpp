@@ -94,9 +94,9 @@ void FrameEncoder::RefreshExponentsAtSwitches(int c, std::array<ExpStrategy, kAu
 
 // Mantissa bits grow with the SNR index almost along a straight line, so secant steps from
 // a fixed first guess close in on the largest index that fits in a few passes, where the
-// bisection takes ten. Every step keeps a bracket (lo fits, hi does not); a step that would
-// leave it, or a search that runs long, falls back to halving the bracket. The answer
-// depends on nothing but the frame.
+// bisection takes ten. A bracket is kept (lo fits, hi does not): a guess outside it is
+// pulled to its edge, and a search that runs long halves it. The answer depends on nothing
+// but the frame, so threads still give the same bytes.
 int FrameEncoder::SearchSnrFast(int budget)
 {
     constexpr int kFirstGuess = 20 * 16;
