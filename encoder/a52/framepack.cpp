@@ -142,14 +142,14 @@ void WriteMantissas(Writer& w, const Bsi& bsi, const AudioBlock& block)
     // A group's word is written where its first member stands, so each mantissa gets a slot
     // first: its own bits, or for a group's first member the group's word once the group is
     // whole (three bap-1 levels in 5 bits, three bap-2 levels in 7, two bap-4 levels in 7).
-    // Kind 0 is every other bap; table lookups instead of branches within the groups.
+    // Kind 0 is every other bap.
     constexpr std::size_t kMaxSlots = (kMaxChannels + 1) * kBlockSamples;
     constexpr std::array<std::uint8_t, 16> kKind = {0, 1, 2, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     constexpr std::array<std::uint32_t, 4> kRadix = {0, 3, 5, 11};
     constexpr std::array<int, 4> kMembers = {0, 3, 3, 2};
     constexpr std::array<std::uint8_t, 4> kWordBits = {0, 5, 7, 7};
-    std::array<std::uint8_t, kMaxSlots + 1> width; // the last slot takes the stores that go nowhere
-    std::array<std::uint32_t, kMaxSlots + 1> value;
+    std::array<std::uint8_t, kMaxSlots> width;
+    std::array<std::uint32_t, kMaxSlots> value;
     std::array<std::uint32_t, 4> word{};
     std::array<int, 4> members{};
     std::array<std::size_t, 4> first{};
@@ -165,14 +165,15 @@ void WriteMantissas(Writer& w, const Bsi& bsi, const AudioBlock& block)
             value[n] = m;
             if (k == 0)
                 continue;
-            first[k] = members[k] == 0 ? n : first[k];
+            if (members[k] == 0)
+                first[k] = n;
             word[k] = word[k] * kRadix[k] + m;
-            const bool whole = ++members[k] == kMembers[k];
-            const std::size_t at = whole ? first[k] : kMaxSlots;
-            width[at] = kWordBits[k];
-            value[at] = word[k];
-            word[k] = whole ? 0 : word[k];
-            members[k] = whole ? 0 : members[k];
+            if (++members[k] == kMembers[k]) {
+                width[first[k]] = kWordBits[k];
+                value[first[k]] = word[k];
+                word[k] = 0;
+                members[k] = 0;
+            }
         }
     }
     // An unfinished group is completed with zero levels.
