@@ -3,6 +3,7 @@
 
 #include "channellayout.h"
 #include "outputfile.h"
+#include "pcmunpack.h"
 #include "samplerate.h"
 
 extern "C" {
@@ -29,6 +30,8 @@ private slots:
     void remixPlacesChannels_data();
     void remixPlacesChannels();
     void ratesGoToTheirFamily();
+    void samplesAreUnpacked_data();
+    void samplesAreUnpacked();
 };
 
 void TestEncoderParts::temporaryNameFitsTheFolder_data()
@@ -209,6 +212,63 @@ void TestEncoderParts::ratesGoToTheirFamily()
                                           {37800, 48000}};
     for (const auto& [in, out] : cases)
         QVERIFY2(Ac3SampleRateFor(in) == out, qPrintable(QString("%1 Hz went to %2").arg(in).arg(Ac3SampleRateFor(in))));
+}
+
+void TestEncoderParts::samplesAreUnpacked_data()
+{
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<bool>("isFloat");
+    QTest::addColumn<bool>("bigEndian");
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<QList<double>>("expected"); // full scale = 1
+    const auto bytes = [](std::initializer_list<int> b) {
+        QByteArray a;
+        for (int v : b)
+            a.append(char(v));
+        return a;
+    };
+    QTest::newRow("u8") << 1 << false << false << bytes({0x80, 0xC0, 0x00}) << QList<double>{0, 0.5, -1};
+    QTest::newRow("s16le") << 2 << false << false << bytes({0x00, 0x40, 0x00, 0x80}) << QList<double>{0.5, -1};
+    QTest::newRow("s16be") << 2 << false << true << bytes({0x40, 0x00, 0x80, 0x00}) << QList<double>{0.5, -1};
+    QTest::newRow("s24le") << 3 << false << false << bytes({0x00, 0x00, 0x40, 0x00, 0x00, 0xE0, 0xFF, 0xFF, 0xFF})
+                           << QList<double>{0.5, -0.25, -1.0 / 8388608};
+    QTest::newRow("s24be") << 3 << false << true << bytes({0x40, 0x00, 0x00, 0xE0, 0x00, 0x00, 0xFF, 0xFF, 0xFF})
+                           << QList<double>{0.5, -0.25, -1.0 / 8388608};
+    QTest::newRow("s32le") << 4 << false << false << bytes({0x00, 0x00, 0x00, 0xC0}) << QList<double>{-0.5};
+    QTest::newRow("s32be") << 4 << false << true << bytes({0xC0, 0x00, 0x00, 0x00}) << QList<double>{-0.5};
+    QTest::newRow("f32le") << 4 << true << false << bytes({0x00, 0x00, 0x40, 0xBF}) << QList<double>{-0.75};
+    QTest::newRow("f32be") << 4 << true << true << bytes({0xBF, 0x40, 0x00, 0x00}) << QList<double>{-0.75};
+    QTest::newRow("f64le") << 8 << true << false << bytes({0, 0, 0, 0, 0, 0, 0xD0, 0x3F}) << QList<double>{0.25};
+    QTest::newRow("f64be") << 8 << true << true << bytes({0x3F, 0xD0, 0, 0, 0, 0, 0, 0}) << QList<double>{0.25};
+}
+
+// Every stored sample format reaches the resampler in its native form, at the same scale.
+void TestEncoderParts::samplesAreUnpacked()
+{
+    QFETCH(int, bytes);
+    QFETCH(bool, isFloat);
+    QFETCH(bool, bigEndian);
+    QFETCH(QByteArray, raw);
+    QFETCH(QList<double>, expected);
+    InputFormat format;
+    format.bytesPerSample = bytes;
+    format.isFloat = isFloat;
+    format.bigEndian = bigEndian;
+    std::vector<std::uint8_t> data(raw.begin(), raw.end());
+    std::vector<std::int32_t> wide;
+    const std::uint8_t* out = UnpackSamples(format, data, wide);
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        double value = 0;
+        switch (UnpackedFormat(format)) {
+        case AV_SAMPLE_FMT_U8: value = (out[i] - 128) / 128.0; break;
+        case AV_SAMPLE_FMT_S16: value = reinterpret_cast<const std::int16_t*>(out)[i] / 32768.0; break;
+        case AV_SAMPLE_FMT_S32: value = reinterpret_cast<const std::int32_t*>(out)[i] / 2147483648.0; break;
+        case AV_SAMPLE_FMT_FLT: value = reinterpret_cast<const float*>(out)[i]; break;
+        case AV_SAMPLE_FMT_DBL: value = reinterpret_cast<const double*>(out)[i]; break;
+        default: QFAIL("no format for these samples");
+        }
+        QCOMPARE(value, expected[i]);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEncoderParts)
