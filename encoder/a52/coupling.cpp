@@ -17,8 +17,11 @@ struct StartPoint {
 };
 constexpr std::array<StartPoint, 7> kCouplingStart = {{
     {48, 3400}, {64, 4500}, {80, 11000}, {96, 12400}, {112, 15500}, {128, 17000}, {144, 1e9f}}};
-// More channels share the side information and the LFE; they couple as if each had a bit more.
-constexpr float kExtraChannelWeight = 1.0f / 6;
+// More channels share the side information and the LFE; they couple as if each had a bit
+// more. (A sixth more per channel beyond two started 5.1 coupling too high: at 192 kbit/s
+// speech and music lost 0.5-0.7 dB to ffmpeg; a tenth gains that back with independent
+// channels, pink noise per channel, no worse.)
+constexpr float kExtraChannelWeight = 0.1f;
 
 // Coordinates a block's energies may drift from before new ones are sent. Each
 // resend costs 8 bits a band per channel; at the rates that couple, sending them
