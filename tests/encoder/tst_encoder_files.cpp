@@ -13,6 +13,11 @@
 #include <QThread>
 
 #include <cmath>
+#include <cstdint>
+
+extern "C" {
+#include <libavfilter/version.h>
+}
 #include <csignal>
 #include <sys/stat.h>
 
@@ -62,6 +67,7 @@ private slots:
     void outputIsPublished_data();
     void outputIsPublished();
     void helpListsExitCodes();
+    void filtersWithoutTheirLibraryFailTheFile();
     void pathNamedLikeHelpIsEncoded();
 
 private:
@@ -555,6 +561,34 @@ void TestEncoderFiles::outputIsPublished()
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QVERIFY(ReadAc3File(path(name)).error.isEmpty());
     QCOMPARE(Leftovers(dir_->path()), QStringList{name});
+}
+
+// The filter library is opened only when a filter is asked for: when it cannot be loaded the
+// file fails with the reason and leaves nothing, and a run without filters does not notice.
+void TestEncoderFiles::filtersWithoutTheirLibraryFailTheFile()
+{
+    QVERIFY(WriteWav(path("in.wav"), WavPlan{}));
+    const QString libraries = dir_->filePath("lib");
+    QVERIFY(QDir().mkpath(libraries));
+    QFile broken(libraries + "/libavfilter.so." + QString::number(LIBAVFILTER_VERSION_MAJOR));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LD_LIBRARY_PATH", libraries);
+
+    const EncoderRun filtered =
+        RunEncoder(WindowDefaults() + QStringList{"-bwfilter", "1", path("in.wav"), path("filtered.ac3")}, 60000,
+                   environment);
+    QCOMPARE(filtered.exitCode, 4);
+    const QStringList errors = filtered.lines("error: ");
+    QVERIFY2(errors.size() == 1 && errors[0].contains("cannot load libavfilter"), filtered.err.constData());
+    QVERIFY(!QFile::exists(path("filtered.ac3")));
+
+    const EncoderRun plain = RunEncoder(WindowDefaults() + QStringList{path("in.wav"), path("plain.ac3")}, 60000,
+                                        environment);
+    QVERIFY2(plain.exitCode == 0, plain.err.constData());
+    QVERIFY(ReadAc3File(path("plain.ac3")).error.isEmpty());
+    QCOMPARE(Leftovers(dir_->path()), QStringList{"plain.ac3"});
 }
 
 void TestEncoderFiles::helpListsExitCodes()
