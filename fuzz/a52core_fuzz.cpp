@@ -1,4 +1,4 @@
-// The A/52 core fed random settings and random PCM: it must not crash or trip the sanitizers,
+// The A/52 core fed random settings, switches and PCM: it must not crash or trip the sanitizers,
 // and every frame it returns must walk clean (sync word, size from its own header, both CRCs).
 // The block-switch detector and DRC see the same samples, as the frame driver will feed them.
 
@@ -62,7 +62,9 @@ void Walk(std::span<const std::uint8_t> frame, const a52::EncoderSettings& setti
     const int fscod = frame[4] >> 6, frmsizecod = frame[4] & 0x3F;
     if (fscod == 3 || frmsizecod >= 38 || std::size_t(FrameBytes(fscod, frmsizecod)) != frame.size())
         Fail("frame size");
-    if (a52::StreamOffset(settings, index + 1) - a52::StreamOffset(settings, index) != std::int64_t(frame.size()))
+    // With a quality target each frame takes its own size; otherwise the stream fixes it.
+    if (!settings.quality &&
+        a52::StreamOffset(settings, index + 1) - a52::StreamOffset(settings, index) != std::int64_t(frame.size()))
         Fail("frame size against the stream's");
     const auto* table = av_crc_get_table(AV_CRC_16_ANSI);
     const std::size_t words = frame.size() / 2;
@@ -136,6 +138,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (in.Flag())
         s.bsi.xbsi2 = a52::ExtendedBsi2{in.Pick(0, 2), in.Pick(0, 2), in.Pick(0, 1)};
     const auto profile = a52::DrcProfile(in.Pick(0, 4));
+    // The strategy switches the frame driver carries out itself.
+    s.coupling = in.Flag();
+    s.drcProfile = in.Flag() ? int(profile) : 5;
+    s.blockSwitching = in.Flag();
+    s.fastBitAllocation = in.Flag();
+    s.variableBandwidth = in.Flag();
+    if (in.Next() < 64)
+        s.quality = in.Pick(1, 255) * 4;
     const int mode = in.Pick(0, 2);
     std::int64_t index = in.Pick(0, 255) * 37; // reaches the 44.1 kHz padding pattern's middle
 
