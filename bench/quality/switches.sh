@@ -82,19 +82,20 @@ echo
 long="${SWITCHES_FBA_SECONDS:-600}"
 echo "fast bit allocation: one thread, $long s of music, 192 kbit/s stereo (best of 5 runs)"
 "$tool" make music 2 48000 "$long" "$work/long"
-best() { # switches... -> best wall time in seconds
-  local best=999 t start
-  for _ in 1 2 3 4 5; do
-    rm -f "$work/t.ac3"
-    start="$(date +%s.%N)"
-    "$zarvo" -threads 1 -b 192 "$@" "$work/long.wav" "$work/t.ac3" >/dev/null 2>&1
-    t="$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN{print b - a}')"
-    best="$(awk -v a="$best" -v b="$t" 'BEGIN{print (b < a) ? b : a}')"
-  done
-  echo "$best"
+sync # the fresh file's write-back would slow whichever runs first
+once() { # output switches... -> wall time in seconds
+  local out="$1" start; shift
+  rm -f "$out"
+  start="$(date +%s.%N)"
+  "$zarvo" -threads 1 -b 192 "$@" "$work/long.wav" "$out" >/dev/null 2>&1
+  awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN{print b - a}'
 }
-t0="$(best -fba 0)"; cp "$work/t.ac3" "$work/f0.ac3"
-t1="$(best -fba 1)"; cp "$work/t.ac3" "$work/f1.ac3"
+# The two modes take turns, so that a busy moment does not fall on one of them only.
+t0=999; t1=999
+for _ in 1 2 3 4 5; do
+  t0="$(awk -v a="$t0" -v b="$(once "$work/f0.ac3" -fba 0)" 'BEGIN{print (b < a) ? b : a}')"
+  t1="$(awk -v a="$t1" -v b="$(once "$work/f1.ac3" -fba 1)" 'BEGIN{print (b < a) ? b : a}')"
+done
 note="$(decode "$work/f0.ac3" "$work/f0.raw")$(decode "$work/f1.ac3" "$work/f1.raw")"
 read -r snr0 snr1 _ < <("$tool" compare 2 48000 "$work/long.raw" "$work/f0.raw" "$work/f1.raw")
 printf 'time -fba 0 %.3f s, -fba 1 %.3f s: ratio %.2f   [goal <= 0.85]\n' "$t0" "$t1" "$(awk "BEGIN{print $t1 / $t0}")"
