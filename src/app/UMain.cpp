@@ -414,8 +414,8 @@ void TMainForm::EndStoppedBatch(const TRunResult& result)
     m_stopping = false;
     if (m_terminateSent) {
         m_batch->FinishStopped();
+        // The encoder removes its own unfinished output; no other file is the window's to remove.
         m_fileStates->FinishRun(result.run, TFileState::Stopped);
-        m_outputGuard.RemovePartial();
     } else {
         // The file had ended by itself before the stop reached it.
         m_fileStates->FinishRun(result.run, m_batch->Finish(result));
@@ -449,7 +449,6 @@ void TMainForm::EncodeNext()
         m_dosCommand->setArguments(m_command.Arguments);
         ui->StatusBar->setPanelText(0, QStringLiteral(">> ") + output);
         m_batch->Begin(input);
-        m_outputGuard.Watch(output);
         m_dosCommand->Execute();
         m_fileStates->BeginRun(CurrentJob, m_dosCommand->RunId());
         m_percent = 0;

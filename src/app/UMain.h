@@ -2,7 +2,6 @@
 #include "app/userdialogs.h"
 #include "engine/commandline.h"
 #include "engine/encodersettings.h"
-#include "engine/outputguard.h"
 #include "engine/outputtype.h"
 #include "engine/progress.h"
 #include "engine/settingsstore.h"
@@ -106,7 +105,6 @@ private:
     TStopControl* m_stopControl = nullptr;
     std::unique_ptr<TBatchProgressView> m_progressView;
     std::unique_ptr<TDesktopNotifier> m_notifier;
-    TOutputGuard m_outputGuard;
     QByteArray m_unfinishedLine; // the start of a line still open when a run ends is logged too
     int m_percent = 0;           // the running file's, for the title
     bool m_stopping = false;
