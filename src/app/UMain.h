@@ -20,6 +20,7 @@ class TDosCommand;
 class TFileStateList;
 class TStopControl;
 class TOpenDirDialog;
+class TOutputFolderField;
 class TWAVfile;
 struct TRunResult;
 
@@ -74,7 +75,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void SetOutputFolderFrom(const QString& path);
     void FillPickLists();
     void FitCaptions();
     void ShowStartFailure(const QString& message);
@@ -93,6 +93,7 @@ private:
     std::unique_ptr<TBatchReport> m_batch;
     TDosCommand* m_dosCommand = nullptr;
     TOpenDirDialog* m_openDirDialog = nullptr;
+    TOutputFolderField* m_outputFolder = nullptr;
     EncoderCommandLine m_command;
     QString m_encoderFolder;
     bool m_closing = false;
