@@ -600,8 +600,14 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    // Closing asks nothing: the encoder is asked to end, so that it removes its unfinished
-    // output, and no further step of the queue follows.
+    // A batch under way is work the user may not mean to throw away: the Stop question first.
+    if (m_stopControl->Running() && !m_stopping &&
+        !m_dialogs->Confirm(this, QStringLiteral("Information"), StopQuestion)) {
+        event->ignore();
+        return;
+    }
+    // The encoder is asked to end as Stop asks it, so that it removes its unfinished output,
+    // and no further step of the queue follows.
     m_closing = true;
     SaveState();
     m_dosCommand->disconnect(this);
