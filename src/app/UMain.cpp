@@ -19,6 +19,7 @@
 #include "engine/progress.h"
 #include "util/codepage.h"
 #include "util/filenames.h"
+#include "util/nativenames.h"
 #include "util/textops.h"
 #include "wav/WAVfile.h"
 #include "wav/fileinfohint.h"
@@ -307,7 +308,7 @@ void TMainForm::WMDropFiles(const QList<QUrl>& urls)
     QStringList names;
     for (const QUrl& url : urls)
         if (url.isLocalFile())
-            names << url.toLocalFile();
+            names << FileNameFromUrl(url);
     for (const QString& name : WavFilesFromNames(names)) {
         ui->InputList->addItem(name);
         {
