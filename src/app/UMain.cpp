@@ -378,6 +378,8 @@ void TMainForm::btEncodeClick()
         m_dialogs->Message(this, QMessageBox::Information, QStringLiteral("Information"), MissingEncoderText);
         return;
     }
+    if (ui->InputList->count() > 0 && !m_outputFolder->EnsureExists(*m_dialogs, this))
+        return;
     CurrentJob = 0;
     m_batch->Start();
     ui->StatusBar->setPanelStyle(1, TStatusBar::psOwnerDraw);
