@@ -10,15 +10,22 @@
 #include "samplerate.h"
 #include "segmentencoder.h"
 #include "wavextent.h"
+#include "input/inputkind.h"
+#include "input/mediadecoder.h"
+#include "input/temporarysamples.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
 namespace {
+
+// The share of the progress lines a decoded input's decoding takes.
+constexpr double kDecodeProgressShare = 0.3;
 
 void Warn(const std::string& text) { std::fprintf(stderr, "warning: %s\n", text.c_str()); }
 
@@ -66,15 +73,32 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
     for (const std::string& warning : SwitchWarnings(o))
         Warn(warning);
 
-    const WavExtentResult extent = FindWavExtent(o.input, o.readToEof);
-    if (!extent.error.empty())
-        return Fail(kExitInput, o.input + ": " + extent.error);
-    const InputFormatResult format = ParseWavFormat(extent.fmt, extent.bigEndian, extent.extent);
-    if (!format.error.empty())
-        return Fail(kExitInput, o.input + ": " + format.error);
-    const InputFormat& in = format.format;
-    if (in.samples == 0)
-        return Fail(kExitInput, o.input + ": the WAV file holds no audio samples");
+    InputFormat in;
+    WavExtent extent;
+    std::optional<MediaDecoder> media; // an input that is not WAV, decoded before the encode
+    if (ReadAsWav(o.input)) {
+        const WavExtentResult found = FindWavExtent(o.input, o.readToEof);
+        if (!found.error.empty())
+            return Fail(kExitInput, o.input + ": " + found.error);
+        const InputFormatResult format = ParseWavFormat(found.fmt, found.bigEndian, found.extent);
+        if (!format.error.empty())
+            return Fail(kExitInput, o.input + ": " + format.error);
+        in = format.format;
+        extent = found.extent;
+        if (in.samples == 0)
+            return Fail(kExitInput, o.input + ": the WAV file holds no audio samples");
+    } else {
+        media.emplace(o.input, o.track);
+        if (!media->Error().empty())
+            return Fail(kExitInput, o.input + ": " + media->Error());
+        in = media->Format();
+    }
+    std::size_t inputWarnings = 0;
+    const auto warnAboutInput = [&] {
+        for (; media && inputWarnings < media->Warnings().size(); ++inputWarnings)
+            Warn(o.input + ": " + media->Warnings()[inputWarnings]);
+    };
+    warnAboutInput();
 
     const ChannelChoice channels = ChooseChannels(in.channels, in.mask, o.audioCodingMode, o.lfe,
                                                   MixLevelsFor(o.centerMix, o.surroundMix));
@@ -104,7 +128,7 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
         bandwidthHz = *hz;
     }
 
-    SourceConfig source{o.input,   extent.extent, in, channels.mask, channels.remix,
+    SourceConfig source{o.input,   extent, in, channels.mask, channels.remix,
                         rate,      FilterChain(o, channels, bandwidthHz)};
     std::string error;
     if (!output.Create(o.output, error))
@@ -117,16 +141,39 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
         threads = 1;
     }
 
+    ProgressPrinter progress;
+    // Decoding takes the first part of the progress, encoding the rest.
+    const double decodeShare = media ? kDecodeProgressShare : 0.0;
+    TemporarySamples decoded;
+    if (media) {
+        if (!decoded.Error().empty())
+            return Fail(kExitOutput, decoded.Error());
+        const bool ok = media->DecodeTo(decoded.Descriptor(), threads, [&](double share) {
+            progress.Show(std::int64_t(share * decodeShare * 1000), 1000);
+        });
+        warnAboutInput();
+        if (!ok)
+            return Fail(media->WriteFailed() ? kExitOutput : kExitInput, o.input + ": " + media->Error());
+        in = media->Format();
+        source.input = in;
+        source.path = decoded.Path();
+        source.extent.audioEnd = in.samples * in.blockAlign;
+        source.extent.declaredSize = std::uint64_t(source.extent.audioEnd);
+        source.extent.fileSize = source.extent.audioEnd;
+    }
+
     const std::int64_t frames = FrameCount(source);
     SegmentJob job{source, settings, int(settings.bitRate / 1000), threads, output.Descriptor()};
     std::atomic<std::int64_t> done{0};
-    ProgressPrinter progress;
-    progress.Show(0, frames);
+    const auto showEncoded = [&](std::int64_t done) {
+        progress.Show(std::int64_t(decodeShare * double(frames) + (1.0 - decodeShare) * double(done)), frames);
+    };
+    showEncoded(0);
     SegmentOutcome outcome;
     for (int attempt = 0; attempt < 2; ++attempt) {
         auto result = std::async(std::launch::async, [&] { return EncodeInSegments(job, done); });
         while (result.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
-            progress.Show(done.load(), frames);
+            showEncoded(done.load());
         outcome = result.get();
         if (!outcome.runsDisagreed || job.threads == 1)
             break;

@@ -49,6 +49,7 @@ std::vector<Switch> Switches()
         {"dsurexmod", 0, 2, [](EncoderOptions& o, int v) { o.surroundExMode = v; }},
         {"dheadphon", 0, 2, [](EncoderOptions& o, int v) { o.headphoneMode = v; }},
         {"adconvtyp", 0, 1, [](EncoderOptions& o, int v) { o.adConverterType = v; }},
+        {"track", 0, 65535, [](EncoderOptions& o, int v) { o.track = v; }},
     };
 }
 
@@ -138,9 +139,10 @@ std::vector<std::string> SwitchWarnings(const EncoderOptions& o)
 
 const char* UsageText()
 {
-    return R"(zarvo.exe: encodes one WAV file to AC-3 (ATSC A/52).
+    return R"(zarvo.exe: encodes one audio file (WAV, or any audio FFmpeg decodes) to AC-3
+(ATSC A/52).
 
-usage: zarvo.exe [switch value]... input.wav output.ac3
+usage: zarvo.exe [switch value]... input output.ac3
 
 Every switch takes a value as the next argument; the last two arguments are
 always the input and the output path. Numbers may be written as the window's
@@ -200,11 +202,18 @@ fields read them (decimal, or hex after $, x or 0x).
                 transforms, so less noise is heard before the attack
   -fba N        1: fast bit allocation: the SNR offsets are found in about half
                 the passes (now and then a step below the best)
+  -track N      the stream to encode from an input that is not WAV, by its
+                number in the file (as ffprobe lists them, from 0); without it
+                the file's best audio stream (a warning names the others)
   -h            this text
 
 Fields that mean nothing for the input's channel arrangement are accepted and
-not written. Input: 8/16/24/32-bit integer or 32/64-bit float PCM WAV at 1 to
-768 kHz; other rates than 32, 44.1 and 48 kHz are resampled (warning): those
+not written. Input: 8/16/24/32-bit integer or 32/64-bit float PCM WAV (RIFF,
+RIFX, RF64) at 1 to 768 kHz, or any audio FFmpeg's libraries decode (FLAC,
+AIFF, W64, CAF, WavPack, ALAC, MP3, AAC, Opus, Vorbis; the audio of MKV, MP4
+or MPEG-TS files), decoded first into a temporary file: its channel layout is
+taken as a WAV's mask, damaged frames are passed over (warning), AC-3 and
+E-AC-3 inputs are encoded again (warning: already lossy); other rates than 32, 44.1 and 48 kHz are resampled (warning): those
 of the 11.025 kHz family (11.025, 22.05, 88.2, 176.4 kHz) to 44.1 kHz, all
 others (8, 16, 24, 96, 192 kHz...) to 48 kHz.
 

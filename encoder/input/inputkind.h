@@ -1,0 +1,8 @@
+#pragma once
+// Whether an input is read by our own WAV reader or decoded with FFmpeg.
+
+#include <string>
+
+// True for RIFF, RIFX, RF64 and BW64 WAVE files, and for anything that cannot
+// be opened as a regular file (the WAV reader reports why).
+bool ReadAsWav(const std::string& path);

@@ -1,0 +1,311 @@
+#include "mediadecoder.h"
+
+extern "C" {
+#include <libavutil/dict.h>
+#include <libavutil/log.h>
+}
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t kWriteBytes = 1 << 20;
+
+// The interleaved format the decoded samples are kept in: the decoder's own
+// where the WAV reader takes it, so that nothing is lost on the way.
+AVSampleFormat StoredFormat(AVSampleFormat decoded)
+{
+    switch (av_get_packed_sample_fmt(decoded)) {
+    case AV_SAMPLE_FMT_U8: return AV_SAMPLE_FMT_U8;
+    case AV_SAMPLE_FMT_S16: return AV_SAMPLE_FMT_S16;
+    case AV_SAMPLE_FMT_S32: return AV_SAMPLE_FMT_S32;
+    case AV_SAMPLE_FMT_FLT: return AV_SAMPLE_FMT_FLT;
+    default: return AV_SAMPLE_FMT_DBL;
+    }
+}
+
+std::string Layout(const AVChannelLayout& layout)
+{
+    char text[128] = {};
+    if (layout.order == AV_CHANNEL_ORDER_UNSPEC)
+        return std::to_string(layout.nb_channels) + " channels";
+    av_channel_layout_describe(&layout, text, sizeof text);
+    return text;
+}
+
+} // namespace
+
+bool MediaDecoder::Fail(const std::string& what, int code)
+{
+    if (error_.empty())
+        error_ = what + (code < 0 ? " (" + AvError(code) + ")" : "");
+    return false;
+}
+
+MediaDecoder::MediaDecoder(const std::string& path, std::optional<int> track)
+{
+    std::string why;
+    av_ = MediaLibrary::Get(&why);
+    if (!av_) {
+        Fail(why);
+        return;
+    }
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        Fail("cannot open the input (" + std::string(std::strerror(errno)) + ")");
+        return;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        Fail("the input is not a regular file");
+        return;
+    }
+    fileSize_ = info.st_size;
+
+    // Only the file itself: a name is never taken for a URL, nor may a playlist reach elsewhere.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVFormatContext* opened = nullptr;
+    int rc = av_->openInput(&opened, ("file:" + path).c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (rc < 0) {
+        Fail("cannot read the input as audio", rc);
+        return;
+    }
+    file_ = MediaPtr<AVFormatContext>(opened, MediaDeleter{av_});
+    if ((rc = av_->findStreamInfo(opened, nullptr)) < 0) {
+        Fail("cannot read the input's streams", rc);
+        return;
+    }
+
+    std::vector<StreamSummary> streams;
+    for (unsigned i = 0; i < opened->nb_streams; ++i) {
+        const AVStream* s = opened->streams[i];
+        StreamSummary summary;
+        summary.index = int(i);
+        summary.type = s->codecpar->codec_type;
+        summary.codec = av_->codecName(s->codecpar->codec_id);
+        if (summary.type == AVMEDIA_TYPE_AUDIO)
+            summary.layout = Layout(s->codecpar->ch_layout);
+        if (const AVDictionaryEntry* language = av_dict_get(s->metadata, "language", nullptr, 0))
+            summary.language = language->value;
+        streams.push_back(summary);
+    }
+    const int best = av_->findBestStream(opened, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const StreamChoice choice = ChooseStream(streams, best, track);
+    if (!choice.error.empty()) {
+        Fail(choice.error);
+        return;
+    }
+    if (!choice.warning.empty())
+        warnings_.push_back(choice.warning);
+    stream_ = choice.index;
+
+    const AVCodecParameters* parameters = opened->streams[stream_]->codecpar;
+    const AVCodec* decoder = av_->findDecoder(parameters->codec_id);
+    if (!decoder) {
+        Fail("no decoder for " + DescribeStream(streams[std::size_t(stream_)]));
+        return;
+    }
+    codec_ = MediaPtr<AVCodecContext>(av_->allocContext(decoder), MediaDeleter{av_});
+    if (!codec_) {
+        Fail("out of memory");
+        return;
+    }
+    if ((rc = av_->parametersToContext(codec_.get(), parameters)) < 0) {
+        Fail("cannot set up the decoder", rc);
+        return;
+    }
+    if (parameters->codec_id == AV_CODEC_ID_AC3 || parameters->codec_id == AV_CODEC_ID_EAC3)
+        warnings_.push_back(std::string("the input is already ") +
+                            (parameters->codec_id == AV_CODEC_ID_AC3 ? "AC-3" : "E-AC-3") +
+                            ", a lossy format: encoding it again loses more");
+
+    format_.channels = parameters->ch_layout.nb_channels;
+    format_.mask = MaskOfLayout(parameters->ch_layout);
+    format_.sampleRate = parameters->sample_rate;
+    format_.sampleFormat = streams[std::size_t(stream_)].codec;
+    if (format_.channels <= 0 || format_.sampleRate <= 0)
+        Fail(std::string("cannot read the input as audio: read as ") + opened->iformat->long_name +
+             ", it gives no channel count or sampling rate");
+}
+
+// FFmpeg's log, otherwise silent here: an error a decoder logs marks a damaged frame.
+// Frame threads log from copies of the context, which carry the same opaque pointer.
+void MediaDecoder::CountLoggedError(void* object, int level, const char*, va_list)
+{
+    if (level > AV_LOG_ERROR || !object)
+        return;
+    const AVClass* kind = *static_cast<const AVClass* const*>(object);
+    if (!kind || std::strcmp(kind->class_name, "AVCodecContext") != 0)
+        return;
+    if (auto* self = static_cast<MediaDecoder*>(static_cast<AVCodecContext*>(object)->opaque))
+        ++self->loggedErrors_;
+}
+
+bool MediaDecoder::DecodeTo(int fd, int threads, const std::function<void(double)>& progress)
+{
+    if (!error_.empty())
+        return false;
+    codec_->thread_count = threads; // the decoded samples are the same on any number
+    codec_->err_recognition |= AV_EF_CRCCHECK;
+    codec_->opaque = this;
+    av_log_set_callback(&MediaDecoder::CountLoggedError);
+    struct QuietAgain {
+        ~QuietAgain() { av_log_set_callback(nullptr); }
+    } quietAgain;
+    int rc = av_->openCodec(codec_.get(), nullptr, nullptr);
+    if (rc < 0)
+        return Fail("cannot open the decoder", rc);
+    MediaPtr<AVPacket> packet(av_->packetAlloc(), MediaDeleter{av_});
+    AvPtr<AVFrame> frame(av_frame_alloc());
+    if (!packet || !frame)
+        return Fail("out of memory");
+
+    // Takes every frame the decoder has ready, counting the signs of damage.
+    int signs = 0;
+    auto drain = [&]() -> bool {
+        for (;;) {
+            const int got = av_->receiveFrame(codec_.get(), frame.get());
+            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
+                return true;
+            if (got < 0) {
+                ++signs;
+                return true;
+            }
+            if (frame->decode_error_flags || (frame->flags & AV_FRAME_FLAG_CORRUPT))
+                ++signs;
+            const bool taken = TakeFrame(frame.get(), fd);
+            av_frame_unref(frame.get());
+            if (!taken)
+                return false;
+        }
+    };
+
+    for (;;) {
+        rc = av_->readFrame(file_.get(), packet.get());
+        if (rc == AVERROR_EOF)
+            break;
+        if (rc < 0) {
+            // A cut or broken container: what was read so far is kept.
+            warnings_.push_back("the input breaks off after " + std::to_string(written_ / std::max(1, format_.blockAlign)) +
+                                " samples (" + AvError(rc) + "): encoding what was read");
+            break;
+        }
+        if (packet->stream_index != stream_) {
+            av_->packetUnref(packet.get());
+            continue;
+        }
+        if (packet->pos >= 0 && fileSize_ > 0 && progress)
+            progress(std::min(1.0, double(packet->pos) / double(fileSize_)));
+        // One damaged frame may both fail and be logged: the larger count stands.
+        signs = 0;
+        const int loggedBefore = loggedErrors_;
+        rc = av_->sendPacket(codec_.get(), packet.get());
+        av_->packetUnref(packet.get());
+        if (rc == AVERROR(ENOMEM))
+            return Fail("out of memory");
+        if (rc < 0 && rc != AVERROR(EAGAIN))
+            ++signs;
+        if (!drain())
+            return false;
+        damaged_ += std::max(signs, loggedErrors_ - loggedBefore);
+    }
+    signs = 0;
+    const int loggedBefore = loggedErrors_;
+    av_->sendPacket(codec_.get(), nullptr);
+    if (!drain() || !Flush(fd))
+        return false;
+    damaged_ += std::max(signs, loggedErrors_ - loggedBefore);
+    if (damaged_ > 0)
+        warnings_.push_back(std::to_string(damaged_) + " damaged frame" + (damaged_ == 1 ? "" : "s") +
+                            " in the input: the decoder concealed or skipped " + (damaged_ == 1 ? "it" : "them"));
+    if (written_ == 0)
+        return Fail(damaged_ > 0 ? "no frame of the audio stream could be decoded" : "the audio stream holds no samples");
+    format_.samples = written_ / format_.blockAlign;
+    // A file cut short usually just ends: its header still tells how long it was.
+    const double seconds = double(format_.samples) / format_.sampleRate;
+    const double declared = file_->duration > 0 ? double(file_->duration) / AV_TIME_BASE : 0.0;
+    if (declared - seconds > std::max(0.5, declared * 0.01)) {
+        char text[160];
+        std::snprintf(text, sizeof text, "the audio ends after %.3f s of the %.3f s the file declares: cut short?",
+                      seconds, declared);
+        warnings_.push_back(text);
+    }
+    return true;
+}
+
+bool MediaDecoder::TakeFrame(AVFrame* frame, int fd)
+{
+    const auto at = [&] { return std::to_string(written_ / std::max(1, format_.blockAlign) / format_.sampleRate) + " s"; };
+    if (frame->ch_layout.nb_channels != format_.channels)
+        return Fail("the audio changes from " + std::to_string(format_.channels) + " to " +
+                    std::to_string(frame->ch_layout.nb_channels) + " channels at " + at());
+    if (frame->sample_rate != format_.sampleRate)
+        return Fail("the audio changes from " + std::to_string(format_.sampleRate) + " Hz to " +
+                    std::to_string(frame->sample_rate) + " Hz at " + at());
+    const auto decoded = AVSampleFormat(frame->format);
+    if (storedFormat_ == AV_SAMPLE_FMT_NONE) {
+        storedFormat_ = StoredFormat(decoded);
+        format_.bytesPerSample = av_get_bytes_per_sample(storedFormat_);
+        format_.isFloat = storedFormat_ == AV_SAMPLE_FMT_FLT || storedFormat_ == AV_SAMPLE_FMT_DBL;
+        format_.blockAlign = format_.bytesPerSample * format_.channels;
+        format_.sampleFormat += std::string(" (") + av_get_sample_fmt_name(decoded) + ")";
+    }
+    const std::size_t bytes = std::size_t(frame->nb_samples) * std::size_t(format_.blockAlign);
+    if (decoded == storedFormat_)
+        return Append(fd, frame->data[0], bytes);
+
+    // Planar or another width: interleaved into the stored format, values unchanged.
+    if (!interleave_ || interleaveFrom_ != decoded) {
+        AVChannelLayout layout{};
+        av_channel_layout_default(&layout, format_.channels);
+        SwrContext* swr = nullptr;
+        int rc = swr_alloc_set_opts2(&swr, &layout, storedFormat_, format_.sampleRate, &layout, decoded,
+                                     format_.sampleRate, 0, nullptr);
+        interleave_.reset(swr);
+        if (rc >= 0)
+            rc = swr_init(swr);
+        if (rc < 0)
+            return Fail("cannot interleave the decoded samples", rc);
+        interleaveFrom_ = decoded;
+    }
+    const std::size_t start = buffer_.size();
+    buffer_.resize(start + bytes);
+    std::uint8_t* out[1] = {buffer_.data() + start};
+    const int got = swr_convert(interleave_.get(), out, frame->nb_samples,
+                                const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
+    if (got < 0)
+        return Fail("cannot interleave the decoded samples", got);
+    buffer_.resize(start + std::size_t(got) * std::size_t(format_.blockAlign));
+    written_ += std::int64_t(buffer_.size() - start);
+    return buffer_.size() < kWriteBytes || Flush(fd);
+}
+
+bool MediaDecoder::Append(int fd, const std::uint8_t* bytes, std::size_t size)
+{
+    buffer_.insert(buffer_.end(), bytes, bytes + size);
+    written_ += std::int64_t(size);
+    return buffer_.size() < kWriteBytes || Flush(fd);
+}
+
+bool MediaDecoder::Flush(int fd)
+{
+    for (std::size_t done = 0; done < buffer_.size();) {
+        const ssize_t n = write(fd, buffer_.data() + done, buffer_.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            writeFailed_ = true;
+            return Fail("cannot keep the decoded samples in a temporary file (" +
+                        std::string(n < 0 ? std::strerror(errno) : "nothing written") + ")");
+        }
+        done += std::size_t(n);
+    }
+    buffer_.clear();
+    return true;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// An input that is not WAV: opened with libavformat, its audio stream chosen
+// and decoded with libavcodec, once from start to end, into a file of
+// interleaved samples that the encoder then reads as it reads a WAV's data.
+
+#include "avhandles.h"
+#include "medialibrary.h"
+#include "streamchoice.h"
+#include "wavformat.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class MediaDecoder {
+public:
+    // Opens `path` and chooses its stream; Error() tells why when it cannot.
+    MediaDecoder(const std::string& path, std::optional<int> track);
+    const std::string& Error() const { return error_; }
+    const std::vector<std::string>& Warnings() const { return warnings_; }
+
+    // Channels, mask and rate as probed; the sample size and count once decoded.
+    const InputFormat& Format() const { return format_; }
+
+    // Decodes the whole stream into `fd` (written from its start), telling
+    // `progress` the share of the file read. False on an error that leaves no
+    // usable audio; damaged frames are counted and passed over.
+    bool DecodeTo(int fd, int threads, const std::function<void(double)>& progress);
+    bool WriteFailed() const { return writeFailed_; } // the error lies with the temporary file
+    int DamagedFrames() const { return damaged_; }
+
+private:
+    static void CountLoggedError(void* object, int level, const char* format, va_list arguments);
+    bool Fail(const std::string& what, int code = 0);
+    bool TakeFrame(AVFrame* frame, int fd);
+    bool Append(int fd, const std::uint8_t* bytes, std::size_t size);
+    bool Flush(int fd);
+
+    const MediaLibrary* av_ = nullptr;
+    MediaPtr<AVFormatContext> file_;
+    MediaPtr<AVCodecContext> codec_;
+    int stream_ = -1;
+    std::int64_t fileSize_ = 0;
+    InputFormat format_;
+    AVSampleFormat storedFormat_ = AV_SAMPLE_FMT_NONE; // what the file of samples holds
+    AvPtr<SwrContext> interleave_;
+    AVSampleFormat interleaveFrom_ = AV_SAMPLE_FMT_NONE;
+    std::vector<std::uint8_t> buffer_;
+    std::int64_t written_ = 0;
+    int damaged_ = 0;
+    std::atomic<int> loggedErrors_{0};  // errors the decoder logged (a CRC mismatch is only logged)
+    bool writeFailed_ = false;
+    std::vector<std::string> warnings_;
+    std::string error_;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// libavformat and libavcodec, opened the first time an input is not WAV. A WAV
+// encode never loads them: linking them would load every codec and device
+// FFmpeg knows at each start of the encoder.
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <memory>
+#include <string>
+
+struct MediaLibrary {
+    decltype(&avformat_open_input) openInput = nullptr;
+    decltype(&avformat_find_stream_info) findStreamInfo = nullptr;
+    decltype(&avformat_close_input) closeInput = nullptr;
+    decltype(&av_find_best_stream) findBestStream = nullptr;
+    decltype(&av_read_frame) readFrame = nullptr;
+    decltype(&avcodec_find_decoder) findDecoder = nullptr;
+    decltype(&avcodec_alloc_context3) allocContext = nullptr;
+    decltype(&avcodec_free_context) freeContext = nullptr;
+    decltype(&avcodec_parameters_to_context) parametersToContext = nullptr;
+    decltype(&avcodec_open2) openCodec = nullptr;
+    decltype(&avcodec_send_packet) sendPacket = nullptr;
+    decltype(&avcodec_receive_frame) receiveFrame = nullptr;
+    decltype(&av_packet_alloc) packetAlloc = nullptr;
+    decltype(&av_packet_free) packetFree = nullptr;
+    decltype(&av_packet_unref) packetUnref = nullptr;
+    decltype(&avcodec_get_name) codecName = nullptr;
+
+    // The libraries, or null with `error` set; loaded once, kept to the end of the program.
+    static const MediaLibrary* Get(std::string* error);
+};
+
+// Owners that free through the library that made the object.
+struct MediaDeleter {
+    const MediaLibrary* library = nullptr;
+    void operator()(AVFormatContext* p) const { library->closeInput(&p); }
+    void operator()(AVCodecContext* p) const { library->freeContext(&p); }
+    void operator()(AVPacket* p) const { library->packetFree(&p); }
+};
+template <typename T>
+using MediaPtr = std::unique_ptr<T, MediaDeleter>;
