@@ -1,0 +1,391 @@
+// zarvo.exe on inputs that are not WAV: files made by ffmpeg from the test's own
+// WAVs, encoded, decoded with CRC checks and compared with the source's own decode;
+// the stream choice; and damaged or unreadable files.
+
+#include "encoderrun.h"
+#include "wavmaker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kDelay = 256; // the encoder's output lags its input by this much
+
+// FFmpeg channel masks as a WAV writes them.
+constexpr std::uint32_t kMask51Side = 0x60F;
+constexpr std::uint32_t kMask71 = 0x63F;
+
+// A tone of its own per channel, so that a channel in the wrong place shows;
+// the LFE (the fourth channel of 5.1 and 7.1) low enough to be kept.
+WavPlan Tones(int channels, int bits, std::optional<std::uint32_t> mask, double seconds = 1.0)
+{
+    WavPlan plan;
+    plan.channels = channels;
+    plan.bits = bits;
+    plan.mask = mask;
+    plan.samples = std::int64_t(seconds * kRate);
+    plan.signal = [channels](int ch, std::int64_t i) {
+        const double hz = channels >= 6 && ch == 3 ? 60.0 : 300.0 + 170.0 * ch;
+        return 0.3 * std::sin(2 * std::numbers::pi * hz * double(i) / kRate);
+    };
+    return plan;
+}
+
+struct Tool {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Tool RunTool(const QString& program, const QStringList& args)
+{
+    QProcess process;
+    process.start(program, args);
+    Tool tool;
+    if (!process.waitForFinished(120000))
+        return tool;
+    tool.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    tool.out = process.readAllStandardOutput();
+    tool.err = process.readAllStandardError();
+    return tool;
+}
+
+using Planar = std::vector<std::vector<float>>;
+
+// The first audio stream of a file as ffmpeg decodes it, channels as the file has them.
+Planar DecodeWithFfmpeg(const QString& path, int channels, QString* error)
+{
+    const Tool tool = RunTool("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-map", "0:a:0", "-f", "f32le",
+                                         "-c:a", "pcm_f32le", "pipe:1"});
+    if (tool.exitCode != 0) {
+        *error = "ffmpeg cannot decode " + path + ": " + QString::fromUtf8(tool.err);
+        return {};
+    }
+    Planar planar{std::size_t(channels)};
+    const std::size_t frames = std::size_t(tool.out.size()) / sizeof(float) / std::size_t(channels);
+    for (std::size_t i = 0; i < frames; ++i)
+        for (int ch = 0; ch < channels; ++ch) {
+            float v;
+            std::memcpy(&v, tool.out.constData() + (i * std::size_t(channels) + std::size_t(ch)) * sizeof v, sizeof v);
+            planar[std::size_t(ch)].push_back(v);
+        }
+    return planar;
+}
+
+// SNR in dB of `decoded` (shifted by the encoder's delay) against `source`, over
+// the given channels (all when empty).
+double Snr(const Planar& source, const Planar& decoded, std::vector<int> channels = {})
+{
+    if (channels.empty())
+        for (int ch = 0; ch < int(source.size()); ++ch)
+            channels.push_back(ch);
+    double signal = 0, noise = 0;
+    for (int ch : channels) {
+        const auto& s = source[std::size_t(ch)];
+        const auto& d = decoded[std::size_t(ch)];
+        for (std::size_t i = 0; i < s.size() && i + kDelay < d.size(); ++i) {
+            signal += double(s[i]) * s[i];
+            const double e = double(d[i + kDelay]) - s[i];
+            noise += e * e;
+        }
+    }
+    return noise > 0 ? 10 * std::log10(signal / noise) : 200.0;
+}
+
+// ffmpeg's own decoder with CRC and bitstream checks: silent for a good stream.
+QString CrcProblems(const QString& ac3)
+{
+    const Tool tool = RunTool("ffmpeg", {"-nostdin", "-v", "error", "-err_detect", "crccheck+bitstream", "-i", ac3,
+                                         "-f", "null", "-"});
+    if (tool.exitCode != 0 || !tool.err.isEmpty())
+        return QString::fromUtf8(tool.err) + " (exit " + QString::number(tool.exitCode) + ")";
+    return {};
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestEncoderInputs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void formatsAreEncoded_data();
+    void formatsAreEncoded();
+    void streamIsChosen_data();
+    void streamIsChosen();
+    void threadsGiveTheSameBytes();
+    void badInputsFailCleanly_data();
+    void badInputsFailCleanly();
+
+private:
+    QString make(const QString& name, const QString& source, const QStringList& ffmpegArgs, bool withVideo);
+    QTemporaryDir dir_;
+    QTemporaryDir temp_; // the encoder's TMPDIR: must stay empty
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    EncoderRun encode(const QStringList& args);
+};
+
+void TestEncoderInputs::initTestCase()
+{
+    QVERIFY2(RunTool("ffmpeg", {"-version"}).exitCode == 0, "ffmpeg is needed to make the inputs");
+    QVERIFY(WriteWav(path("stereo16.wav"), Tones(2, 16, std::nullopt)));
+    QVERIFY(WriteWav(path("stereo24.wav"), Tones(2, 24, std::nullopt)));
+    QVERIFY(WriteWav(path("surround.wav"), Tones(6, 16, kMask51Side)));
+    QVERIFY(WriteWav(path("seven.wav"), Tones(8, 16, kMask71)));
+}
+
+// An input made by ffmpeg from one of the WAVs, with a short video stream first when asked.
+QString TestEncoderInputs::make(const QString& name, const QString& source, const QStringList& ffmpegArgs,
+                                bool withVideo)
+{
+    QStringList args{"-nostdin", "-v", "error", "-y"};
+    if (withVideo)
+        args << "-f" << "lavfi" << "-i" << "color=s=64x48:r=10:d=1";
+    args << "-i" << path(source + ".wav");
+    if (withVideo)
+        args << "-map" << "0:v" << "-map" << "1:a" << "-c:v" << "mpeg4";
+    args << ffmpegArgs << "-strict" << "-2" << path(name);
+    const Tool tool = RunTool("ffmpeg", args);
+    return tool.exitCode == 0 ? QString() : "ffmpeg cannot make " + name + ": " + QString::fromUtf8(tool.err);
+}
+
+EncoderRun TestEncoderInputs::encode(const QStringList& args)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", temp_.path());
+    return RunEncoder(args, 120000, environment);
+}
+
+void TestEncoderInputs::formatsAreEncoded_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("source");            // which of the WAVs it was made from
+    QTest::addColumn<QStringList>("ffmpegArgs");
+    QTest::addColumn<bool>("withVideo");
+    QTest::addColumn<bool>("lossless");             // then the output equals the WAV's byte for byte
+    QTest::addColumn<bool>("perChannel");           // every channel checked in its place
+    QTest::addColumn<QString>("warning");
+
+    const bool video = true;
+    auto row = [](const char* name, QString file, QString source, QStringList args, bool withVideo, bool lossless,
+                  bool perChannel = false, QString warning = {}) {
+        QTest::newRow(name) << file << source << args << withVideo << lossless << perChannel << warning;
+    };
+    row("FLAC 16-bit", "a16.flac", "stereo16", {"-c:a", "flac"}, false, true);
+    row("FLAC 24-bit", "a24.flac", "stereo24", {"-c:a", "flac"}, false, true);
+    row("FLAC 5.1", "s.flac", "surround", {"-c:a", "flac"}, false, true, true);
+    row("AIFF", "a.aiff", "stereo16", {"-c:a", "pcm_s16be"}, false, true);
+    row("AIFF-C", "c.aiff", "stereo16", {"-c:a", "pcm_f32be"}, false, false);
+    row("W64", "a.w64", "stereo16", {"-c:a", "pcm_s16le"}, false, true);
+    row("CAF", "a.caf", "surround", {"-c:a", "pcm_s16le"}, false, true, true);
+    row("WavPack", "a.wv", "stereo24", {"-c:a", "wavpack"}, false, true);
+    row("ALAC in MP4", "alac.m4a", "stereo16", {"-c:a", "alac"}, false, true);
+    row("MP3", "a.mp3", "stereo16", {"-c:a", "libmp3lame", "-b:a", "256k"}, false, false);
+    row("AAC", "a.m4a", "stereo16", {"-c:a", "aac", "-b:a", "256k"}, false, false);
+    row("Opus", "a.opus", "stereo16", {"-c:a", "libopus", "-b:a", "256k"}, false, false);
+    row("Vorbis", "a.ogg", "stereo16", {"-c:a", "libvorbis", "-q:a", "8"}, false, false);
+    row("DTS in MKV", "dts.mkv", "surround", {"-c:a", "dca", "-b:a", "1509k"}, video, false, true);
+    row("E-AC-3 in MKV", "eac3.mkv", "surround", {"-c:a", "eac3", "-b:a", "640k"}, video, false, true,
+        "already E-AC-3, a lossy format");
+    row("TrueHD 5.1 in MKV", "thd.mkv", "surround", {"-c:a", "truehd"}, video, true, true);
+    row("AAC in MKV", "aac.mkv", "stereo16", {"-c:a", "aac", "-b:a", "256k"}, video, false);
+    row("FLAC in MKV", "flac.mkv", "surround", {"-c:a", "flac"}, video, true, true);
+    row("PCM in MKV", "pcm.mkv", "stereo24", {"-c:a", "pcm_s24le"}, video, true);
+    row("FLAC 7.1 in MKV", "seven.mkv", "seven", {"-c:a", "flac"}, video, true, false,
+        "remixing 7.1 to 3/2 with LFE");
+    row("AAC in MP4", "aac.mp4", "surround", {"-c:a", "aac", "-b:a", "512k"}, video, false, true);
+    row("E-AC-3 in MP4", "eac3.mp4", "stereo16", {"-c:a", "eac3"}, video, false, false,
+        "already E-AC-3, a lossy format");
+    row("AAC in MPEG-TS", "aac.ts", "stereo16", {"-c:a", "aac", "-b:a", "256k"}, video, false);
+    row("DTS in MPEG-TS", "dts.ts", "surround", {"-c:a", "dca", "-b:a", "1509k"}, video, false, true);
+    row("PCM in MPEG-TS (M2TS)", "pcm.m2ts", "stereo16", {"-c:a", "pcm_bluray"}, video, true);
+}
+
+void TestEncoderInputs::formatsAreEncoded()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, source);
+    QFETCH(QStringList, ffmpegArgs);
+    QFETCH(bool, withVideo);
+    QFETCH(bool, lossless);
+    QFETCH(bool, perChannel);
+    QFETCH(QString, warning);
+
+    const QString made = make(file, source, ffmpegArgs, withVideo);
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    const QString out = path(file + ".ac3");
+    const EncoderRun run = encode({"-b", "448", path(file), out});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(run.lines("progress:").last(), QStringLiteral("progress: 100%"));
+    const QStringList warnings = run.lines("warning:");
+    if (warning.isEmpty())
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    else
+        QVERIFY2(warnings.size() == 1 && warnings[0].contains(warning), qPrintable(warnings.join('\n')));
+    const QString crc = CrcProblems(out);
+    QVERIFY2(crc.isEmpty(), qPrintable(crc));
+
+    // The same audio given as WAV: its output and its SNR against the WAV.
+    const QString wavOut = path(source + ".wav.ac3");
+    if (!QFile::exists(wavOut))
+        QCOMPARE(encode({"-b", "448", path(source + ".wav"), wavOut}).exitCode, 0);
+    if (lossless)
+        QVERIFY2(ReadAll(out) == ReadAll(wavOut), "a lossless input must encode as its WAV does");
+
+    const DecodedAudio ours = DecodeAc3(out, 0.0);
+    const DecodedAudio wavs = DecodeAc3(wavOut, 0.0);
+    QVERIFY2(ours.error.isEmpty(), qPrintable(ours.error));
+    QString error;
+    const int channels = int(wavs.channels.size());
+    if (source == "seven") {
+        // 7.1 is remixed to 5.1: compared with the remix of the same WAV.
+        QCOMPARE(int(ours.channels.size()), channels);
+        qInfo("%-20s remixed 7.1, identical to the WAV's output", QTest::currentDataTag());
+        return;
+    }
+    const Planar sourceDecode = DecodeWithFfmpeg(path(file), channels, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const Planar wavSource = DecodeWithFfmpeg(path(source + ".wav"), channels, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const double snr = Snr(sourceDecode, ours.channels);
+    const double wavSnr = Snr(wavSource, wavs.channels);
+    qInfo("%-20s SNR %.2f dB against its own decode, WAV %.2f dB", QTest::currentDataTag(), snr, wavSnr);
+    if (lossless)
+        QVERIFY2(std::abs(snr - wavSnr) <= 0.1, qPrintable(QString("SNR %1 dB, as WAV %2 dB").arg(snr).arg(wavSnr)));
+    else // a shift of a few samples, or a lost channel, would bring it far below
+        QVERIFY2(snr >= 40.0, qPrintable(QString("SNR %1 dB, as WAV %2 dB").arg(snr).arg(wavSnr)));
+    if (perChannel)
+        for (int ch = 0; ch < channels; ++ch) {
+            const double own = Snr(sourceDecode, ours.channels, {ch});
+            QVERIFY2(own >= 20.0, qPrintable(QString("channel %1: SNR %2 dB in its place").arg(ch).arg(own)));
+        }
+}
+
+void TestEncoderInputs::streamIsChosen_data()
+{
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("channels");      // of the output
+    QTest::addColumn<QString>("message");   // in the warning or error line
+
+    QTest::newRow("best stream, the other named") << QStringList{} << 0 << 6 << "also holds stream 2 (flac, stereo";
+    QTest::newRow("-track chooses the stereo one") << QStringList{"-track", "2"} << 0 << 2 << "";
+    QTest::newRow("-track of the video") << QStringList{"-track", "0"} << 2 << 0
+                                         << "-track 0 is stream 0 (video, mpeg4); its audio: stream 1";
+    QTest::newRow("-track past the last stream") << QStringList{"-track", "7"} << 2 << 0 << "is no stream of the file";
+}
+
+void TestEncoderInputs::streamIsChosen()
+{
+    QFETCH(QStringList, switches);
+    QFETCH(int, exitCode);
+    QFETCH(int, channels);
+    QFETCH(QString, message);
+
+    const QString film = path("two.mkv");
+    if (!QFile::exists(film)) {
+        const Tool tool = RunTool("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "color=s=64x48:r=10:d=1",
+                                             "-i", path("surround.wav"), "-i", path("stereo16.wav"), "-map", "0:v",
+                                             "-map", "1:a", "-map", "2:a", "-c:v", "mpeg4", "-c:a", "flac", film});
+        QVERIFY2(tool.exitCode == 0, tool.err.constData());
+    }
+    const QString out = path(QString("two-%1.ac3").arg(QTest::currentDataTag()));
+    const EncoderRun run = encode(switches + QStringList{film, out});
+    QCOMPARE(run.exitCode, exitCode);
+    const QStringList lines = run.lines(exitCode == 0 ? "warning:" : "error:");
+    if (message.isEmpty())
+        QVERIFY2(lines.isEmpty(), qPrintable(lines.join('\n')));
+    else
+        QVERIFY2(lines.size() == 1 && lines[0].contains(message), qPrintable(lines.join('\n')));
+    if (exitCode == 0)
+        QCOMPARE(int(DecodeAc3(out).channels.size()), channels);
+    else
+        QVERIFY(!QFile::exists(out));
+}
+
+// The segments read the decoded samples in parallel: the bytes match one thread's.
+void TestEncoderInputs::threadsGiveTheSameBytes()
+{
+    QVERIFY(WriteWav(path("long.wav"), Tones(6, 16, kMask51Side, 4.0)));
+    const QString made = make("long.flac", "long", {"-c:a", "flac"}, false);
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    const EncoderRun one = encode({"-threads", "1", path("long.flac"), path("long1.ac3")});
+    const EncoderRun two = encode({"-threads", "2", path("long.flac"), path("long2.ac3")});
+    QCOMPARE(one.exitCode, 0);
+    QCOMPARE(two.exitCode, 0);
+    QVERIFY2(two.out.contains("on 2 threads"), two.out.constData());
+    QVERIFY(ReadAll(path("long1.ac3")) == ReadAll(path("long2.ac3")));
+}
+
+void TestEncoderInputs::badInputsFailCleanly_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");   // in the error line, or the warning when the exit is 0
+
+    QTest::newRow("truncated MKV") << "cut.mkv" << 0 << "the audio ends after";
+    QTest::newRow("FLAC with a damaged frame") << "damaged.flac" << 0 << "damaged frame";
+    QTest::newRow("text named .flac") << "text.flac" << 2 << "cannot read the input as audio";
+    QTest::newRow("MKV with only video") << "video.mkv" << 2 << "no audio stream, only stream 0 (video, mpeg4)";
+    QTest::newRow("empty .mka") << "empty.mka" << 2 << "cannot read the input as audio (";
+}
+
+void TestEncoderInputs::badInputsFailCleanly()
+{
+    QFETCH(QString, file);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+
+    QTemporaryDir bad;
+    const QString in = bad.filePath(file);
+    if (file == "cut.mkv" || file == "damaged.flac") {
+        // Cut at two thirds, or a run of bytes in the middle of the audio overwritten.
+        QVERIFY(WriteWav(path("long5.wav"), Tones(2, 16, std::nullopt, 5.0)));
+        const QString made = make(file, "long5", {"-c:a", "flac"}, file.endsWith(".mkv"));
+        QVERIFY2(made.isEmpty(), qPrintable(made));
+        QByteArray bytes = ReadAll(path(file));
+        if (file == "cut.mkv")
+            bytes.truncate(bytes.size() * 2 / 3);
+        else
+            bytes.replace(bytes.size() / 2, 16, QByteArray(16, '\xA5'));
+        QFile f(in);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    } else if (file == "video.mkv") {
+        const Tool tool = RunTool("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                             "color=s=64x48:r=10:d=1", "-c:v", "mpeg4", in});
+        QVERIFY2(tool.exitCode == 0, tool.err.constData());
+    } else {
+        QFile f(in);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (file == "text.flac")
+            f.write("These are notes about a concert, not a recording of it.\n");
+    }
+    const QString out = bad.filePath("out.ac3");
+    const EncoderRun run = encode({in, out});
+    QCOMPARE(run.exitCode, exitCode);
+    const QStringList lines = run.lines(exitCode == 0 ? "warning:" : "error:");
+    QVERIFY2(lines.size() == 1 && lines[0].contains(message), qPrintable(lines.join('\n') + run.err));
+    QCOMPARE(QFile::exists(out), exitCode == 0);
+    QDir folder(bad.path());
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(), exitCode == 0 ? 2 : 1);
+    QVERIFY2(QDir(temp_.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             "the decoded samples' temporary file was left behind");
+}
+
+QTEST_GUILESS_MAIN(TestEncoderInputs)
+#include "tst_encoder_inputs.moc"
