@@ -1,12 +1,29 @@
 #include "inputkind.h"
 
+#include <cctype>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+bool NamedWav(const std::string& path)
+{
+    if (path.size() < 4)
+        return false;
+    std::string extension = path.substr(path.size() - 4);
+    for (char& c : extension)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".wav";
+}
+
+} // namespace
+
 bool ReadAsWav(const std::string& path)
 {
+    if (NamedWav(path))
+        return true;
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return true;

@@ -59,7 +59,10 @@ Loaded Load()
                      Bind(codec, c, "av_packet_alloc", l.packetAlloc, e) &
                      Bind(codec, c, "av_packet_free", l.packetFree, e) &
                      Bind(codec, c, "av_packet_unref", l.packetUnref, e) &
-                     Bind(codec, c, "avcodec_get_name", l.codecName, e);
+                     Bind(codec, c, "avcodec_get_name", l.codecName, e) &
+                     Bind(codec, c, "avcodec_descriptor_get", l.codecDescriptor, e) &
+                     Bind(format, f, "av_channel_layout_describe", l.describeLayout, e) &
+                     Bind(format, f, "av_dict_set", l.dictSet, e) & Bind(format, f, "av_dict_free", l.dictFree, e);
     if (!all) {
         dlclose(codec);
         dlclose(format);

@@ -28,6 +28,11 @@ struct MediaLibrary {
     decltype(&av_packet_free) packetFree = nullptr;
     decltype(&av_packet_unref) packetUnref = nullptr;
     decltype(&avcodec_get_name) codecName = nullptr;
+    decltype(&avcodec_descriptor_get) codecDescriptor = nullptr;
+    // libavutil's, reached through libavformat: the window links no FFmpeg library.
+    decltype(&av_channel_layout_describe) describeLayout = nullptr;
+    decltype(&av_dict_set) dictSet = nullptr;
+    decltype(&av_dict_free) dictFree = nullptr;
 
     // The libraries, or null with `error` set; loaded once, kept to the end of the program.
     static const MediaLibrary* Get(std::string* error);

@@ -17,6 +17,7 @@
 #include "engine/inputfiles.h"
 #include "engine/outputpath.h"
 #include "engine/progress.h"
+#include "media/mediainfohint.h"
 #include "util/codepage.h"
 #include "util/filenames.h"
 #include "util/nativenames.h"
@@ -44,6 +45,16 @@ namespace {
 const QString MissingEncoderText =
     QStringLiteral("Cannot start the process...\r\nZarvo.exe must be in the same folder of this GUI.");
 const QString WavFilter = QStringLiteral("Wav Files (*.wav)");
+
+// The Add dialog's filters: every file the encoder reads first, then WAV files alone.
+QString AddDialogFilters()
+{
+    QStringList patterns{QStringLiteral("*.wav")};
+    for (const QString& extension : MediaExtensions())
+        patterns << QStringLiteral("*.") + extension;
+    return TMainForm::tr("Audio and video files") + QStringLiteral(" (") + patterns.join(u' ') +
+           QStringLiteral(");;") + WavFilter;
+}
 const QString Caption = QStringLiteral("ZarvoGUI 1.4");
 const QString DesktopId = QStringLiteral("zarvogui");
 const QString StopQuestion = QStringLiteral(
@@ -254,7 +265,7 @@ void TMainForm::SaveState()
 void TMainForm::btAddClick()
 {
     m_dialogs->setOpenFolder(m_addFolder);
-    const std::optional<QStringList> files = m_dialogs->OpenFiles(this, WavFilter);
+    const std::optional<QStringList> files = m_dialogs->OpenFiles(this, AddDialogFilters());
     if (!files || files->isEmpty())
         return;
     m_addFolder = QFileInfo(files->first()).absolutePath();
@@ -309,7 +320,7 @@ void TMainForm::WMDropFiles(const QList<QUrl>& urls)
     for (const QUrl& url : urls)
         if (url.isLocalFile())
             names << FileNameFromUrl(url);
-    for (const QString& name : WavFilesFromNames(names)) {
+    for (const QString& name : InputFilesFromNames(names)) {
         ui->InputList->addItem(name);
         {
             const QSignalBlocker fromCode(ui->InputList);
@@ -362,7 +373,11 @@ void TMainForm::InputListClick()
 
 void TMainForm::ShowFileInfo(const QString& fileName)
 {
-    ui->InputList->setToolTip(FileInfoHint(*WavInfo, fileName));
+    // A file that is not WAV (whatever its name) is described as the encoder will read it.
+    QString hint = FileInfoHint(*WavInfo, fileName);
+    if (hint.isEmpty() && !HasWavExtension(fileName))
+        hint = MediaInfoHint(fileName);
+    ui->InputList->setToolTip(hint);
 }
 
 // ---- Batch encoding

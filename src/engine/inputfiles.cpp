@@ -80,7 +80,7 @@ struct FolderCloser
 };
 
 // Read by the names' bytes, so that a name that is not valid UTF-8 is found and kept whole.
-void CollectWavFiles(const QByteArray& folder, const QString& relative, QStringList& found)
+void CollectInputFiles(const QByteArray& folder, const QString& relative, QStringList& found)
 {
     const std::unique_ptr<DIR, FolderCloser> dir(opendir(folder.constData()));
     if (!dir)
@@ -96,8 +96,8 @@ void CollectWavFiles(const QByteArray& folder, const QString& relative, QStringL
         if (S_ISDIR(info.st_mode)) {
             struct stat link {};
             if (lstat(path.constData(), &link) == 0 && !S_ISLNK(link.st_mode))
-                CollectWavFiles(path, relative + FileNameFromBytes(name) + u'/', found);
-        } else if (S_ISREG(info.st_mode) && HasWavExtension(FileNameFromBytes(name))) {
+                CollectInputFiles(path, relative + FileNameFromBytes(name) + u'/', found);
+        } else if (S_ISREG(info.st_mode) && HasInputExtension(FileNameFromBytes(name))) {
             found << relative + FileNameFromBytes(name);
         }
     }
@@ -110,11 +110,26 @@ bool HasWavExtension(const QString& name)
     return WideLowerCase(ExtractFileExt(name)) == u".wav";
 }
 
-QStringList WavFilesInFolder(const QString& folder)
+const QStringList& MediaExtensions()
+{
+    // Not .ac3: a folder scan would take up the batch's own output.
+    static const QStringList extensions{"flac", "aif", "aiff", "aifc", "w64", "caf", "wv",   "m4a",
+                                        "mp4",  "mp3", "aac",  "opus", "ogg", "oga", "mkv",  "mka",
+                                        "ts",   "m2ts", "mts", "dts",  "eac3", "ec3", "thd", "webm"};
+    return extensions;
+}
+
+bool HasInputExtension(const QString& name)
+{
+    const QString extension = WideLowerCase(ExtractFileExt(name));
+    return extension == u".wav" || (extension.size() > 1 && MediaExtensions().contains(extension.mid(1)));
+}
+
+QStringList InputFilesInFolder(const QString& folder)
 {
     const QString root = folder.endsWith(u'/') ? folder : folder + u'/';
     QStringList relative;
-    CollectWavFiles(FileNameToBytes(root.chopped(1).isEmpty() ? root : root.chopped(1)), QString(), relative);
+    CollectInputFiles(FileNameToBytes(root.chopped(1).isEmpty() ? root : root.chopped(1)), QString(), relative);
     std::sort(relative.begin(), relative.end(), TreeOrder);
     QStringList files;
     files.reserve(relative.size());
@@ -123,7 +138,7 @@ QStringList WavFilesInFolder(const QString& folder)
     return files;
 }
 
-QStringList WavFilesFromNames(const QStringList& names)
+QStringList InputFilesFromNames(const QStringList& names)
 {
     QStringList files;
     for (QString name : names) {
@@ -131,8 +146,8 @@ QStringList WavFilesFromNames(const QStringList& names)
         while (name.size() > 1 && name.endsWith(u'/'))
             name.chop(1);
         if (IsFolder(name))
-            files += WavFilesInFolder(name);
-        else if (HasWavExtension(name))
+            files += InputFilesInFolder(name);
+        else if (HasInputExtension(name))
             files << name;
     }
     return files;

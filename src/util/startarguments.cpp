@@ -42,10 +42,12 @@ int QtOptionLength(const QString& arg)
 
 const char* const UsageText =
     "Usage: zarvogui [OPTION]... [FILE|FOLDER]...\n"
-    "Encodes WAV files to AC-3 (ATSC A/52), one after another, with zarvo.exe.\n"
+    "Encodes audio files to AC-3 (ATSC A/52), one after another, with zarvo.exe.\n"
     "\n"
-    "Each FILE ending in .wav is added to the list as if dropped on the window; a FOLDER adds\n"
-    "the .wav files in it and in its sub-folders, sorted by name. Other names are skipped.\n"
+    "Each FILE ending in .wav or in an audio or video extension the encoder reads (.flac,\n"
+    ".aiff, .w64, .caf, .wv, .m4a, .mp3, .opus, .ogg, .mkv, .mp4, .ts, ...) is added to the list\n"
+    "as if dropped on the window; a FOLDER adds such files in it and in its sub-folders, sorted\n"
+    "by name. Other names are skipped.\n"
     "\n"
     "  -h, --help       print this help and exit\n"
     "  -v, --version    print the version and exit\n"

@@ -29,23 +29,26 @@ private slots:
         m_root = m_dir.path() + "/music/";
         for (const char* name : {"Track 10.wav", "track 2.WAV", "a.wav", "notes.txt", "b.wave", "noext",
                                  ".hidden.wav", "sub/x.wav", "sub/deeper/y.wav", "sub/cover.jpg",
-                                 "album.wav/z.wav", ".cache/h.wav", "empty/readme.txt"})
+                                 "album.wav/z.wav", ".cache/h.wav", "empty/readme.txt", "live/Concert.MKV",
+                                 "live/concert.flac", "live/concert.ac3", "live/cue.cue"})
             touch(name);
         QVERIFY(QFile::link(m_root + "sub", m_root + "linked folder"));
         QVERIFY(QFile::link(m_root + "a.wav", m_root + "alias.wav"));
     }
 
-    void folderGivesItsWavFilesInTreeOrder()
+    void folderGivesItsInputFilesInTreeOrder()
     {
-        const QStringList expected{"a.wav",  "album.wav/z.wav", "alias.wav",   "sub/deeper/y.wav",
-                                   "sub/x.wav", "track 2.WAV",  "Track 10.wav"};
-        QStringList found = WavFilesInFolder(m_root);
+        // Audio and video files too, but never the batch's own .ac3 output.
+        const QStringList expected{"a.wav",     "album.wav/z.wav", "alias.wav",   "live/concert.flac",
+                                   "live/Concert.MKV", "sub/deeper/y.wav", "sub/x.wav", "track 2.WAV",
+                                   "Track 10.wav"};
+        QStringList found = InputFilesInFolder(m_root);
         for (QString& path : found) {
             QVERIFY2(path.startsWith(m_root), qPrintable(path));
             path.remove(0, m_root.size());
         }
         QCOMPARE(found, expected);
-        QCOMPARE(WavFilesInFolder(m_root.chopped(1)), WavFilesInFolder(m_root)); // with or without the separator
+        QCOMPARE(InputFilesInFolder(m_root.chopped(1)), InputFilesInFolder(m_root)); // with or without the separator
     }
 
     void namesBecomeFiles_data()
@@ -55,8 +58,13 @@ private slots:
 
         QTest::newRow("wav names kept whether they exist or not, any case")
             << QStringList{"/nowhere/one.wav", "/nowhere/TWO.Wav"} << QStringList{"/nowhere/one.wav", "/nowhere/TWO.Wav"};
+        QTest::newRow("audio and video names kept, any case")
+            << QStringList{"/n/a.flac", "/n/b.AIFF", "/n/c.w64", "/n/d.Mkv", "/n/e.m2ts", "/n/f.opus", "/n/g.thd"}
+            << QStringList{"/n/a.flac", "/n/b.AIFF", "/n/c.w64", "/n/d.Mkv", "/n/e.m2ts", "/n/f.opus", "/n/g.thd"};
         QTest::newRow("other names skipped")
-            << QStringList{"/nowhere/a.wave", "/nowhere/b.txt", "/nowhere/noext", "/nowhere.wav/x"} << QStringList{};
+            << QStringList{"/nowhere/a.wave", "/nowhere/b.txt", "/nowhere/noext", "/nowhere.wav/x", "/n/out.ac3",
+                           "/n/flac", "/n/.flac.txt"}
+            << QStringList{};
         QTest::newRow("folder in place, with trailing separators")
             << QStringList{"/nowhere/first.wav", "@sub//", "/nowhere/last.wav"}
             << QStringList{"/nowhere/first.wav", "@sub/deeper/y.wav", "@sub/x.wav", "/nowhere/last.wav"};
@@ -75,7 +83,7 @@ private slots:
         // "@" stands for the fixture's folder.
         names.replaceInStrings("@", m_root);
         files.replaceInStrings("@", m_root);
-        QCOMPARE(WavFilesFromNames(names), files);
+        QCOMPARE(InputFilesFromNames(names), files);
     }
 };
 

@@ -94,7 +94,10 @@ private slots:
     void addAppendsAndFollowsTheFirstChosenFile()
     {
         add({"/music/a/one.wav", "/music/a/two.wav"});
-        QCOMPARE(dialogs.filters, QStringList{"Wav Files (*.wav)"});
+        QCOMPARE(dialogs.filters.size(), 1);
+        QVERIFY2(dialogs.filters[0].startsWith("Audio and video files (*.wav *.flac ") &&
+                     dialogs.filters[0].contains(" *.mkv ") && dialogs.filters[0].endsWith(");;Wav Files (*.wav)"),
+                 qPrintable(dialogs.filters[0]));
         QCOMPARE(entries(), (QStringList{"/music/a/one.wav", "/music/a/two.wav"}));
         QCOMPARE(list->currentRow(), 0);
         QVERIFY(encode->isEnabled());
@@ -275,10 +278,10 @@ private slots:
         QCOMPARE(output->text(), album + "/");
     }
 
-    void dropWithoutWavChangesNothing()
+    void dropWithoutInputFilesChangesNothing()
     {
         output->setText("/typed/");
-        drop({QUrl::fromLocalFile("/d/a.mp3")});
+        drop({QUrl::fromLocalFile("/d/a.txt"), QUrl::fromLocalFile("/d/a.ac3")});
         QCOMPARE(list->count(), 0);
         QCOMPARE(output->text(), QStringLiteral("/typed/"));
         QVERIFY(!encode->isEnabled());
