@@ -62,11 +62,10 @@ StreamChoice ChooseStream(const std::vector<StreamSummary>& streams, int best, s
         choice.index = *track;
         return choice;
     }
-    choice.index = best;
-    if (choice.index < 0)
-        for (const StreamSummary& s : streams)
-            if (s.type == AVMEDIA_TYPE_AUDIO && choice.index < 0)
-                choice.index = s.index;
+    // The container's choice when it names one of its audio streams, else the first of them.
+    for (const StreamSummary& s : streams)
+        if (s.type == AVMEDIA_TYPE_AUDIO && (choice.index < 0 || s.index == best))
+            choice.index = s.index;
     if (audioStreams > 1)
         for (const StreamSummary& s : streams)
             if (s.index == choice.index)
