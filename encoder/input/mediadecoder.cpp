@@ -77,6 +77,7 @@ MediaDecoder::MediaDecoder(const std::string& path, std::optional<int> track)
         return;
     }
     file_ = MediaPtr<AVFormatContext>(opened, MediaDeleter{av_});
+    DiscardAllButAudio(opened);
     if ((rc = av_->findStreamInfo(opened, nullptr)) < 0) {
         Fail("cannot read the input's streams", rc);
         return;

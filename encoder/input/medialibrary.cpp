@@ -66,11 +66,24 @@ Loaded Load()
     if (!all) {
         dlclose(codec);
         dlclose(format);
+        return loaded;
     }
+    // Silent: every failure is told by our own lines.
+    if (auto setLevel = reinterpret_cast<decltype(&av_log_set_level)>(dlsym(format, "av_log_set_level")))
+        setLevel(AV_LOG_QUIET);
     return loaded;
 }
 
 } // namespace
+
+void DiscardAllButAudio(AVFormatContext* file)
+{
+    for (unsigned i = 0; i < file->nb_streams; ++i) {
+        const AVMediaType type = file->streams[i]->codecpar->codec_type;
+        if (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_SUBTITLE || type == AVMEDIA_TYPE_ATTACHMENT)
+            file->streams[i]->discard = AVDISCARD_ALL;
+    }
+}
 
 const MediaLibrary* MediaLibrary::Get(std::string* error)
 {

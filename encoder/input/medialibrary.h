@@ -38,6 +38,10 @@ struct MediaLibrary {
     static const MediaLibrary* Get(std::string* error);
 };
 
+// Streams the header already names as video, subtitles or attachments are neither
+// analysed nor read: only audio (and what is not known yet) is looked into.
+void DiscardAllButAudio(AVFormatContext* file);
+
 // Owners that free through the library that made the object.
 struct MediaDeleter {
     const MediaLibrary* library = nullptr;

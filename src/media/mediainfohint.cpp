@@ -42,6 +42,7 @@ std::optional<MediaFacts> ReadMediaFacts(const QString& fileName)
     if (rc < 0)
         return std::nullopt;
     const MediaPtr<AVFormatContext> file(opened, MediaDeleter{av});
+    DiscardAllButAudio(opened);
     if (av->findStreamInfo(opened, nullptr) < 0)
         return std::nullopt;
     const int best = av->findBestStream(opened, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
