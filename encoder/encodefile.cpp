@@ -7,6 +7,7 @@
 #include "outputfile.h"
 #include "pcmsource.h"
 #include "progress.h"
+#include "ratecheck.h"
 #include "samplerate.h"
 #include "segmentencoder.h"
 #include "wavextent.h"
@@ -95,6 +96,19 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
         Ac3Encoder check(settings);
         if (!check.Error().empty())
             return Fail(kExitEncoder, o.output + ": " + check.Error());
+    }
+    // The densest arrangement and switches need 16 kbit/s a channel: well above that, all fits.
+    const int channelCount = FullBandwidthChannels(channels.acmod) + (channels.lfe ? 1 : 0);
+    if (!o.vbrQuality && o.bitRateKbps < 32 * channelCount) {
+        const std::optional<int> lowest = LowestFittingBitRate(o, channels, rate);
+        if (lowest != o.bitRateKbps) {
+            const std::string arrangement = ArrangementName(channels.acmod, channels.lfe);
+            return Fail(kExitBadCommandLine,
+                        lowest ? "-b " + std::to_string(o.bitRateKbps) + " is too low for " + arrangement +
+                                     " with these switches: the lowest bit rate it can use is " +
+                                     std::to_string(*lowest) + " kbit/s"
+                               : "no bit rate is high enough for " + arrangement + " with these switches");
+        }
     }
     double bandwidthHz = 0;
     if (o.bandwidthFilter) {
