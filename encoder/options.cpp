@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 namespace {
 
@@ -21,7 +22,7 @@ struct Switch {
 std::vector<Switch> Switches()
 {
     return {
-        {"b", 32, 640, [](EncoderOptions& o, int v) { o.bitRateKbps = v; o.vbrQuality.reset(); }},
+        {"b", 32, 640, [](EncoderOptions& o, int v) { o.bitRateKbps = v; }},
         {"q", 1, 1023, [](EncoderOptions& o, int v) { o.vbrQuality = v; }},
         {"dynrng", 0, 5, [](EncoderOptions& o, int v) { o.drcProfile = v; }},
         {"dnorm", 0, 31, [](EncoderOptions& o, int v) { o.dialnorm = v; }},
@@ -87,6 +88,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args)
     }
     const std::size_t switchArgs = args.size() - 2;
     const auto table = Switches();
+    bool bitRateGiven = false;
+    bool qualityGiven = false;
     for (std::size_t i = 0; i < switchArgs; i += 2) {
         const std::string& name = args[i];
         const Switch* found = nullptr;
@@ -95,7 +98,11 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args)
                 if (name.compare(1, std::string::npos, s.name) == 0)
                     found = &s;
         if (!found) {
-            result.error = "unknown switch " + Quoted(name) + " (-h for help)";
+            result.error = name.empty() || name[0] != '-'
+                               ? Quoted(name) + " stands where a switch is expected: switches and their values "
+                                                "come before the input and output paths, which are the last two "
+                                                "arguments"
+                               : "unknown switch " + Quoted(name) + " (-h for help)";
             return result;
         }
         if (i + 1 >= switchArgs) {
@@ -115,6 +122,14 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args)
             return result;
         }
         found->apply(result.options, *value);
+        const std::string_view given = found->name;
+        bitRateGiven = bitRateGiven || given == "b";
+        qualityGiven = qualityGiven || given == "q";
+    }
+    // Either would win over the other in some order: the pair is refused in any order.
+    if (bitRateGiven && qualityGiven) {
+        result.error = "-b and -q cannot be given together: -b sets a constant bit rate, -q a variable one";
+        return result;
     }
     result.options.input = args[args.size() - 2];
     result.options.output = args[args.size() - 1];
@@ -142,13 +157,17 @@ const char* UsageText()
 
 usage: zarvo.exe [switch value]... input.wav output.ac3
 
-Every switch takes a value as the next argument; the last two arguments are
-always the input and the output path. Numbers may be written as the window's
+Every switch takes a value as the next argument; switches come first, and the
+last two arguments are always the input and the output path. A switch given
+twice takes its last value; -b and -q together are refused. Numbers may be written as the window's
 fields read them (decimal, or hex after $, x or 0x).
 
   -b N          bit rate in kbit/s: 32 40 48 56 64 80 96 112 128 160 192 224
-                256 320 384 448 512 576 640 (default 384)
-  -q N          variable bit rate at constant quality 1..1023 (replaces -b): N
+                256 320 384 448 512 576 640 (default 384). A rate too low for
+                the channels and switches is refused, naming the lowest that
+                fits (at 48 kHz: 3/2 with LFE 48, 3/2, 3/1 and 2/2 with LFE 40;
+                full bandwidth -w, -dynrng and -xbsi1/-xbsi2 need more)
+  -q N          variable bit rate at constant quality 1..1023 (not with -b): N
                 sets the SNR offset every frame reaches (csnroffst * 16 +
                 fsnroffst = N * 11/16; a step of N is about 0.13 dB); each frame
                 takes the smallest size that does, up to 640 kbit/s. The

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -66,6 +67,8 @@ private slots:
     void exitCodeTellsWhetherTheOutputIsThere();
     void outputIsPublished_data();
     void outputIsPublished();
+    void lowestBitRateIsNamed_data();
+    void lowestBitRateIsNamed();
     void helpListsExitCodes();
     void filtersWithoutTheirLibraryFailTheFile();
     void pathNamedLikeHelpIsEncoded();
@@ -229,9 +232,11 @@ void TestEncoderFiles::failuresAreErrors_data()
                                            << "OUT: the output folder";
     QTest::newRow("output folder is a file") << QStringList{} << tone << "in.wav/o.ac3" << 3
                                              << "OUT: the output folder";
-    QTest::newRow("32 kbit/s for 5.1") << QStringList{"-b", "32"} << "tone6" << "o.ac3" << 4
-                                       << "OUT: the AC-3 encoder failed at frame 0 (no bit allocation fits: the bit "
-                                          "rate is too low for 6 channels)";
+    QTest::newRow("32 kbit/s for 5.1") << QStringList{"-b", "32"} << "tone6" << "o.ac3" << 1
+                                       << "-b 32 is too low for 3/2 with LFE with these switches: the lowest bit "
+                                          "rate it can use is 48 kbit/s";
+    QTest::newRow("-q with -b") << QStringList{"-q", "500", "-b", "96"} << tone << "o.ac3" << 1
+                                << "-b and -q cannot be given together";
 }
 
 void TestEncoderFiles::failuresAreErrors()
@@ -589,6 +594,59 @@ void TestEncoderFiles::filtersWithoutTheirLibraryFailTheFile()
     QVERIFY2(plain.exitCode == 0, plain.err.constData());
     QVERIFY(ReadAc3File(path("plain.ac3")).error.isEmpty());
     QCOMPARE(Leftovers(dir_->path()), QStringList{"plain.ac3"});
+}
+
+void TestEncoderFiles::lowestBitRateIsNamed_data()
+{
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("lowest");          // kbit/s
+
+    const int counts[8] = {2, 1, 2, 3, 3, 4, 4, 5};
+    const int lowest[8][2] = {{32, 32}, {32, 32}, {32, 32}, {32, 32}, {32, 32}, {32, 40}, {32, 40}, {40, 48}};
+    for (int acmod = 0; acmod < 8; ++acmod)
+        for (int lfe = 0; lfe < 2; ++lfe)
+            QTest::addRow("-acmod %d -lfe %d", acmod, lfe)
+                << QStringList{"-acmod", QString::number(acmod), "-lfe", QString::number(lfe)}
+                << counts[acmod] + lfe << lowest[acmod][lfe];
+    // Full bandwidth, gain words and both extra headers take room of their own.
+    QTest::newRow("3/0, -w 60 -dynrng 4") << QStringList{"-acmod", "3", "-w", "60", "-dynrng", "4"} << 3 << 40;
+    QTest::newRow("3/2 with LFE, -w 60 -s 1 -dynrng 0 -xbsi1 1 -xbsi2 1")
+        << QStringList{"-acmod", "7", "-lfe", "1", "-w", "60", "-s", "1", "-dynrng", "0", "-xbsi1", "1",
+                       "-xbsi2", "1"} << 6 << 80;
+}
+
+// A rate below the lowest is refused before anything is written; the lowest
+// itself encodes the densest material (noise that stops and starts) to the end.
+void TestEncoderFiles::lowestBitRateIsNamed()
+{
+    QFETCH(QStringList, switches);
+    QFETCH(int, channels);
+    QFETCH(int, lowest);
+    WavPlan plan;
+    plan.channels = channels;
+    plan.samples = 48000;
+    std::uint32_t seed = 7;
+    plan.signal = [&seed](int, std::int64_t i) {
+        seed = seed * 1664525u + 1013904223u;
+        return (i / 1000) % 3 == 2 ? 0.0 : double(std::int32_t(seed)) / 2147483648.0 * 0.95;
+    };
+    QVERIFY(WriteWav(path("in.wav"), plan));
+    const int rates[] = {32, 40, 48, 56, 64, 80};
+    const int* at = std::find(std::begin(rates), std::end(rates), lowest);
+    if (at != std::begin(rates)) {
+        const QString below = QString::number(at[-1]);
+        const EncoderRun refused = RunEncoder(switches + QStringList{"-b", below, path("in.wav"), path("o.ac3")});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QString("error: -b %1 is too low for").arg(below).toUtf8()), refused.err);
+        QVERIFY2(refused.err.contains(QString("the lowest bit rate it can use is %1 kbit/s").arg(lowest).toUtf8()),
+                 refused.err);
+        QVERIFY2(Leftovers(dir_->path()).isEmpty(), qPrintable(Leftovers(dir_->path()).join(' ')));
+    }
+    const EncoderRun run = RunEncoder(switches + QStringList{"-b", QString::number(lowest), "-threads", "1",
+                                                             path("in.wav"), path("o.ac3")});
+    QVERIFY2(run.exitCode == 0, run.out + run.err);
+    QVERIFY(ReadAc3File(path("o.ac3")).error.isEmpty());
 }
 
 void TestEncoderFiles::helpListsExitCodes()

@@ -2,6 +2,7 @@
 // the channel arrangement chosen for a WAV and the remix into it.
 
 #include "channellayout.h"
+#include "options.h"
 #include "outputfile.h"
 #include "pcmunpack.h"
 #include "samplerate.h"
@@ -30,6 +31,8 @@ private slots:
     void remixPlacesChannels_data();
     void remixPlacesChannels();
     void ratesGoToTheirFamily();
+    void commandLineIsRead_data();
+    void commandLineIsRead();
     void samplesAreUnpacked_data();
     void samplesAreUnpacked();
 };
@@ -202,6 +205,43 @@ void TestEncoderParts::remixPlacesChannels()
     }
     QCOMPARE(rows.join('|'), matrix);
     QVERIFY(!remix.description.empty());
+}
+
+void TestEncoderParts::commandLineIsRead_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("expected");   // "cbr N", "vbr N" or "error: part of the message"
+
+    QTest::newRow("-b alone") << QStringList{"-b", "96", "in.wav", "o.ac3"} << "cbr 96";
+    QTest::newRow("-q alone") << QStringList{"-q", "500", "in.wav", "o.ac3"} << "vbr 500";
+    QTest::newRow("-b given twice: the last") << QStringList{"-b", "96", "-b", "128", "in.wav", "o.ac3"} << "cbr 128";
+    const QString pair = "error: -b and -q cannot be given together";
+    QTest::newRow("-q then -b") << QStringList{"-q", "500", "-b", "96", "in.wav", "o.ac3"} << pair;
+    QTest::newRow("-b then -q") << QStringList{"-b", "96", "-q", "500", "in.wav", "o.ac3"} << pair;
+    const QString order = "switches and their values come before the input and output paths";
+    QTest::newRow("a switch after the paths") << QStringList{"in.wav", "o.ac3", "-b"}
+                                              << "error: 'in.wav' stands where a switch is expected: " + order;
+    QTest::newRow("a switch and value after the paths") << QStringList{"in.wav", "o.ac3", "-b", "96"}
+                                                        << "error: 'in.wav' stands where a switch is expected";
+    QTest::newRow("an unknown switch") << QStringList{"-zz", "1", "in.wav", "o.ac3"}
+                                       << "error: unknown switch '-zz' (-h for help)";
+}
+
+void TestEncoderParts::commandLineIsRead()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, expected);
+    std::vector<std::string> list;
+    for (const QString& arg : args)
+        list.push_back(arg.toStdString());
+    const ParsedCommandLine parsed = ParseCommandLine(list);
+    if (expected.startsWith("error: ")) {
+        QVERIFY2(QString::fromStdString(parsed.error).contains(expected.mid(7)), parsed.error.c_str());
+        return;
+    }
+    QVERIFY2(parsed.error.empty(), parsed.error.c_str());
+    const EncoderOptions& o = parsed.options;
+    QCOMPARE(o.vbrQuality ? QString("vbr %1").arg(*o.vbrQuality) : QString("cbr %1").arg(o.bitRateKbps), expected);
 }
 
 void TestEncoderParts::ratesGoToTheirFamily()
