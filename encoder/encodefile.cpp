@@ -76,6 +76,14 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
     const InputFormat& in = format.format;
     if (in.samples == 0)
         return Fail(kExitInput, o.input + ": the WAV file holds no audio samples");
+    if (extent.extent.cutShort) {
+        const double promised = double(extent.extent.declaredSize / std::uint64_t(in.blockAlign)) / in.sampleRate;
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "the file ends before its data chunk does: encoding the %.3f s there of the %.3f s it declares",
+                      double(in.samples) / in.sampleRate, promised);
+        Warn(o.input + ": " + text);
+    }
 
     const ChannelChoice channels = ChooseChannels(in.channels, in.mask, o.audioCodingMode, o.lfe,
                                                   MixLevelsFor(o.centerMix, o.surroundMix));

@@ -7,7 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -59,6 +61,9 @@ private slots:
     void audioEndFollowsReadToEof();
     void oddLayoutsAreRead_data();
     void oddLayoutsAreRead();
+    void inputCutWhileReadFailsTheRun_data();
+    void inputCutWhileReadFailsTheRun();
+    void inputCutBeforeTheRunIsEncodedWithAWarning();
     void existingOutputIsLeftAlone();
     void signalsEndTheRunCleanly_data();
     void signalsEndTheRunCleanly();
@@ -410,6 +415,70 @@ void TestEncoderFiles::oddLayoutsAreRead()
     const Ac3Stream stream = ReadAc3File(path("out.ac3"));
     QVERIFY2(stream.error.isEmpty(), qPrintable(stream.error));
     QCOMPARE(qint64(stream.frames.size()), (samples + 256 + 1535) / 1536);
+}
+
+void TestEncoderFiles::inputCutWhileReadFailsTheRun_data()
+{
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<int>("sampleRate");
+    QTest::addColumn<double>("cutAt");         // share of the samples left
+
+    const QList<QPair<const char*, QStringList>> modes = {
+        {"one thread", {"-threads", "1"}}, {"two threads", {"-threads", "2"}}, {"filters", {"-dcfilter", "1"}}};
+    for (const auto& [name, switches] : modes)
+        for (double cut : {0.4, 0.95})
+            QTest::addRow("%s, %d%% left", name, int(cut * 100)) << switches << 48000 << cut;
+    QTest::newRow("resampled, 40% left") << QStringList{} << 22050 << 0.4;
+    QTest::newRow("resampled, 95% left") << QStringList{} << 22050 << 0.95;
+}
+
+// Fewer samples than the header promised when the run began: exit 4 with the
+// figures, and no output.
+void TestEncoderFiles::inputCutWhileReadFailsTheRun()
+{
+    QFETCH(QStringList, switches);
+    QFETCH(int, sampleRate);
+    QFETCH(double, cutAt);
+    WavPlan plan;
+    plan.sampleRate = sampleRate;
+    plan.samples = std::int64_t(sampleRate) * 20;
+    QVERIFY(WriteWav(path("in.wav"), plan));
+    const std::int64_t samplesLeft = std::int64_t(double(plan.samples) * cutAt);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString preload = QCoreApplication::applicationDirPath() + "/libzarvo_shrink.so";
+    QVERIFY2(QFile::exists(preload), qPrintable(preload));
+    environment.insert("LD_PRELOAD", preload);
+    environment.insert("ZARVO_SHRINK_PATH", QFileInfo(path("in.wav")).canonicalFilePath());
+    environment.insert("ZARVO_SHRINK_AT", QString::number(44 + samplesLeft * 4));
+
+    const EncoderRun run = RunEncoder(switches + QStringList{path("in.wav"), path("o.ac3")}, 60000, environment);
+    QCOMPARE(run.exitCode, 4);
+    // A run starting after the cut finds nothing at its start: the figure is where it stopped.
+    const QRegularExpression figures("the input ended early: ([0-9.]+) s of audio where its header promised "
+                                     "20\\.000 s");
+    const QRegularExpressionMatch match = figures.match(QString::fromUtf8(run.err));
+    QVERIFY2(match.hasMatch(), run.err);
+    const double found = match.captured(1).toDouble();
+    QVERIFY2(found >= double(samplesLeft) / sampleRate - 0.001 && found < 20, run.err);
+    QVERIFY2(Leftovers(dir_->path()).isEmpty(), qPrintable(Leftovers(dir_->path()).join(' ')));
+}
+
+void TestEncoderFiles::inputCutBeforeTheRunIsEncodedWithAWarning()
+{
+    WavPlan plan;
+    plan.samples = 48000;
+    plan.declaredDataSize = 4 * 96000;
+    QVERIFY(WriteWav(path("in.wav"), plan));
+    const EncoderRun run = RunEncoder(WindowDefaults() + QStringList{path("in.wav"), path("o.ac3")});
+    QVERIFY2(run.exitCode == 0, run.err);
+    const QStringList warnings = run.lines("warning: ");
+    QVERIFY2(warnings.size() == 1, run.err);
+    QVERIFY2(warnings[0].contains("the file ends before its data chunk does: encoding the 1.000 s there of the "
+                                  "2.000 s it declares"),
+             qPrintable(warnings[0]));
+    const Ac3Stream stream = ReadAc3File(path("o.ac3"));
+    QVERIFY2(stream.error.isEmpty(), qPrintable(stream.error));
+    QCOMPARE(qint64(stream.frames.size()), qint64((48000 + 256 + 1535) / 1536));
 }
 
 void TestEncoderFiles::existingOutputIsLeftAlone()
