@@ -63,7 +63,6 @@ private slots:
     void oddLayoutsAreRead();
     void inputCutWhileReadFailsTheRun_data();
     void inputCutWhileReadFailsTheRun();
-    void inputCutBeforeTheRunIsEncodedWithAWarning();
     void existingOutputIsLeftAlone();
     void signalsEndTheRunCleanly_data();
     void signalsEndTheRunCleanly();
@@ -327,23 +326,27 @@ void TestEncoderFiles::audioEndFollowsReadToEof_data()
     QTest::addColumn<qint64>("declared");   // data size written in the header, -1 for the true one
     QTest::addColumn<QByteArray>("after");  // bytes after the samples
     QTest::addColumn<qint64>("samples");    // stereo 16-bit sample frames expected to be encoded
+    QTest::addColumn<QString>("warning");   // part of the one warning line, or empty for none
 
     const qint64 n = 48000;                 // samples in the file
     const QByteArray list = RiffChunk("LIST", "INFOISFT" + LeBytes(6, 4) + "tool\0\0");
     const QByteArray id3 = RiffChunk("id3 ", QByteArray(33, 'x'));
     const QByteArray junk(9600 * 4 + 3, '\x55');
 
-    QTest::newRow("LIST after the data, -readtoeof 1") << "1" << qint64(-1) << list << n;
-    QTest::newRow("LIST and id3 after the data, -readtoeof 1") << "1" << qint64(-1) << list + id3 << n;
-    QTest::newRow("LIST after the data, -readtoeof 0") << "0" << qint64(-1) << list << n;
-    QTest::newRow("size 0, -readtoeof 1") << "1" << qint64(0) << QByteArray() << n;
-    QTest::newRow("size FFFFFFFF, -readtoeof 1") << "1" << qint64(0xFFFFFFFF) << QByteArray() << n;
-    QTest::newRow("size too small, -readtoeof 1") << "1" << qint64(4 * 1000) << QByteArray() << n;
-    QTest::newRow("size too small, -readtoeof 0") << "0" << qint64(4 * 1000) << QByteArray() << qint64(1000);
-    QTest::newRow("size too small, audio then LIST, -readtoeof 1") << "1" << qint64(4 * 1000) << list << n + 11;
-    QTest::newRow("size past the end, -readtoeof 0") << "0" << qint64(4 * n * 2) << QByteArray() << n;
-    QTest::newRow("junk after the data, -readtoeof 1") << "1" << qint64(-1) << junk << n + 9600;
-    QTest::newRow("junk after the data, -readtoeof 0") << "0" << qint64(-1) << junk << n;
+    QTest::newRow("LIST after the data, -readtoeof 1") << "1" << qint64(-1) << list << n << QString();
+    QTest::newRow("LIST and id3 after the data, -readtoeof 1") << "1" << qint64(-1) << list + id3 << n << QString();
+    QTest::newRow("LIST after the data, -readtoeof 0") << "0" << qint64(-1) << list << n << QString();
+    QTest::newRow("size 0, -readtoeof 1") << "1" << qint64(0) << QByteArray() << n << QString();
+    QTest::newRow("size FFFFFFFF, -readtoeof 1") << "1" << qint64(0xFFFFFFFF) << QByteArray() << n << QString();
+    QTest::newRow("size too small, -readtoeof 1") << "1" << qint64(4 * 1000) << QByteArray() << n << QString();
+    QTest::newRow("size too small, -readtoeof 0") << "0" << qint64(4 * 1000) << QByteArray() << qint64(1000) << QString();
+    QTest::newRow("size too small, audio then LIST, -readtoeof 1") << "1" << qint64(4 * 1000) << list << n + 11 << QString();
+    QTest::newRow("size past the end, -readtoeof 0") << "0" << qint64(4 * n * 2) << QByteArray() << n
+        << "encoding the 1.000 s there of the 2.000 s it declares";
+    QTest::newRow("size past the end, -readtoeof 1") << "1" << qint64(4 * n * 2) << QByteArray() << n
+        << "the file ends before its data chunk does: encoding the 1.000 s there of the 2.000 s it declares";
+    QTest::newRow("junk after the data, -readtoeof 1") << "1" << qint64(-1) << junk << n + 9600 << QString();
+    QTest::newRow("junk after the data, -readtoeof 0") << "0" << qint64(-1) << junk << n << QString();
 }
 
 void TestEncoderFiles::audioEndFollowsReadToEof()
@@ -352,6 +355,7 @@ void TestEncoderFiles::audioEndFollowsReadToEof()
     QFETCH(qint64, declared);
     QFETCH(QByteArray, after);
     QFETCH(qint64, samples);
+    QFETCH(QString, warning);
     WavPlan plan;
     plan.samples = 48000;
     if (declared >= 0)
@@ -363,7 +367,9 @@ void TestEncoderFiles::audioEndFollowsReadToEof()
     args[args.indexOf("-readtoeof") + 1] = readToEof;
     const EncoderRun run = RunEncoder(args + QStringList{path("in.wav"), path("out.ac3")});
     QVERIFY2(run.exitCode == 0, run.err.constData());
-    QVERIFY2(run.err.isEmpty(), run.err.constData());
+    const QStringList warnings = run.lines("warning: ");
+    QVERIFY2(warning.isEmpty() ? run.err.isEmpty() : warnings.size() == 1 && warnings[0].contains(warning),
+             run.err.constData());
     const Ac3Stream stream = ReadAc3File(path("out.ac3"));
     QVERIFY2(stream.error.isEmpty(), qPrintable(stream.error));
     QCOMPARE(qint64(stream.frames.size()), (samples + 256 + 1535) / 1536);
@@ -461,24 +467,6 @@ void TestEncoderFiles::inputCutWhileReadFailsTheRun()
     const double found = match.captured(1).toDouble();
     QVERIFY2(found >= double(samplesLeft) / sampleRate - 0.001 && found < 20, run.err);
     QVERIFY2(Leftovers(dir_->path()).isEmpty(), qPrintable(Leftovers(dir_->path()).join(' ')));
-}
-
-void TestEncoderFiles::inputCutBeforeTheRunIsEncodedWithAWarning()
-{
-    WavPlan plan;
-    plan.samples = 48000;
-    plan.declaredDataSize = 4 * 96000;
-    QVERIFY(WriteWav(path("in.wav"), plan));
-    const EncoderRun run = RunEncoder(WindowDefaults() + QStringList{path("in.wav"), path("o.ac3")});
-    QVERIFY2(run.exitCode == 0, run.err);
-    const QStringList warnings = run.lines("warning: ");
-    QVERIFY2(warnings.size() == 1, run.err);
-    QVERIFY2(warnings[0].contains("the file ends before its data chunk does: encoding the 1.000 s there of the "
-                                  "2.000 s it declares"),
-             qPrintable(warnings[0]));
-    const Ac3Stream stream = ReadAc3File(path("o.ac3"));
-    QVERIFY2(stream.error.isEmpty(), qPrintable(stream.error));
-    QCOMPARE(qint64(stream.frames.size()), qint64((48000 + 256 + 1535) / 1536));
 }
 
 void TestEncoderFiles::existingOutputIsLeftAlone()
