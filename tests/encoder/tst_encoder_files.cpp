@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 
 extern "C" {
@@ -63,6 +64,10 @@ private slots:
     void oddLayoutsAreRead();
     void inputCutWhileReadFailsTheRun_data();
     void inputCutWhileReadFailsTheRun();
+    void everyMaskPositionIsHeard_data();
+    void everyMaskPositionIsHeard();
+    void outputFolderRenamedDuringTheRun_data();
+    void outputFolderRenamedDuringTheRun();
     void existingOutputIsLeftAlone();
     void signalsEndTheRunCleanly_data();
     void signalsEndTheRunCleanly();
@@ -226,12 +231,18 @@ void TestEncoderFiles::failuresAreErrors_data()
                                     << "IN: AC-3 cannot carry 7 channels";
     QTest::newRow("nine channels, -acmod 7") << QStringList{"-acmod", "7"} << riff(9, 1, 16, 18) << "o.ac3" << 2
                                              << "IN: AC-3 cannot carry 9 channels";
-    WavPlan centrePair;
-    centrePair.channels = 4;
-    centrePair.samples = 4800;
-    centrePair.mask = 0xC3; // front left/right and the pair beside the centre
-    QTest::newRow("mask AC-3 has no place for") << QStringList{} << QString::fromLatin1(MakeWav(centrePair).toHex())
-                                                << "o.ac3" << 2 << "IN: AC-3 has no channel arrangement";
+    WavPlan threeBitsTwoChannels;
+    threeBitsTwoChannels.samples = 4800;
+    threeBitsTwoChannels.mask = 0x7;
+    QTest::newRow("mask with more bits than channels")
+        << QStringList{} << QString::fromLatin1(MakeWav(threeBitsTwoChannels).toHex()) << "o.ac3" << 2
+        << "IN: the WAV's channel mask names 3 channels";
+    WavPlan reservedBit;
+    reservedBit.channels = 1;
+    reservedBit.samples = 4800;
+    reservedBit.mask = 0x40000;
+    QTest::newRow("mask position no WAV defines") << QStringList{} << QString::fromLatin1(MakeWav(reservedBit).toHex())
+                                                  << "o.ac3" << 2 << "IN: AC-3 has no channel arrangement";
     QTest::newRow("missing output folder") << QStringList{} << tone << "nowhere/o.ac3" << 3
                                            << "OUT: the output folder";
     QTest::newRow("output folder is a file") << QStringList{} << tone << "in.wav/o.ac3" << 3
@@ -451,10 +462,10 @@ void TestEncoderFiles::inputCutWhileReadFailsTheRun()
     QVERIFY(WriteWav(path("in.wav"), plan));
     const std::int64_t samplesLeft = std::int64_t(double(plan.samples) * cutAt);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString preload = QCoreApplication::applicationDirPath() + "/libzarvo_shrink.so";
+    const QString preload = QCoreApplication::applicationDirPath() + "/libzarvo_input.so";
     QVERIFY2(QFile::exists(preload), qPrintable(preload));
     environment.insert("LD_PRELOAD", preload);
-    environment.insert("ZARVO_SHRINK_PATH", QFileInfo(path("in.wav")).canonicalFilePath());
+    environment.insert("ZARVO_INPUT_PATH", QFileInfo(path("in.wav")).canonicalFilePath());
     environment.insert("ZARVO_SHRINK_AT", QString::number(44 + samplesLeft * 4));
 
     const EncoderRun run = RunEncoder(switches + QStringList{path("in.wav"), path("o.ac3")}, 60000, environment);
@@ -467,6 +478,105 @@ void TestEncoderFiles::inputCutWhileReadFailsTheRun()
     const double found = match.captured(1).toDouble();
     QVERIFY2(found >= double(samplesLeft) / sampleRate - 0.001 && found < 20, run.err);
     QVERIFY2(Leftovers(dir_->path()).isEmpty(), qPrintable(Leftovers(dir_->path()).join(' ')));
+}
+
+void TestEncoderFiles::everyMaskPositionIsHeard_data()
+{
+    QTest::addColumn<quint32>("mask");
+    QTest::addColumn<QStringList>("switches");
+
+    const char* names[18] = {"FL", "FR", "FC", "LFE", "BL", "BR", "FLC", "FRC", "BC",
+                             "SL", "SR", "TC", "TFL", "TFC", "TFR", "TBL", "TBC", "TBR"};
+    for (int bit = 0; bit < 18; ++bit)
+        QTest::addRow("%s alone", names[bit]) << quint32(1u << bit) << QStringList{};
+    QTest::newRow("FC+BC") << 0x104u << QStringList{};
+    QTest::newRow("FC+BC, -acmod 7 -lfe 1") << 0x104u << QStringList{"-acmod", "7", "-lfe", "1"};
+    QTest::newRow("FC+BC, -acmod 4") << 0x104u << QStringList{"-acmod", "4"};
+    QTest::newRow("FC+BC, -acmod 1") << 0x104u << QStringList{"-acmod", "1"};
+    QTest::newRow("FL+FR+FLC+FRC") << 0xC3u << QStringList{};
+    QTest::newRow("SL+BC, -acmod 2") << 0x300u << QStringList{"-acmod", "2"};
+    QTest::newRow("TC+TBC+LFE") << 0x10808u << QStringList{};
+    QTest::newRow("5.1 with BC (6.1)") << 0x70Fu << QStringList{};
+}
+
+// A tone in each WAV channel (a low one for LFE, which carries only the bass)
+// is found in the decoded output.
+void TestEncoderFiles::everyMaskPositionIsHeard()
+{
+    QFETCH(quint32, mask);
+    QFETCH(QStringList, switches);
+    QList<double> tones;
+    for (int bit = 0; bit < 18; ++bit)
+        if (mask >> bit & 1)
+            tones << (bit == 3 ? 60.0 : 700.0 + 400.0 * tones.size());
+    WavPlan plan;
+    plan.channels = int(tones.size());
+    plan.mask = mask;
+    plan.signal = [&tones](int ch, std::int64_t i) {
+        return 0.5 * std::sin(2 * std::numbers::pi * tones[ch] * double(i) / 48000);
+    };
+    QVERIFY(WriteWav(path("in.wav"), plan));
+    const EncoderRun run = RunEncoder(switches + QStringList{path("in.wav"), path("o.ac3")});
+    QVERIFY2(run.exitCode == 0, run.err);
+    const DecodedAudio audio = DecodeAc3(path("o.ac3"), 0.0);
+    QVERIFY2(audio.error.isEmpty(), qPrintable(audio.error));
+    for (double tone : tones) {
+        double strongest = 0;
+        for (const auto& channel : audio.channels) {
+            double re = 0, im = 0;
+            const std::size_t from = 4800, to = std::min<std::size_t>(channel.size(), 43200);
+            for (std::size_t i = from; i < to; ++i) {
+                const double phase = 2 * std::numbers::pi * tone * double(i) / audio.sampleRate;
+                re += channel[i] * std::cos(phase);
+                im += channel[i] * std::sin(phase);
+            }
+            strongest = std::max(strongest, 2 * std::hypot(re, im) / double(to - from));
+        }
+        QVERIFY2(strongest > 0.1, qPrintable(QString("%1 Hz reaches %2 at most: %3").arg(tone).arg(strongest)
+                                                 .arg(QString::fromUtf8(run.err))));
+    }
+}
+
+void TestEncoderFiles::outputFolderRenamedDuringTheRun_data()
+{
+    QTest::addColumn<bool>("interrupted");
+    QTest::newRow("the run ends: the output is in the renamed folder") << false;
+    QTest::newRow("SIGTERM: nothing is left in the renamed folder") << true;
+}
+
+// The output folder is renamed once the temporary file is there: publishing
+// and removing still find it.
+void TestEncoderFiles::outputFolderRenamedDuringTheRun()
+{
+    QFETCH(bool, interrupted);
+    QVERIFY(WriteWav(path("in.wav"), WavPlan{}));
+    QVERIFY(QDir().mkdir(path("before")));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LD_PRELOAD", QCoreApplication::applicationDirPath() + "/libzarvo_input.so");
+    environment.insert("ZARVO_INPUT_PATH", QFileInfo(path("in.wav")).canonicalFilePath());
+    environment.insert("ZARVO_HOLD_UNTIL", path("go"));
+    QProcess encoder;
+    encoder.setProcessEnvironment(environment);
+    encoder.start(EncoderPath(), WindowDefaults() + QStringList{path("in.wav"), path("before/o.ac3")});
+    QVERIFY(encoder.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(!QDir(path("before")).entryList(QDir::Files | QDir::Hidden).isEmpty(), 10000);
+    QVERIFY(QDir().rename(path("before"), path("after")));
+    if (interrupted)
+        ::kill(pid_t(encoder.processId()), SIGTERM);
+    QFile gate(path("go"));
+    QVERIFY(gate.open(QIODevice::WriteOnly));
+    gate.close();
+    QVERIFY(encoder.waitForFinished(30000));
+    const QByteArray err = encoder.readAllStandardError();
+    const QStringList left = QDir(path("after")).entryList(QDir::Files | QDir::Hidden);
+    if (interrupted) {
+        QCOMPARE(encoder.exitCode(), 128 + SIGTERM);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
+    } else {
+        QVERIFY2(encoder.exitCode() == 0, err.constData());
+        QCOMPARE(left, QStringList{"o.ac3"});
+        QVERIFY(ReadAc3File(path("after/o.ac3")).error.isEmpty());
+    }
 }
 
 void TestEncoderFiles::existingOutputIsLeftAlone()

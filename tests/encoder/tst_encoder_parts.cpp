@@ -125,8 +125,17 @@ void TestEncoderParts::arrangementIsChosen_data()
 
     QTest::newRow("seven channels") << 7 << 0ull << -1 << -1 << "error input: AC-3 cannot carry 7 channels";
     QTest::newRow("nine channels, -acmod 7") << 9 << 0ull << 7 << -1 << "error input: AC-3 cannot carry 9";
-    QTest::newRow("mask with front centre pair") << 4 << 0xC3ull << -1 << -1 << "error input: no channel arrangement";
-    QTest::newRow("mask 6.1") << 7 << 0x70Full << -1 << -1 << "error input: no channel arrangement";
+    QTest::newRow("mask with front centre pair: 2/0") << 4 << 0xC3ull << -1 << -1 << "2 0 remix";
+    QTest::newRow("mask 6.1: 3/2 with LFE") << 7 << 0x70Full << -1 << -1 << "7 1 remix";
+    QTest::newRow("mask FC+BC: 3/1") << 2 << 0x104ull << -1 << -1 << "5 0 remix";
+    QTest::newRow("mask FC+BC, -acmod 4") << 2 << 0x104ull << 4 << -1 << "4 0 remix";
+    QTest::newRow("mask BC alone: 2/1") << 1 << 0x100ull << -1 << -1 << "4 0 remix";
+    QTest::newRow("mask SL alone: 2/2") << 1 << 0x200ull << -1 << -1 << "6 0 remix";
+    QTest::newRow("mask LFE alone: 1/0 with LFE") << 1 << 0x8ull << -1 << -1 << "1 1 remix";
+    QTest::newRow("mask TC alone: 1/0") << 1 << 0x800ull << -1 << -1 << "1 0 remix";
+    QTest::newRow("mask of 3 bits on 2 channels") << 2 << 0x7ull << -1 << -1
+                                                  << "error input: the WAV's channel mask names 3 channels";
+    QTest::newRow("mask bit no WAV defines") << 1 << 0x40000ull << -1 << -1 << "error input: no channel arrangement";
 }
 
 void TestEncoderParts::arrangementIsChosen()
@@ -182,6 +191,11 @@ void TestEncoderParts::remixPlacesChannels_data()
         << "1 0|0 1|0 0|0 0|0 0|0 0";
     QTest::newRow("2/1 to 2/2: the surround into both") << qulonglong(stereo | AV_CH_BACK_CENTER)
         << qulonglong(AV_CH_LAYOUT_QUAD) << false << 0 << 0 << "1 0 0|0 1 0|0 0 0.707|0 0 0.707";
+    QTest::newRow("centre and back centre to 3/2 with LFE: the surround into both")
+        << qulonglong(AV_CH_FRONT_CENTER | AV_CH_BACK_CENTER) << l51 << false << 0 << 0
+        << "0 0|0 0|1 0|0 0|0 0.707|0 0.707";
+    QTest::newRow("centre and back centre to 1/0") << qulonglong(AV_CH_FRONT_CENTER | AV_CH_BACK_CENTER) << mono
+        << false << 0 << 0 << "0.586 0.414";
     QTest::newRow("7.1 to 3/2 with LFE") << qulonglong(AV_CH_LAYOUT_7POINT1) << l51 << false << 0 << 0
         << "0.707 0 0 0 0 0 0 0|0 0.707 0 0 0 0 0 0|0 0 0.707 0 0 0 0 0|0 0 0 0.707 0 0 0 0|"
            "0 0 0 0 0.5 0 0.5 0|0 0 0 0 0 0.5 0 0.5";
