@@ -1,18 +1,23 @@
-// Loaded into zarvo.exe with LD_PRELOAD by the tests: the file named by
-// ZARVO_SHRINK_PATH reads as if cut to ZARVO_SHRINK_AT bytes once the run has
-// begun, as when another program truncates the input while it is encoded.
+// Loaded into zarvo.exe with LD_PRELOAD by the tests, to change how the input
+// named by ZARVO_INPUT_PATH reads once the run has begun:
+//   ZARVO_SHRINK_AT=N    as if cut to N bytes, as when another program truncates it;
+//   ZARVO_HOLD_UNTIL=F   its samples wait until file F exists, so that a test can act
+//                        while the run is under way.
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <sys/types.h>
 #include <unistd.h>
 
 namespace {
 
-bool IsShrunkFile(int fd)
+bool IsInput(int fd)
 {
-    const char* path = std::getenv("ZARVO_SHRINK_PATH");
+    const char* path = std::getenv("ZARVO_INPUT_PATH");
     if (!path)
         return false;
     char target[4096];
@@ -23,9 +28,14 @@ bool IsShrunkFile(int fd)
 
 ssize_t Shrunk(int fd, void* buffer, size_t size, off_t offset, ssize_t (*real)(int, void*, size_t, off_t))
 {
-    // Chunk headers are read before the cut: only the samples' reads see it.
-    const char* at = std::getenv("ZARVO_SHRINK_AT");
-    if (at && size > 64 && IsShrunkFile(fd)) {
+    // Chunk headers are small reads: only the samples' reads are changed.
+    if (size <= 64 || !IsInput(fd))
+        return real(fd, buffer, size, offset);
+    struct stat info {};
+    if (const char* gate = std::getenv("ZARVO_HOLD_UNTIL"))
+        while (stat(gate, &info) != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (const char* at = std::getenv("ZARVO_SHRINK_AT")) {
         const off_t end = off_t(std::atoll(at));
         if (offset >= end)
             return 0;
