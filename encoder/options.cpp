@@ -159,8 +159,8 @@ usage: zarvo.exe [switch value]... input.wav output.ac3
 
 Every switch takes a value as the next argument; switches come first, and the
 last two arguments are always the input and the output path. A switch given
-twice takes its last value; -b and -q together are refused. Numbers may be written as the window's
-fields read them (decimal, or hex after $, x or 0x).
+twice takes its last value; -b and -q together are refused. Numbers may be
+written as the window's fields read them (decimal, or hex after $, x or 0x).
 
   -b N          bit rate in kbit/s: 32 40 48 56 64 80 96 112 128 160 192 224
                 256 320 384 448 512 576 640 (default 384). A rate too low for
@@ -192,7 +192,12 @@ fields read them (decimal, or hex after $, x or 0x).
                 any other is remixed (warning): down-mixed with the -cmix and
                 -smix levels, up-mixed by position (mono to the centre, stereo
                 to left and right). Without -acmod the arrangement comes from
-                the WAV's channel mask or count; 7.1 is remixed to 3/2 with LFE
+                the WAV's channel mask or count; 7.1 is remixed to 3/2 with LFE.
+                Every position a mask names reaches the output: the channels
+                beside the centre join left and right, top channels the one
+                below them, a back centre the one surround or both at -3 dB; a
+                mask with no arrangement of its own takes the smallest that
+                holds it. A mask naming more positions than channels is refused
   -lfe N        1: an LFE channel (with -acmod: the output has one; without:
                 the WAV's mask must say so, or it has the 6 or 8 channels of
                 5.1 or 7.1)
@@ -227,12 +232,16 @@ not written. Input: 8/16/24/32-bit integer or 32/64-bit float PCM WAV at 1 to
 of the 11.025 kHz family (11.025, 22.05, 88.2, 176.4 kHz) to 44.1 kHz, all
 others (8, 16, 24, 96, 192 kHz...) to 48 kHz.
 
-The output is written to a temporary file beside it and renamed when complete;
-an existing output is never replaced. Output lines: "progress: N%", "warning: ...",
-"error: ...", and a closing summary.
+A WAV that ends before the size its data chunk declares is encoded as far as it
+goes (warning); one that holds fewer samples than its header promised when the
+run began (cut while it was read) fails with exit code 4. The output is written
+to a temporary file beside it and published when complete; an existing output
+is never replaced, and its folder may be renamed meanwhile. Output lines:
+"progress: N%", "warning: ...", "error: ...", and a closing summary.
 
-Exit codes: 0 done, 1 bad command line, 2 input file problem, 3 output file
-problem, 4 encoder failure, 128 + N ended by signal N (130 SIGINT, 143 SIGTERM,
+Exit codes: 0 done, 1 bad command line (or a bit rate too low for the
+channels), 2 input file problem, 3 output file problem, 4 encoder failure or an
+input that ended early, 128 + N ended by signal N (130 SIGINT, 143 SIGTERM,
 141 SIGPIPE when the reader of the output lines is gone) with the temporary file
 removed; a signal that comes once the output is complete leaves it and exits 0.
 SIGUSR1 and SIGUSR2 are ignored.

@@ -821,7 +821,9 @@ void TestEncoderFiles::helpListsExitCodes()
     const EncoderRun run = RunEncoder({"-h"});
     QCOMPARE(run.exitCode, 0);
     for (const char* text : {"usage:", "-readtoeof", "-threads", "-xbsi2", "Exit codes", "0 done", "143",
-                             "11.025 kHz family", "2/0\n                have no downmix"})
+                             "11.025 kHz family", "2/0\n                have no downmix", "(not with -b)",
+                             "-b and -q together are refused", "4 encoder failure or an\ninput that ended early",
+                             "switches come first"})
         QVERIFY2(run.out.contains(text), text);
 }
 
