@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 namespace {
 
@@ -21,7 +22,7 @@ struct Switch {
 std::vector<Switch> Switches()
 {
     return {
-        {"b", 32, 640, [](EncoderOptions& o, int v) { o.bitRateKbps = v; o.vbrQuality.reset(); }},
+        {"b", 32, 640, [](EncoderOptions& o, int v) { o.bitRateKbps = v; }},
         {"q", 1, 1023, [](EncoderOptions& o, int v) { o.vbrQuality = v; }},
         {"dynrng", 0, 5, [](EncoderOptions& o, int v) { o.drcProfile = v; }},
         {"dnorm", 0, 31, [](EncoderOptions& o, int v) { o.dialnorm = v; }},
@@ -87,6 +88,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args)
     }
     const std::size_t switchArgs = args.size() - 2;
     const auto table = Switches();
+    bool bitRateGiven = false;
+    bool qualityGiven = false;
     for (std::size_t i = 0; i < switchArgs; i += 2) {
         const std::string& name = args[i];
         const Switch* found = nullptr;
@@ -95,7 +98,11 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args)
                 if (name.compare(1, std::string::npos, s.name) == 0)
                     found = &s;
         if (!found) {
-            result.error = "unknown switch " + Quoted(name) + " (-h for help)";
+            result.error = name.empty() || name[0] != '-'
+                               ? Quoted(name) + " stands where a switch is expected: switches and their values "
+                                                "come before the input and output paths, which are the last two "
+                                                "arguments"
+                               : "unknown switch " + Quoted(name) + " (-h for help)";
             return result;
         }
         if (i + 1 >= switchArgs) {
@@ -115,6 +122,14 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args)
             return result;
         }
         found->apply(result.options, *value);
+        const std::string_view given = found->name;
+        bitRateGiven = bitRateGiven || given == "b";
+        qualityGiven = qualityGiven || given == "q";
+    }
+    // Either would win over the other in some order: the pair is refused in any order.
+    if (bitRateGiven && qualityGiven) {
+        result.error = "-b and -q cannot be given together: -b sets a constant bit rate, -q a variable one";
+        return result;
     }
     result.options.input = args[args.size() - 2];
     result.options.output = args[args.size() - 1];
@@ -142,13 +157,17 @@ const char* UsageText()
 
 usage: zarvo.exe [switch value]... input.wav output.ac3
 
-Every switch takes a value as the next argument; the last two arguments are
-always the input and the output path. Numbers may be written as the window's
-fields read them (decimal, or hex after $, x or 0x).
+Every switch takes a value as the next argument; switches come first, and the
+last two arguments are always the input and the output path. A switch given
+twice takes its last value; -b and -q together are refused. Numbers may be
+written as the window's fields read them (decimal, or hex after $, x or 0x).
 
   -b N          bit rate in kbit/s: 32 40 48 56 64 80 96 112 128 160 192 224
-                256 320 384 448 512 576 640 (default 384)
-  -q N          variable bit rate at constant quality 1..1023 (replaces -b): N
+                256 320 384 448 512 576 640 (default 384). A rate too low for
+                the channels and switches is refused, naming the lowest that
+                fits (at 48 kHz: 3/2 with LFE 48, 3/2, 3/1 and 2/2 with LFE 40;
+                full bandwidth -w, -dynrng and -xbsi1/-xbsi2 need more)
+  -q N          variable bit rate at constant quality 1..1023 (not with -b): N
                 sets the SNR offset every frame reaches (csnroffst * 16 +
                 fsnroffst = N * 11/16; a step of N is about 0.13 dB); each frame
                 takes the smallest size that does, up to 640 kbit/s. The
@@ -173,7 +192,12 @@ fields read them (decimal, or hex after $, x or 0x).
                 any other is remixed (warning): down-mixed with the -cmix and
                 -smix levels, up-mixed by position (mono to the centre, stereo
                 to left and right). Without -acmod the arrangement comes from
-                the WAV's channel mask or count; 7.1 is remixed to 3/2 with LFE
+                the WAV's channel mask or count; 7.1 is remixed to 3/2 with LFE.
+                Every position a mask names reaches the output: the channels
+                beside the centre join left and right, top channels the one
+                below them, a back centre the one surround or both at -3 dB; a
+                mask with no arrangement of its own takes the smallest that
+                holds it. A mask naming more positions than channels is refused
   -lfe N        1: an LFE channel (with -acmod: the output has one; without:
                 the WAV's mask must say so, or it has the 6 or 8 channels of
                 5.1 or 7.1)
@@ -208,12 +232,16 @@ not written. Input: 8/16/24/32-bit integer or 32/64-bit float PCM WAV at 1 to
 of the 11.025 kHz family (11.025, 22.05, 88.2, 176.4 kHz) to 44.1 kHz, all
 others (8, 16, 24, 96, 192 kHz...) to 48 kHz.
 
-The output is written to a temporary file beside it and renamed when complete;
-an existing output is never replaced. Output lines: "progress: N%", "warning: ...",
-"error: ...", and a closing summary.
+A WAV that ends before the size its data chunk declares is encoded as far as it
+goes (warning); one that holds fewer samples than its header promised when the
+run began (cut while it was read) fails with exit code 4. The output is written
+to a temporary file beside it and published when complete; an existing output
+is never replaced, and its folder may be renamed meanwhile. Output lines:
+"progress: N%", "warning: ...", "error: ...", and a closing summary.
 
-Exit codes: 0 done, 1 bad command line, 2 input file problem, 3 output file
-problem, 4 encoder failure, 128 + N ended by signal N (130 SIGINT, 143 SIGTERM,
+Exit codes: 0 done, 1 bad command line (or a bit rate too low for the
+channels), 2 input file problem, 3 output file problem, 4 encoder failure or an
+input that ended early, 128 + N ended by signal N (130 SIGINT, 143 SIGTERM,
 141 SIGPIPE when the reader of the output lines is gone) with the temporary file
 removed; a signal that comes once the output is complete leaves it and exits 0.
 SIGUSR1 and SIGUSR2 are ignored.

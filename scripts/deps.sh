@@ -10,7 +10,7 @@ packages=(
   ffmpeg
   xvfb xauth fonts-liberation dbus-daemon
   qt6-translations-l10n
-  desktop-file-utils appstream groff-base dpkg-dev file
+  desktop-file-utils appstream groff-base dpkg-dev file binutils lintian
 )
 [ "${ZARVO_EXTRA_PACKAGES:-}" ] && read -r -a extra <<<"$ZARVO_EXTRA_PACKAGES" && packages+=("${extra[@]}")
 
