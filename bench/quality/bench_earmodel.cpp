@@ -1,10 +1,10 @@
 // The ear model of the quality benchmark (bench/quality/ear.sh) and the material it judges.
 // Raw files are interleaved 32-bit float, as `ffmpeg -f f32le` writes them.
 //
-//   bench_earmodel compare <channels> <rate> <reference.raw> <decoded.raw> [--line]
-//       Total NMR (dB, lower is better), RDF (share of frames with a band above +1.5 dB), SNR
-//       and decoded bandwidth per channel and for the whole; --line prints only the whole's
-//       figures and the delay on one line
+//   bench_earmodel compare <channels> <rate> <reference.raw> <decoded.raw> [--line|--bands]
+//       Total NMR (dB, lower is better), RDF (share of frames with a band above +1.5 dB), SNR,
+//       decoded bandwidth and Total NMR in 5 ms frames per channel and for the whole; --line
+//       prints only the whole's figures and the delay on one line, --bands the NMR per band
 //   bench_earmodel sanity
 //       checks the model on signals whose outcome is known
 //   bench_earmodel make <kind> <seed> <seconds> <out.wav> [speech.raw]
@@ -22,12 +22,15 @@ int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        if ((args.size() == 5 || (args.size() == 6 && args[5] == "--line")) && args[0] == "compare") {
+        if ((args.size() == 5 || (args.size() == 6 && (args[5] == "--line" || args[5] == "--bands"))) &&
+            args[0] == "compare") {
             const int channels = std::stoi(args[1]), rate = std::stoi(args[2]);
             const auto comparison =
                 quality::Compare(quality::ReadRaw(args[3], channels), quality::ReadRaw(args[4], channels), rate);
-            if (args.size() == 6)
+            if (args.size() == 6 && args[5] == "--line")
                 quality::PrintLine(comparison);
+            else if (args.size() == 6)
+                quality::PrintBands(comparison);
             else
                 quality::PrintTable(comparison, rate);
             return 0;
@@ -43,7 +46,7 @@ int main(int argc, char** argv)
         std::cerr << "bench_earmodel: " << e.what() << "\n";
         return 1;
     }
-    std::cerr << "usage: bench_earmodel compare <channels> <rate> <reference.raw> <decoded.raw> [--line]\n"
+    std::cerr << "usage: bench_earmodel compare <channels> <rate> <reference.raw> <decoded.raw> [--line|--bands]\n"
                  "       bench_earmodel sanity\n"
                  "       bench_earmodel make <kind> <seed> <seconds> <out.wav> [speech.raw]\n"
                  "kinds: " << quality::MaterialKinds() << "\n";

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # zarvo.exe (by default and with -s 1) against `ffmpeg -c:a ac3` at the same bit rates, judged by
 # our ear model (bench_earmodel): Total NMR in dB (noise against the masking threshold, lower is
-# better; below 0 the noise is masked on average), RDF (share of frames where some band's noise
-# is above the mask by 1.5 dB), SNR and the decoded bandwidth. Every stream is decoded by ffmpeg
+# better; below 0 the noise is masked on average), the same in 5 ms frames (where noise spread
+# before an attack is not hidden by the attack: pre-echo), RDF (share of frames where some band's
+# noise is above the mask by 1.5 dB), SNR and the decoded bandwidth. Every stream is decoded by ffmpeg
 # with CRC checks and without the gain words, and aligned to the input.
 #
 # usage: bench/quality/ear.sh [build-dir] [--set tune|heldout|all] [--gst] [--only KIND...] [kbps...]
@@ -107,9 +108,9 @@ judge() { # channels set kind wav kbps -> one table row; figures to $work/result
     [ -s "$work/$name.err" ] && note+="  ($name: decoder said $(head -n 1 "$work/$name.err"))"
     [ "$(cut -d' ' -f5 <<<"${f[$name]}")" = 256 ] || note+="  ($name delay $(cut -d' ' -f5 <<<"${f[$name]}"))"
   done
-  read -r nmr_o rdf_o snr_o bw_o _ <<<"${f[ours]}"
-  read -r nmr_s rdf_s _ _ _ <<<"${f[s1]}"
-  read -r nmr_f rdf_f snr_f bw_f _ <<<"${f[ffmpeg]}"
+  read -r nmr_o rdf_o snr_o bw_o _ short_o <<<"${f[ours]}"
+  read -r nmr_s rdf_s _ _ _ short_s <<<"${f[s1]}"
+  read -r nmr_f rdf_f snr_f bw_f _ short_f <<<"${f[ffmpeg]}"
   if [ "$gst" = 1 ]; then
     gst-launch-1.0 -q filesrc location="$work/ours.ac3" ! ac3parse ! a52dec ! audioconvert ! \
       audio/x-raw,format=F32LE ! wavenc ! filesink location="$work/gst.wav"
@@ -117,10 +118,12 @@ judge() { # channels set kind wav kbps -> one table row; figures to $work/result
     read -r nmr_g _ <<<"$("$tool" compare "$channels" 48000 "$work/input.raw" "$work/gst.raw" --line)"
     gst_column="$(printf ' | %+5.2f' "$(awk "BEGIN{print $nmr_g - $nmr_o}")")"
   fi
-  printf '%-12s %4s | %7.2f %7.2f %+6.2f | %5.1f %5.1f | %5.1f %5.1f | %4.1f %4.1f | %7.2f %+6.2f %5.1f%s%s\n' \
-    "$kind" "$kbps" "$nmr_o" "$nmr_f" "$(awk "BEGIN{print $nmr_o - $nmr_f}")" "$rdf_o" "$rdf_f" "$snr_o" "$snr_f" \
-    "$bw_o" "$bw_f" "$nmr_s" "$(awk "BEGIN{print $nmr_s - $nmr_o}")" "$rdf_s" "$gst_column" "$note"
-  echo "$set $channels $kbps $kind $nmr_o $nmr_f $nmr_s" >>"$work/results"
+  printf '%-12s %4s | %6.2f %6.2f %+6.2f | %6.2f %6.2f %+6.2f | %5.1f %5.1f | %4.1f %4.1f | %4.1f %4.1f | %6.2f %+6.2f %+6.2f %5.1f%s%s\n' \
+    "$kind" "$kbps" "$nmr_o" "$nmr_f" "$(awk "BEGIN{print $nmr_o - $nmr_f}")" \
+    "$short_o" "$short_f" "$(awk "BEGIN{print $short_o - $short_f}")" "$rdf_o" "$rdf_f" "$snr_o" "$snr_f" \
+    "$bw_o" "$bw_f" "$nmr_s" "$(awk "BEGIN{print $nmr_s - $nmr_o}")" "$(awk "BEGIN{print $short_s - $short_o}")" \
+    "$rdf_s" "$gst_column" "$note"
+  echo "$set $channels $kbps $kind $nmr_o $nmr_f $nmr_s $short_o $short_f $short_s" >>"$work/results"
 }
 
 run_set() { # set
@@ -128,8 +131,9 @@ run_set() { # set
   [ "$1" = heldout ] && list="$heldout_material"
   echo
   echo "== $1 set: $seconds s per material"
-  printf '%-12s %4s | %7s %7s %6s | %5s %5s | %5s %5s | %4s %4s | %7s %6s %5s%s\n' material kbps "NMR us" ffmpeg diff \
-    "RDF%u" ff "SNR u" ff "bw u" ff "-s1 NMR" "vs us" "RDF%" "$([ "$gst" = 1 ] && echo ' | gst-ff')"
+  printf '%-12s %4s | %6s %6s %6s | %6s %6s %6s | %5s %5s | %4s %4s | %4s %4s | %6s %6s %6s %5s%s\n' material kbps \
+    "NMR us" ffmpeg diff "5ms us" ffmpeg diff "RDF us" ff "SNR" ff "bw" ff "-s1" "NMR" "5ms" "RDF" \
+    "$([ "$gst" = 1 ] && echo ' | gst-ff')"
   for entry in $list; do
     IFS=: read -r kind seed <<<"$entry"
     [ -z "$only" ] || [[ " $only " == *" $kind "* ]] || continue
@@ -143,8 +147,11 @@ run_set() { # set
 }
 
 cat <<EOF
-NMR in dB (lower is better, "diff" = ours - ffmpeg, below 0 ours is better); RDF in % of frames;
-SNR in dB; bandwidth in kHz; "-s1": ours with block switching, "vs us" its NMR minus ours without.
+Total NMR in dB in the ear model's 43 ms frames ("NMR") and in 5 ms frames ("5ms"); lower is
+better, "diff" = ours - ffmpeg (below 0 ours is better). RDF: % of frames with an audible band.
+SNR in dB, bandwidth in kHz. "-s1": ours with block switching: its NMR, then its NMR and 5 ms NMR
+minus ours without, and its RDF. "gst-ff": NMR of our default stream decoded by GStreamer's
+a52dec minus decoded by ffmpeg.
 EOF
 case "$set_name" in
   tune) run_set tune ;;
@@ -154,10 +161,17 @@ case "$set_name" in
 esac
 
 echo
-echo "per set, layout and rate: NMR ours - ffmpeg (mean, worst) and -s 1 - ours (mean, worst)"
-awk '{ key = $1 " " ($2 == 6 ? "5.1" : "stereo") " " sprintf("%4d", $3); d = $5 - $6; s = $7 - $5
-       n[key]++; sum[key] += d; ssum[key] += s
-       if (n[key] == 1 || d > worst[key]) { worst[key] = d; wk[key] = $4 }
-       if (n[key] == 1 || s > sworst[key]) { sworst[key] = s; sk[key] = $4 } }
-     END { for (k in n) printf "%-22s ours-ffmpeg mean %+6.2f worst %+6.2f (%s) | -s1-ours mean %+6.2f worst %+6.2f (%s)\n",
-             k, sum[k] / n[k], worst[k], wk[k], ssum[k] / n[k], sworst[k], sk[k] }' "$work/results" | sort
+echo "per set, layout and rate: mean and worst (material) of NMR ours - ffmpeg, of 5 ms NMR ours - ffmpeg,"
+echo "and of ours with -s 1 - ours without, in NMR and in 5 ms NMR"
+echo "[goals: worst ours - ffmpeg <= +0.5; mean <= -1 at stereo 160-256 and 5.1 320-448; -s 1 worst <= +0.5]"
+awk '{ key = $1 " " ($2 == 6 ? "5.1" : "stereo") " " sprintf("%4d", $3); n[key]++
+       v[1] = $5 - $6; v[2] = $8 - $9; v[3] = $7 - $5; v[4] = $10 - $8
+       for (i = 1; i <= 4; i++) { sum[key, i] += v[i]; if (n[key] == 1 || v[i] > worst[key, i]) { worst[key, i] = v[i]; wk[key, i] = $4 } }
+       if ($2 == 2 && $3 == 160) { o160[$1] += $5; c160[$1]++ }
+       if ($2 == 2 && $3 == 192) { f192[$1] += $6; c192[$1]++ } }
+     END { for (k in n) { line = sprintf("%-19s", k)
+             for (i = 1; i <= 4; i++) line = line sprintf(" | %+6.2f %+6.2f %-11s", sum[k, i] / n[k], worst[k, i], substr(wk[k, i], 1, 11))
+             print line }
+           for (s in o160) if (c192[s] == c160[s])
+             printf "%s: mean NMR of ours at 160 kbit/s %.2f dB, of ffmpeg at 192 kbit/s %.2f dB (goal beyond: ours at 160 <= ffmpeg at 192)\n",
+                    s, o160[s] / c160[s], f192[s] / c192[s] }' "$work/results" | sort

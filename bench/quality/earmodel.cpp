@@ -37,20 +37,20 @@ double ForwardTimeConstant(double hz) { return 0.008 + 100.0 / hz * (0.030 - 0.0
 
 } // namespace
 
-EarModel::EarModel(int sampleRate, double lowHz, double highHz)
+EarModel::EarModel(int sampleRate, double lowHz, double highHz, int fftSize)
 {
     const double top = std::min(highHz, sampleRate / 2.0);
     const double zLow = Bark(lowHz), zHigh = Bark(top);
     const int bands = std::max(1, int(std::ceil((zHigh - zLow) / bandStep_ - 1e-9)));
-    const double binHz = double(sampleRate) / kFftSize;
+    const double binHz = double(sampleRate) / fftSize;
     // A full-scale sine's Hann-windowed power, summed over the bins it falls into, is 3N²/32.
-    const double scale = FromDb(kFullScaleSineDbSpl) * 32.0 / (3.0 * double(kFftSize) * kFftSize);
-    const double framesPerSecond = double(sampleRate) / (kFftSize / 2);
+    const double scale = FromDb(kFullScaleSineDbSpl) * 32.0 / (3.0 * double(fftSize) * fftSize);
+    const double framesPerSecond = double(sampleRate) / (fftSize / 2);
     for (int b = 0; b < bands; ++b) {
         const double zl = zLow + b * bandStep_, zu = std::min(zHigh, zl + bandStep_);
         const double fl = Hz(zl), fu = Hz(zu), fc = Hz((zl + zu) / 2);
         std::vector<BinShare> shares;
-        for (int k = std::max(0, int(fl / binHz) - 1); k <= std::min(kFftSize / 2, int(fu / binHz) + 1); ++k) {
+        for (int k = std::max(0, int(fl / binHz) - 1); k <= std::min(fftSize / 2, int(fu / binHz) + 1); ++k) {
             const double overlap = std::min(fu, (k + 0.5) * binHz) - std::max(fl, (k - 0.5) * binHz);
             if (overlap > 0)
                 shares.push_back({k, overlap / binHz * scale * FromDb(OuterEarDb(std::max(k * binHz, 20.0)))});

@@ -1,6 +1,7 @@
 #pragma once
-// A noise-to-mask ear model after the basic FFT model of PEAQ: 2048-point Hann frames, the
-// outer and middle ear's weighting, quarter-Bark bands, internal noise, spreading with a slope
+// A noise-to-mask ear model after the basic FFT model of PEAQ: 2048-point Hann frames (shorter
+// ones see noise before an attack that a long frame hides under it), the outer and middle ear's
+// weighting, quarter-Bark bands, internal noise, spreading with a slope
 // that flattens toward higher bands as the level rises, forward masking, a masking offset and
 // the threshold in quiet. Levels assume a full-scale sine plays at 92 dB SPL.
 
@@ -15,13 +16,14 @@ public:
     static constexpr double kFullScaleSineDbSpl = 92.0;
 
     // Bands of a quarter Bark between the two frequencies (80 Hz to 18 kHz hears the full range;
-    // a narrower range judges a band-limited channel such as the LFE).
-    EarModel(int sampleRate, double lowHz = 80.0, double highHz = 18000.0);
+    // a narrower range judges a band-limited channel such as the LFE), frames of fftSize
+    // samples, half overlapping.
+    EarModel(int sampleRate, double lowHz = 80.0, double highHz = 18000.0, int fftSize = kFftSize);
 
     int Bands() const { return int(centreHz_.size()); }
     double CentreHz(int band) const { return centreHz_[std::size_t(band)]; }
 
-    // The ear-weighted energy per band of one frame, from the power per bin (kFftSize / 2 + 1
+    // The ear-weighted energy per band of one frame, from the power per bin (fftSize / 2 + 1
     // bins) of the unscaled FFT of a Hann-windowed frame of full-scale-1.0 samples.
     std::vector<double> BandEnergies(std::span<const double> power) const;
 

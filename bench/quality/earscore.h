@@ -14,14 +14,16 @@ struct ChannelScore {
     double rdf = 0.0;       // share of frames whose worst band is above +1.5 dB
     double signal = 0.0, error = 0.0;
     std::vector<double> decodedPower; // summed power per FFT bin, for the bandwidth
+    std::vector<double> bandNmr;      // mean noise-to-mask ratio per band over the frames
+    std::vector<double> bandCentreHz;
 
     double TotalNmrDb() const;
     double SnrDb() const;
 };
 
-// Judges channel `ch` over the bands between lowHz and highHz.
+// Judges channel `ch` over the bands between lowHz and highHz, in frames of fftSize samples.
 ChannelScore ScoreChannel(const Pcm& reference, const Pcm& decoded, int ch, int lag, int rate, double lowHz,
-                          double highHz);
+                          double highHz, int fftSize);
 
 // Several channels judged as one: the mean of their ratios, disturbed shares and spectra.
 ChannelScore Combine(const std::vector<ChannelScore>& channels);
