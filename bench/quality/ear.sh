@@ -43,34 +43,39 @@ cmake --build "$build" -j2 --target zarvo_encoder bench_earmodel >/dev/null
 for program in ffmpeg espeak-ng; do
   command -v "$program" >/dev/null || { echo "$program is needed (bash scripts/deps.sh)" >&2; exit 1; }
 done
+[ -d /usr/share/sounds/alsa ] || echo "note: without alsa-utils' recordings the voices are all made by espeak-ng" >&2
 [ "$gst" = 0 ] || command -v gst-launch-1.0 >/dev/null || { echo "--gst needs gst-launch-1.0" >&2; exit 1; }
 "$tool" sanity >/dev/null || { echo "the ear model fails its own checks: $tool sanity" >&2; exit 1; }
 
-# kind:seed per set; the voices are espeak-ng voice:words-per-minute:pitch.
+# kind:seed per set; the voices are espeak-ng voice:words-per-minute:pitch, taking turns with
+# recordings of a human voice that alsa-utils ships.
 tune_material="ensemble:1 piano:1 harpsichord:1 castanets:1 applause:1 speech:1 pitchpipe:1 film51:1"
 heldout_material="ensemble:7 piano:7 harpsichord:7 castanets:7 applause:7 speech:7 glockenspiel:7 concert51:7"
 tune_voices="en-us:165:50 en+f3:145:75 en-gb-scotland:125:40 en+m2:190:35"
 heldout_voices="en+m3:175:30 de+f2:150:60 en-us+klatt:135:55 en+f4:200:80"
-sentences=("A bright morning followed the long night, and the ferry left the harbour on time."
-  "Nobody expected the weather to change so quickly, said the old captain."
-  "Six thin violins played while the children shouted from the square."
-  "Please check the numbers twice: forty-seven, ninety-three, and eleven.")
+tune_recordings="Front_Center Front_Left Front_Right Rear_Center"
+heldout_recordings="Rear_Left Side_Right Rear_Right Side_Left"
+recordings=/usr/share/sounds/alsa
+sentences=("The ferry left the harbour on time." "Nobody expected such weather, said the captain."
+  "Six thin violins played in the square." "Check the numbers: forty-seven, ninety-three.")
 
 materials="$build/bench/ear-material"
 mkdir -p "$materials"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-speech() { # set -> $materials/<set>-voices.raw, sentences by several voices at 48 kHz
-  local out="$materials/$1-voices.raw" voices i=0
+speech() { # set -> $materials/<set>-voices.raw: a recorded voice and a made one in turns, 48 kHz
+  local out="$materials/$1-voices.raw" voices=($tune_voices) takes=($tune_recordings) i
   [ "$out" -nt "$tool" ] && return 0
-  voices="$tune_voices"; [ "$1" = heldout ] && voices="$heldout_voices"
+  [ "$1" = heldout ] && voices=($heldout_voices) takes=($heldout_recordings)
   : >"$out.part"
-  for voice in $voices; do
-    IFS=: read -r name speed pitch <<<"$voice"
-    espeak-ng -v "$name" -s "$speed" -p "$pitch" -w "$work/voice.wav" "${sentences[$((i++ % 4))]}"
-    ffmpeg -nostdin -v error -y -i "$work/voice.wav" -ar 48000 -ac 1 -f f32le - >>"$out.part"
+  for i in 0 1 2 3; do
+    [ -f "$recordings/${takes[$i]}.wav" ] && ffmpeg -nostdin -v error -y -i "$recordings/${takes[$i]}.wav" -ar 48000 -ac 1 -f f32le - >>"$out.part"
     head -c 48000 /dev/zero >>"$out.part" # a quarter second of silence
+    IFS=: read -r name speed pitch <<<"${voices[$i]}"
+    espeak-ng -v "$name" -s "$speed" -p "$pitch" -w "$work/voice.wav" "${sentences[$i]}"
+    ffmpeg -nostdin -v error -y -i "$work/voice.wav" -ar 48000 -ac 1 -f f32le - >>"$out.part"
+    head -c 48000 /dev/zero >>"$out.part"
   done
   mv "$out.part" "$out"
 }

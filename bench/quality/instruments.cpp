@@ -257,12 +257,12 @@ void Ambience(Stage& stage)
     for (std::size_t i = 0; i < stage.Frames(); ++i) {
         smoothLeft = a * smoothLeft + (1 - a) * left.Next(stage.Gaussian());
         smoothRight = a * smoothRight + (1 - a) * right.Next(stage.Gaussian());
-        stage.AddLeft(i, 0.03 * smoothLeft);
-        stage.AddRight(i, 0.03 * smoothRight);
+        stage.AddLeft(i, 0.12 * smoothLeft);
+        stage.AddRight(i, 0.12 * smoothRight);
     }
     const double seconds = double(stage.Frames()) / kRate;
     for (double t = 0.0; t < seconds; t += stage.Range(0.05, 0.4))
-        Burst(stage, t, stage.Range(2000, 6000), 0.003, 0.0003, 0.02, stage.Uniform());
+        Burst(stage, t, stage.Range(2000, 6000), 0.003, 0.0003, 0.08, stage.Uniform());
 }
 
 void Rumble(Stage& stage)
@@ -273,7 +273,7 @@ void Rumble(Stage& stage)
         const std::size_t from = At(t), to = std::min(stage.Frames(), At(t + length));
         for (std::size_t i = from; i < to; ++i) {
             const double s = double(i - from) / kRate;
-            stage.AddLeft(i, 0.3 * std::sin(std::numbers::pi * s / length) * std::sin(kTwoPi * hz * s));
+            stage.AddLeft(i, 0.1 * std::sin(std::numbers::pi * s / length) * std::sin(kTwoPi * hz * s));
         }
     }
     double low1 = 0.0, low2 = 0.0;
@@ -281,7 +281,7 @@ void Rumble(Stage& stage)
     for (std::size_t i = 0; i < stage.Frames(); ++i) {
         low1 = a * low1 + (1 - a) * stage.Gaussian();
         low2 = a * low2 + (1 - a) * low1;
-        stage.AddLeft(i, 2.0 * low2);
+        stage.AddLeft(i, 0.7 * low2);
     }
 }
 

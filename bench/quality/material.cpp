@@ -59,7 +59,7 @@ Audio Film(int seed, std::size_t frames, const std::string& speechRaw)
     Rumble(low);
     auto centre = ReadMono(speechRaw, frames);
     for (std::size_t i = 0; i < frames; ++i)
-        centre[i] = 3.0f * centre[i] + 0.1f * (fronts.Left()[i] + fronts.Right()[i]);
+        centre[i] = centre[i] + 0.1f * (fronts.Left()[i] + fronts.Right()[i]);
     return Audio{kRate, {fronts.Left(), fronts.Right(), centre, low.Left(), surrounds.Left(), surrounds.Right()}};
 }
 
@@ -68,11 +68,11 @@ Audio Concert(int seed, std::size_t frames, const std::string& speechRaw)
     Stage fronts(frames, seed), surrounds(frames, seed + 100), low(frames, seed + 200);
     Piano(fronts);
     Harpsichord(fronts, 0.4);
-    Applause(surrounds, 0.1);
+    Applause(surrounds, 0.6);
     Thumps(low);
     auto centre = ReadMono(speechRaw, frames);
     for (std::size_t i = 0; i < frames; ++i)
-        centre[i] = 2.0f * centre[i] + 0.3f * (fronts.Left()[i] + fronts.Right()[i]);
+        centre[i] = centre[i] + 0.3f * (fronts.Left()[i] + fronts.Right()[i]);
     return Audio{kRate, {fronts.Left(), fronts.Right(), centre, low.Left(), surrounds.Left(), surrounds.Right()}};
 }
 
