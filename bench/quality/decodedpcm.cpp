@@ -29,17 +29,23 @@ Pcm ReadRaw(const std::string& path, int channels)
 int FindLag(const Pcm& input, const Pcm& decoded)
 {
     const std::int64_t span = std::min<std::int64_t>(input.Frames(), 16384);
+    // Normalised by the decode's energy over the span: a note swelling in a periodic signal
+    // would otherwise pull the match a few periods late.
     double best = -1.0;
     int bestLag = kExpectedLag;
     for (int lag = 0; lag <= kLagSearch; ++lag) {
         if (span + lag > decoded.Frames())
             break;
-        double dot = 0.0;
+        double dot = 0.0, energy = 0.0;
         for (std::int64_t i = 0; i < span; ++i)
-            for (int ch = 0; ch < input.channels; ++ch)
-                dot += double(input.At(i, ch)) * decoded.At(i + lag, ch);
-        if (dot > best) {
-            best = dot;
+            for (int ch = 0; ch < input.channels; ++ch) {
+                const double y = decoded.At(i + lag, ch);
+                dot += double(input.At(i, ch)) * y;
+                energy += y * y;
+            }
+        const double match = dot / std::sqrt(std::max(energy, 1e-30));
+        if (match > best) {
+            best = match;
             bestLag = lag;
         }
     }

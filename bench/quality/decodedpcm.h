@@ -22,7 +22,7 @@ Pcm ReadRaw(const std::string& path, int channels);
 
 inline bool IsLfe(int channels, int ch) { return channels == 6 && ch == 3; }
 
-// The delay of `decoded` against `input` that correlates best, over the first seconds.
+// The delay of `decoded` against `input` that correlates best, over the first 16384 samples.
 int FindLag(const Pcm& input, const Pcm& decoded);
 
 double SnrDb(const Pcm& input, const Pcm& decoded, int lag);

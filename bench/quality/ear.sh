@@ -17,6 +17,8 @@
 #               glockenspiel film51 concert51)
 #   kbps        the rates for every material (default: stereo 128 160 192 256, 5.1 256 320 384 448)
 #   EAR_SECONDS length of each material (default 8)
+#   EAR_KEEP    a folder to keep every stream in (<set>-<kind>-<kbps>-<ours|s1|ffmpeg>.ac3), to look
+#               closer: decode one, then `bench_earmodel compare 2 48000 input.raw decoded.raw --bands`
 # The material is generated once into <build-dir>/bench/ear-material and remade when
 # bench_earmodel is rebuilt. `bench_earmodel sanity` checks the model itself.
 set -euo pipefail
@@ -35,6 +37,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 seconds="${EAR_SECONDS:-8}"
+[ -z "${EAR_KEEP:-}" ] || mkdir -p "$EAR_KEEP"
 zarvo="${ZARVO:-$build/bin/zarvo.exe}"
 tool="$build/bench/bin/bench_earmodel"
 
@@ -112,9 +115,10 @@ judge() { # channels set kind wav kbps -> one table row; figures to $work/result
     f[$name]="$("$tool" compare "$channels" 48000 "$work/input.raw" "$work/$name.raw" --line)"
     [ -s "$work/$name.err" ] && note+="  ($name: decoder said $(head -n 1 "$work/$name.err"))"
     [ "$(cut -d' ' -f5 <<<"${f[$name]}")" = 256 ] || note+="  ($name delay $(cut -d' ' -f5 <<<"${f[$name]}"))"
+    [ -z "${EAR_KEEP:-}" ] || cp "$work/$name.ac3" "$EAR_KEEP/$set-$kind-$kbps-$name.ac3"
   done
   read -r nmr_o rdf_o snr_o bw_o _ short_o <<<"${f[ours]}"
-  read -r nmr_s rdf_s _ _ _ short_s <<<"${f[s1]}"
+  read -r nmr_s rdf_s snr_s _ _ short_s <<<"${f[s1]}"
   read -r nmr_f rdf_f snr_f bw_f _ short_f <<<"${f[ffmpeg]}"
   if [ "$gst" = 1 ]; then
     gst-launch-1.0 -q filesrc location="$work/ours.ac3" ! ac3parse ! a52dec ! audioconvert ! \
@@ -123,11 +127,11 @@ judge() { # channels set kind wav kbps -> one table row; figures to $work/result
     read -r nmr_g _ <<<"$("$tool" compare "$channels" 48000 "$work/input.raw" "$work/gst.raw" --line)"
     gst_column="$(printf ' | %+5.2f' "$(awk "BEGIN{print $nmr_g - $nmr_o}")")"
   fi
-  printf '%-12s %4s | %6.2f %6.2f %+6.2f | %6.2f %6.2f %+6.2f | %5.1f %5.1f | %4.1f %4.1f | %4.1f %4.1f | %6.2f %+6.2f %+6.2f %5.1f%s%s\n' \
+  printf '%-12s %4s | %6.2f %6.2f %+6.2f | %6.2f %6.2f %+6.2f | %5.1f %5.1f | %4.1f %4.1f | %4.1f %4.1f | %6.2f %+6.2f %+6.2f %5.1f %4.1f%s%s\n' \
     "$kind" "$kbps" "$nmr_o" "$nmr_f" "$(awk "BEGIN{print $nmr_o - $nmr_f}")" \
     "$short_o" "$short_f" "$(awk "BEGIN{print $short_o - $short_f}")" "$rdf_o" "$rdf_f" "$snr_o" "$snr_f" \
     "$bw_o" "$bw_f" "$nmr_s" "$(awk "BEGIN{print $nmr_s - $nmr_o}")" "$(awk "BEGIN{print $short_s - $short_o}")" \
-    "$rdf_s" "$gst_column" "$note"
+    "$rdf_s" "$snr_s" "$gst_column" "$note"
   echo "$set $channels $kbps $kind $nmr_o $nmr_f $nmr_s $short_o $short_f $short_s" >>"$work/results"
 }
 
@@ -136,8 +140,8 @@ run_set() { # set
   [ "$1" = heldout ] && list="$heldout_material"
   echo
   echo "== $1 set: $seconds s per material"
-  printf '%-12s %4s | %6s %6s %6s | %6s %6s %6s | %5s %5s | %4s %4s | %4s %4s | %6s %6s %6s %5s%s\n' material kbps \
-    "NMR us" ffmpeg diff "5ms us" ffmpeg diff "RDF us" ff "SNR" ff "bw" ff "-s1" "NMR" "5ms" "RDF" \
+  printf '%-12s %4s | %6s %6s %6s | %6s %6s %6s | %5s %5s | %4s %4s | %4s %4s | %6s %6s %6s %5s %4s%s\n' material kbps \
+    "NMR us" ffmpeg diff "5ms us" ffmpeg diff "RDF us" ff "SNR" ff "bw" ff "-s1" "NMR" "5ms" "RDF" "SNR" \
     "$([ "$gst" = 1 ] && echo ' | gst-ff')"
   for entry in $list; do
     IFS=: read -r kind seed <<<"$entry"
@@ -155,7 +159,7 @@ cat <<EOF
 Total NMR in dB in the ear model's 43 ms frames ("NMR") and in 5 ms frames ("5ms"); lower is
 better, "diff" = ours - ffmpeg (below 0 ours is better). RDF: % of frames with an audible band.
 SNR in dB, bandwidth in kHz. "-s1": ours with block switching: its NMR, then its NMR and 5 ms NMR
-minus ours without, and its RDF. "gst-ff": NMR of our default stream decoded by GStreamer's
+minus ours without, its RDF and SNR. "gst-ff": NMR of our default stream decoded by GStreamer's
 a52dec minus decoded by ffmpeg.
 EOF
 case "$set_name" in
