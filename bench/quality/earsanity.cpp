@@ -105,6 +105,18 @@ int RunSanity()
     const double louder = Judge(pink, Plus(pink, whiteAt(-30.0))).whole.TotalNmrDb();
     const Comparison toneNoise = Judge(tone, Plus(tone, whiteAt(-33.0)));
     const Comparison identical = Judge(pink, pink);
+    // 10 ms of noise just before each click (pre-echo), or just after its onset.
+    std::vector<std::int64_t> attacks;
+    const auto clicks = testsignals::Clicks(1, kRate, double(kLength) / kRate, &attacks, 14).channels[0];
+    std::vector<float> before(clicks), after(clicks);
+    const std::int64_t spread = kRate / 100;
+    for (std::int64_t attack : attacks)
+        for (std::int64_t i = 0; i < spread && attack + i < kLength; ++i) {
+            if (attack - spread + i >= 0)
+                before[std::size_t(attack - spread + i)] += 0.1f * white[std::size_t(i)];
+            after[std::size_t(attack + i)] += 0.1f * white[std::size_t(i)];
+        }
+    const Comparison preEcho = Judge(clicks, before), postEcho = Judge(clicks, after);
     const Check checks[] = {
         {"identical signals: Total NMR at the floor", identical.whole.TotalNmrDb(), -1000, -90, "dB"},
         {"identical signals: no disturbed frame", 100 * identical.whole.rdf, 0, 0, "%"},
@@ -112,6 +124,8 @@ int RunSanity()
         {"1 kHz tone, white noise 30 dB below it: Total NMR", toneNoise.whole.TotalNmrDb(), 3.0, 1000, "dB"},
         {"1 kHz tone, white noise 30 dB below it: disturbed frames", 100 * toneNoise.whole.rdf, 99, 100, "%"},
         {"pink noise, white noise 10 dB louder: NMR rises", louder - softer, 8.0, 12.0, "dB"},
+        {"noise before clicks: 5 ms NMR above 43 ms NMR by", preEcho.shortWhole.TotalNmrDb() - preEcho.whole.TotalNmrDb(), 3.0, 1000, "dB"},
+        {"5 ms NMR of noise before clicks above the same after them by", preEcho.shortWhole.TotalNmrDb() - postEcho.shortWhole.TotalNmrDb(), 3.0, 1000, "dB"},
         {"delay found", double(identical.lag), kExpectedLag, kExpectedLag, "samples"},
     };
     int failed = 0;
