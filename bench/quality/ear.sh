@@ -177,10 +177,13 @@ awk '{ key = $1 " " ($2 == 6 ? "5.1" : "stereo") " " sprintf("%4d", $3); n[key]+
        v[1] = $5 - $6; v[2] = $8 - $9; v[3] = $7 - $5; v[4] = $10 - $8
        for (i = 1; i <= 4; i++) { sum[key, i] += v[i]; if (n[key] == 1 || v[i] > worst[key, i]) { worst[key, i] = v[i]; wk[key, i] = $4 } }
        if ($2 == 2 && $3 == 160) { o160[$1] += $5; c160[$1]++ }
-       if ($2 == 2 && $3 == 192) { f192[$1] += $6; c192[$1]++ } }
+       if ($2 == 2 && $3 == 192) { f192[$1] += $6; c192[$1]++ }
+       if ($4 == "castanets") { click[$1] += $10 - $8; clicks[$1]++ } }
      END { for (k in n) { line = sprintf("%-19s", k)
              for (i = 1; i <= 4; i++) line = line sprintf(" | %+6.2f %+6.2f %-11s", sum[k, i] / n[k], worst[k, i], substr(wk[k, i], 1, 11))
              print line }
            for (s in o160) if (c192[s] == c160[s])
              printf "%s: mean NMR of ours at 160 kbit/s %.2f dB, of ffmpeg at 192 kbit/s %.2f dB (goal beyond: ours at 160 <= ffmpeg at 192)\n",
-                    s, o160[s] / c160[s], f192[s] / c192[s] }' "$work/results" | sort
+                    s, o160[s] / c160[s], f192[s] / c192[s]
+           for (s in click)
+             printf "%s: castanets, 5 ms NMR of -s 1 minus without, mean over the rates %+.2f dB (goal: <= -3)\n", s, click[s] / clicks[s] }' "$work/results" | sort

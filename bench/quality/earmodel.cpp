@@ -60,7 +60,6 @@ EarModel::EarModel(int sampleRate, double lowHz, double highHz, int fftSize)
         internalNoise_.push_back(FromDb(InternalNoiseDb(fc)));
         offset_.push_back(FromDb(-MaskOffsetDb((zl + zu) / 2)));
         forwardDecay_.push_back(std::exp(-1.0 / (framesPerSecond * ForwardTimeConstant(fc))));
-        lowerStep_.push_back(FromDb(-kLowerSlopeDb * bandStep_));
     }
     spreadNorm_.assign(std::size_t(bands), 1.0);
     spreadNorm_ = Spread(std::vector<double>(std::size_t(bands), 1.0));
@@ -86,7 +85,7 @@ std::vector<double> EarModel::Spread(const std::vector<double>& energies) const
         const double e = energies[j];
         if (e <= 0.0)
             continue;
-        const double lowerStep = lowerStep_[j];
+        const double lowerStep = FromDb(-kLowerSlopeDb * bandStep_);
         const double upperStep = FromDb(-UpperSlopeDb(centreHz_[j], 10.0 * std::log10(e)) * bandStep_);
         // The spreading function's sum over all bands, to scale it to unit sum.
         const double total = 1.0 + lowerStep * (1.0 - std::pow(lowerStep, double(j))) / (1.0 - lowerStep) +

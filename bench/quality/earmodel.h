@@ -41,7 +41,6 @@ private:
     };
     std::vector<std::vector<BinShare>> bins_;
     std::vector<double> centreHz_, internalNoise_, offset_, forwardDecay_;
-    std::vector<double> lowerStep_;   // energy factor per band toward lower bands
     std::vector<double> spreadNorm_;  // what spreading a flat unit pattern gives, per band
     std::vector<double> forward_;     // the excitation smoothed over time
     double bandStep_ = 0.25;
