@@ -11,6 +11,7 @@ packages=(
   xvfb xauth fonts-liberation dbus-daemon
   qt6-translations-l10n
   desktop-file-utils appstream groff-base dpkg-dev file binutils lintian
+  espeak-ng alsa-utils
 )
 [ "${ZARVO_EXTRA_PACKAGES:-}" ] && read -r -a extra <<<"$ZARVO_EXTRA_PACKAGES" && packages+=("${extra[@]}")
 
