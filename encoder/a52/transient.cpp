@@ -68,10 +68,11 @@ float Mean(const Energies& e, int from, int to)
 // long block: `band` and `all` are the segment energies of the attack band and of the signal.
 bool Audible(const Energies& band, const Energies& all, int start)
 {
-    // The attack is where the band peaks in the block; it may have begun a segment earlier.
+    // The attack is where the band peaks in the block or just after it (an attack that starts
+    // at the block's end); it may have begun a segment earlier.
     const int first = start / kSegment;
     int at = first;
-    for (int s = first + 1; s < first + 256 / kSegment; ++s)
+    for (int s = first + 1; s <= std::min(first + 256 / kSegment, kSegments - 1); ++s)
         if (band[std::size_t(s)] > band[std::size_t(at)])
             at = s;
     const float attack = std::max(band[std::size_t(at)], band[std::size_t(at - 1)]);
