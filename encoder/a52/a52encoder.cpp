@@ -129,11 +129,15 @@ FrameControls Encoder::Decide()
     // half of the next block's. Only the first switches: the next one's noise before the attack
     // stays within the same samples (those of the short transform that holds the attack), so
     // a second short pair would buy little for its bits.
+    // All full-bandwidth channels switch together: FFmpeg's decoder, the first time the
+    // channels of a block differ, overwrites the others' overlap with the first channel's
+    // (a half-block of the wrong channel heard once after every start or seek).
     if (transients_)
         for (int c = 0; c < fullChannels_; ++c) {
             const auto attacks = transients_->Detect(input_[std::size_t(c)]);
             for (int b = 0; b < kAudioBlocks; ++b)
-                controls.blksw[std::size_t(b)][std::size_t(c)] = attacks[std::size_t(b)];
+                if (attacks[std::size_t(b)])
+                    std::fill_n(controls.blksw[std::size_t(b)].begin(), fullChannels_, true);
         }
     // Cutting the band rings before a sharp onset as a long window would smear it: frames
     // with short blocks keep the full band (unless the bandwidth was set by hand) where
