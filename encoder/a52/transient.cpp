@@ -37,12 +37,12 @@ void Filter(const Biquad& f, std::span<const float> in, std::span<float> out)
 
 constexpr int kSegment = transient::kEnergySegment;
 constexpr int kSegments = kTransientInputSamples / kSegment;
-using Energies = std::array<float, kSegments>;
+using PerSegment = std::array<float, kSegments>;
 
 // Mean square of each segment.
-Energies SegmentEnergies(std::span<const float> x)
+PerSegment SegmentEnergies(std::span<const float> x)
 {
-    Energies e{};
+    PerSegment e{};
     for (int s = 0; s < kSegments; ++s) {
         float sum = 0;
         for (int i = s * kSegment; i < (s + 1) * kSegment; ++i)
@@ -52,7 +52,7 @@ Energies SegmentEnergies(std::span<const float> x)
     return e;
 }
 
-float Mean(const Energies& e, int from, int to)
+float Mean(const PerSegment& e, int from, int to)
 {
     from = std::max(from, 0);
     to = std::min(to, kSegments);
@@ -66,7 +66,7 @@ float Mean(const Energies& e, int from, int to)
 
 // Whether the attack in the block starting at sample `start` would be heard before itself in a
 // long block: `band` and `all` are the segment energies of the attack band and of the signal.
-bool Audible(const Energies& band, const Energies& all, int start)
+bool Audible(const PerSegment& band, const PerSegment& all, int start)
 {
     // The attack is where the band peaks in the block or just after it (an attack that starts
     // at the block's end); it may have begun a segment earlier.
@@ -102,41 +102,48 @@ std::array<bool, 6> TransientDetector::Detect(std::span<const float> samples) co
         throw std::invalid_argument("transient detector: a frame needs 256 + 1536 samples");
 
     std::array<float, kTransientInputSamples> filtered{};
-    Filter(band_, samples, filtered);
-    const Energies band = SegmentEnergies(filtered);
-    const Energies all = SegmentEnergies(samples);
-
     Filter(sharp_, samples, filtered);
-    for (float& v : filtered)
-        v = std::fabs(v);
+    // Peaks of the high-passed samples per 64-sample segment; the first skips the filter's
+    // start-up. Longer segments' peaks are the largest of theirs.
+    static_assert(transient::kSegmentLength[2] == kSegment && transient::kWarmUpSamples < kSegment);
+    PerSegment peaks{};
+    for (int s = 0; s < kSegments; ++s) {
+        float p = 0;
+        for (int i = s == 0 ? transient::kWarmUpSamples : s * kSegment; i < (s + 1) * kSegment; ++i)
+            p = std::max(p, std::fabs(filtered[std::size_t(i)]));
+        peaks[std::size_t(s)] = p;
+    }
     auto peak = [&](int from, int length) {
-        return *std::max_element(filtered.begin() + from, filtered.begin() + from + length);
+        return *std::max_element(peaks.begin() + from / kSegment, peaks.begin() + (from + length) / kSegment);
     };
 
     // The reference of each level starts as the last segment of the look-back.
     std::array<float, 3> previous{};
-    for (int level = 0; level < 3; ++level) {
-        const int length = transient::kSegmentLength[level];
-        const int from = std::max(256 - length, transient::kWarmUpSamples);
-        previous[level] = peak(from, 256 - from);
-    }
+    for (int level = 0; level < 3; ++level)
+        previous[level] = peak(256 - transient::kSegmentLength[level], transient::kSegmentLength[level]);
 
     std::array<bool, 6> attack{};
     for (int block = 0; block < 6; ++block) {
         const int start = 256 + 256 * block;
         const bool loud = peak(start, 256) > transient::kSilencePeak;
-        bool sharp = false;
         for (int level = 0; level < 3; ++level) {
             const int length = transient::kSegmentLength[level];
             for (int at = start; at < start + 256; at += length) {
                 const float p = peak(at, length);
                 if (loud && p > previous[level] * transient::kPeakRatio[level])
-                    sharp = true;
+                    attack[std::size_t(block)] = true;
                 previous[level] = p;
             }
         }
-        attack[std::size_t(block)] = sharp && Audible(band, all, start);
     }
+    // Most frames hold no sharp attack: the band energies are only needed when one does.
+    if (std::none_of(attack.begin(), attack.end(), [](bool a) { return a; }))
+        return attack;
+    Filter(band_, samples, filtered);
+    const PerSegment band = SegmentEnergies(filtered);
+    const PerSegment all = SegmentEnergies(samples);
+    for (int block = 0; block < 6; ++block)
+        attack[std::size_t(block)] = attack[std::size_t(block)] && Audible(band, all, 256 + 256 * block);
     return attack;
 }
 
