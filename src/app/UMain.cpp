@@ -7,6 +7,7 @@
 #include "app/desktopnotifier.h"
 #include "app/filestatelist.h"
 #include "app/listclick.h"
+#include "app/outputfolderfield.h"
 #include "app/stopcontrol.h"
 #include "app/spinedit.h"
 #include "app/statusbar.h"
@@ -81,6 +82,7 @@ TMainForm::TMainForm(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
     new TAnchors(this); // owned by the window, follows its resizes
 
     m_openDirDialog = new TOpenDirDialog(this);
+    m_outputFolder = new TOutputFolderField(ui->edOutput);
     m_dosCommand = new TDosCommand(this);
     connect(m_dosCommand, &TDosCommand::NewLine, this, &TMainForm::DosCommandNewLine);
     connect(m_dosCommand, &TDosCommand::Terminated, this, &TMainForm::DosCommandTerminated);
@@ -227,7 +229,7 @@ void TMainForm::RestoreState()
 {
     const TRememberedState state = m_settingsStore.Load();
     ApplySettings(state.options);
-    ui->edOutput->setText(state.outputFolder);
+    m_outputFolder->Restore(state.outputFolder, state.outputFollowsFiles);
     m_addFolder = state.addFolder;
     m_openDirDialog->setPath(state.browseFolder);
     if (!state.windowGeometry.isEmpty())
@@ -238,7 +240,8 @@ void TMainForm::SaveState()
 {
     TRememberedState state;
     state.options = CurrentSettings();
-    state.outputFolder = ui->edOutput->text();
+    state.outputFolder = m_outputFolder->Text();
+    state.outputFollowsFiles = m_outputFolder->FollowsFiles();
     state.addFolder = m_addFolder;
     state.browseFolder = m_openDirDialog->Path();
     state.windowGeometry = saveGeometry();
@@ -246,11 +249,6 @@ void TMainForm::SaveState()
 }
 
 // ---- Input list and output folder
-
-void TMainForm::SetOutputFolderFrom(const QString& path)
-{
-    ui->edOutput->setText(ExtractFilePath(path));
-}
 
 void TMainForm::btAddClick()
 {
@@ -265,7 +263,7 @@ void TMainForm::btAddClick()
         ui->InputList->setCurrentRow(0);
     }
     ui->btEncode->setEnabled(true);
-    SetOutputFolderFrom(files->first());
+    m_outputFolder->FollowFile(files->first());
 }
 
 void TMainForm::btRemoveClick()
@@ -300,7 +298,7 @@ void TMainForm::btClearClick()
         const QSignalBlocker fromCode(ui->InputList);
         ui->InputList->clear();
     }
-    ui->edOutput->clear();
+    m_outputFolder->ForgetFollowed();
     ui->btEncode->setEnabled(false);
 }
 
@@ -317,7 +315,7 @@ void TMainForm::WMDropFiles(const QList<QUrl>& urls)
             ui->InputList->setCurrentRow(0);
         }
         ui->btEncode->setEnabled(true);
-        SetOutputFolderFrom(ui->InputList->item(0)->text());
+        m_outputFolder->FollowFile(ui->InputList->item(0)->text());
     }
 }
 
@@ -349,7 +347,7 @@ void TMainForm::btOutputClick()
         return;
     const QByteArray path = m_openDirDialog->Path();
     // A folder below the root gets one trailing separator; the root keeps its own.
-    ui->edOutput->setText(FromAnsi(TextAfter("/", path).isEmpty() ? path : path + '/'));
+    m_outputFolder->Choose(FromAnsi(TextAfter("/", path).isEmpty() ? path : path + '/'));
 }
 
 // ---- File information hint
@@ -414,8 +412,8 @@ void TMainForm::EndStoppedBatch(const TRunResult& result)
     m_stopping = false;
     if (m_terminateSent) {
         m_batch->FinishStopped();
+        // The encoder removes its own unfinished output; no other file is the window's to remove.
         m_fileStates->FinishRun(result.run, TFileState::Stopped);
-        m_outputGuard.RemovePartial();
     } else {
         // The file had ended by itself before the stop reached it.
         m_fileStates->FinishRun(result.run, m_batch->Finish(result));
@@ -449,7 +447,6 @@ void TMainForm::EncodeNext()
         m_dosCommand->setArguments(m_command.Arguments);
         ui->StatusBar->setPanelText(0, QStringLiteral(">> ") + output);
         m_batch->Begin(input);
-        m_outputGuard.Watch(output);
         m_dosCommand->Execute();
         m_fileStates->BeginRun(CurrentJob, m_dosCommand->RunId());
         m_percent = 0;
