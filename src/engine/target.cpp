@@ -111,5 +111,6 @@ QString TargetRateChange(TTarget target, quint32 fileRate)
     const std::optional<TTargetRules> rules = RulesOf(target);
     if (!rules || fileRate == quint32(rules->sampleRate))
         return QString();
-    return QStringLiteral("%1 Hz → %2 Hz").arg(Grouped(fileRate), Grouped(quint32(rules->sampleRate)));
+    return QStringLiteral("%1: %2 Hz → %3 Hz")
+        .arg(TargetName(target), Grouped(fileRate), Grouped(quint32(rules->sampleRate)));
 }

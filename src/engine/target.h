@@ -40,6 +40,6 @@ TTargetedSwitches SwitchesForTarget(TTarget target, const QStringList& switches)
 // switches. Gives the note.
 QString ApplyTarget(TTarget target, EncoderCommandLine& command);
 
-// The hint's line when a file's sampling rate differs from the target's ("44 100 Hz → 48 000 Hz");
-// empty for AsSet or a file already at the target's rate.
+// The hint's line when a file's sampling rate differs from the target's
+// ("DVD-Video: 44 100 Hz → 48 000 Hz"); empty for AsSet or a file already at the target's rate.
 QString TargetRateChange(TTarget target, quint32 fileRate);

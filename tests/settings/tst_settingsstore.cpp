@@ -45,6 +45,7 @@ private slots:
         o.ExtendedBsi2 = true;
         o.BandwidthCode = "abc";
         o.AdConverterType = 1;
+        state.target = TTarget::BluRay;
         state.outputFolder = QString::fromUtf8("/tmp/вывод, 2/");
         state.outputFollowsFiles = true;
         state.addFolder = "/home/user/music";
@@ -83,6 +84,7 @@ private slots:
         QTest::newRow("check box neither true nor false") << QByteArray("ReadToEof=1") << "ReadToEof";
         QTest::newRow("text that reads as a list") << QByteArray("Threads=1, 2") << "Threads";
         QTest::newRow("text as a byte array") << QByteArray("VbrQuality=@ByteArray(300)") << "VbrQuality";
+        QTest::newRow("target by its shown name") << QByteArray("Target=DVD-Video") << "Target";
     }
 
     void aDamagedValueFallsBackAlone()
@@ -100,6 +102,7 @@ private slots:
         expected.DialogNormalization = 7;
         expected.BandwidthCode = "12";
         QVERIFY2(state.options == expected, qPrintable(what + " did not fall back to its default"));
+        QCOMPARE(state.target, TTarget::AsSet);
     }
 
     void savingReplacesADamagedFile()
