@@ -20,6 +20,7 @@
 #include "engine/progress.h"
 #include "util/codepage.h"
 #include "util/filenames.h"
+#include "util/nativenames.h"
 #include "util/textops.h"
 #include "wav/WAVfile.h"
 #include "wav/fileinfohint.h"
@@ -321,7 +322,7 @@ void TMainForm::WMDropFiles(const QList<QUrl>& urls)
     QStringList names;
     for (const QUrl& url : urls)
         if (url.isLocalFile())
-            names << url.toLocalFile();
+            names << FileNameFromUrl(url);
     for (const QString& name : WavFilesFromNames(names)) {
         ui->InputList->addItem(name);
         {
@@ -396,6 +397,8 @@ void TMainForm::btEncodeClick()
         m_dialogs->Message(this, QMessageBox::Information, QStringLiteral("Information"), MissingEncoderText);
         return;
     }
+    if (ui->InputList->count() > 0 && !m_outputFolder->EnsureExists(*m_dialogs, this))
+        return;
     CurrentJob = 0;
     m_batch->Start();
     ui->StatusBar->setPanelStyle(1, TStatusBar::psOwnerDraw);
@@ -621,8 +624,14 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    // Closing asks nothing: the encoder is asked to end, so that it removes its unfinished
-    // output, and no further step of the queue follows.
+    // A batch under way is work the user may not mean to throw away: the Stop question first.
+    if (m_stopControl->Running() && !m_stopping &&
+        !m_dialogs->Confirm(this, QStringLiteral("Information"), StopQuestion)) {
+        event->ignore();
+        return;
+    }
+    // The encoder is asked to end as Stop asks it, so that it removes its unfinished output,
+    // and no further step of the queue follows.
     m_closing = true;
     SaveState();
     m_dosCommand->disconnect(this);

@@ -14,3 +14,8 @@ QString ChangeFileExt(const QString& name, const QString& ext);
 QString WideLowerCase(const QString& text);
 // True when the path names an existing entry that is not a folder.
 bool FileExists(const QString& path);
+// True when the path names a folder (or a link to one).
+bool IsFolder(const QString& path);
+// Creates the folder and every missing folder above it; empty when it then exists, else the
+// system's reason.
+QString MakeFolders(const QString& path);

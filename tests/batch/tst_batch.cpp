@@ -4,6 +4,8 @@
 #include "../window/fakedialogs.h"
 #include "standin/standin.h"
 #include "standin/standinlog.h"
+#include "util/nativenames.h"
+#include "util/startarguments.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +19,9 @@
 
 #include <csignal>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -215,7 +220,6 @@ private slots:
         QTest::addColumn<bool>("succeeds");
         QTest::newRow("folder typed without its separator") << "/out" << "/out/song.ac3" << true;
         QTest::newRow("empty: the input's own folder") << "" << "/in/song.ac3" << true;
-        QTest::newRow("no such folder") << "/missing" << "/missing/song.ac3" << false;
     }
 
     void outputFolder()
@@ -229,13 +233,55 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(finished(), 10000);
         QCOMPARE(QString::fromUtf8(runs().value(0).args.last()), tmp.path() + output);
         QCOMPARE(QFile::exists(tmp.path() + output), succeeds);
-        // The encoder's own words tell why the file failed.
-        const QString closing = dialogs.messages[0].text;
-        if (succeeds)
-            QCOMPARE(closing, QStringLiteral("Encoding finished successfully !"));
-        else
-            QVERIFY2(closing.contains("1 of 1 files failed") && closing.contains("cannot write " + tmp.path() + output),
-                     qPrintable(closing));
+        QCOMPARE(dialogs.messages[0].text, QStringLiteral("Encoding finished successfully !"));
+    }
+
+    // A missing output folder is asked about once, before any file, not failed file by file.
+    void missingOutputFolder_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("Yes: created with its parents") << "/new/deeper/" << true << QString();
+        QTest::newRow("typed without its separator") << "/new/deeper" << true << QString();
+        QTest::newRow("No: nothing is encoded") << "/new/deeper/" << false << QString();
+        QTest::newRow("cannot be created") << "/in/a.wav/sub/" << true << "Not a directory";
+    }
+
+    void missingOutputFolder()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, create);
+        QFETCH(QString, failure);
+        QDir(tmp.path() + "/new").removeRecursively();
+        form->findChild<QLineEdit*>("edOutput")->setText(tmp.path() + folder);
+        addEntries({input("a.wav"), input("b.wav")});
+        dialogs.confirmAnswers = {create};
+        encode();
+
+        const QString shown = tmp.path() + (folder.endsWith('/') ? folder : folder + '/');
+        QCOMPARE(dialogs.questions.size(), 1);
+        QVERIFY2(dialogs.questions[0].contains(shown), qPrintable(dialogs.questions[0]));
+        if (create && failure.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(finished(), 10000);
+            QCOMPARE(runs().size(), 2);
+            QVERIFY(QFile::exists(shown + "a.ac3"));
+            QVERIFY(QFile::exists(shown + "b.ac3"));
+            QCOMPARE(dialogs.questions.size(), 1);
+            return;
+        }
+        QTest::qWait(100);
+        QVERIFY(runs().isEmpty());
+        QVERIFY(!QFileInfo(shown).isDir());
+        QCOMPARE(form->findChild<QPushButton*>("btEncode")->text(), QString::fromUtf8("&Кодировать"));
+        if (failure.isEmpty()) {
+            QVERIFY(dialogs.messages.isEmpty());
+        } else {
+            QCOMPARE(dialogs.messages.size(), 1);
+            QCOMPARE(dialogs.messages[0].icon, QMessageBox::Warning);
+            QVERIFY2(dialogs.messages[0].text.contains(shown) && dialogs.messages[0].text.contains(failure),
+                     qPrintable(dialogs.messages[0].text));
+        }
     }
 
     void progressShowsInTheStatusBar()
@@ -393,6 +439,52 @@ private slots:
         QCOMPARE(dialogs.messages.size(), 1);
     }
 
+    // Names that are not valid UTF-8 (here byte 0xFF) reach the encoder with their own bytes,
+    // whichever way they came into the list.
+    void namesThatAreNotUtf8KeepTheirBytes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("folder dropped") << "folder dropped";
+        QTest::newRow("file dropped") << "file dropped";
+        QTest::newRow("folder on the command line") << "folder on the command line";
+        QTest::newRow("file on the command line") << "file on the command line";
+    }
+
+    void namesThatAreNotUtf8KeepTheirBytes()
+    {
+        QFETCH(QString, how);
+        const QByteArray folder = QFile::encodeName(tmp.path()) + "/raw\xFF names";
+        const QByteArray file = folder + "/song \xFF\xE9.wav";
+        QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+        const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+
+        const QByteArray named = how.startsWith("folder") ? folder : file;
+        QList<QUrl> urls;
+        if (how.endsWith("dropped")) {
+            urls << QUrl::fromEncoded("file://" + named.toPercentEncoding("/"));
+        } else {
+            const char* argv[] = {"zarvogui", named.constData()};
+            for (const QString& name : ParseStartArguments(ArgumentsOf(2, argv), QDir::currentPath()).names)
+                urls << UrlFromFileName(name);
+        }
+        form->WMDropFiles(urls);
+        QCOMPARE(list->count(), 1);
+        encode();
+        QTRY_VERIFY_WITH_TIMEOUT(finished(), 10000);
+        const QList<StandinRun> all = runs();
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(all[0].args.value(all[0].args.size() - 2), file);
+        const QByteArray output = QFile::encodeName(outDir) + "song \xFF\xE9.ac3";
+        QCOMPARE(all[0].args.last(), output);
+        QCOMPARE(dialogs.messages[0].text, QStringLiteral("Encoding finished successfully !"));
+        // Qt's own clean-up cannot name them.
+        QCOMPARE(::unlink(output.constData()), 0);
+        QCOMPARE(::unlink(file.constData()), 0);
+        QCOMPARE(::rmdir(folder.constData()), 0);
+    }
+
     void closingDuringABatchEndsTheEncoder()
     {
         script("ignore TERM\nhang\n");
@@ -401,7 +493,8 @@ private slots:
         QTRY_COMPARE(runs().size(), 1);
         const pid_t pid = pid_t(runs()[0].pid);
         QCOMPARE(::kill(pid, 0), 0);
-        form->close();
+        dialogs.confirmAnswers = {true}; // yes, stop
+        QVERIFY(form->close());
         form.reset();
         QTRY_VERIFY_WITH_TIMEOUT(::kill(pid, 0) != 0 && errno == ESRCH, 5000);
         QTest::qWait(100);

@@ -107,6 +107,47 @@ private slots:
         QCOMPARE(f.States(), (QStringList{"Done", "Done"}));
     }
 
+    void closingDuringABatchAsksTheStopQuestion_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("No: the window stays and the batch goes on") << false;
+        QTest::newRow("Yes: the encoder is stopped, then the window closes") << true;
+    }
+
+    void closingDuringABatchAsksTheStopQuestion()
+    {
+        QFETCH(bool, answer);
+        f.Script("[a.wav]\nrecord TERM\nprint progress: 30%\\r\\n\nhang\n[*]\noutput AC3\n");
+        f.AddEntries({"a.wav", "b.wav"});
+        f.Encode();
+        QTRY_COMPARE_WITH_TIMEOUT(f.form->windowTitle(), QString::fromUtf8("ZarvoGUI 1.4 — 1/2 · 30%"), 10000);
+        f.dialogs.confirmAnswers = {answer};
+        QCOMPARE(f.form->close(), answer);
+        QCOMPARE(f.dialogs.questions.size(), 1);
+        QVERIFY(f.dialogs.questions[0].startsWith("Stop encoding?"));
+        QCOMPARE(f.form->isVisible(), !answer);
+        if (!answer) {
+            QTest::qWait(200);
+            QVERIFY(f.RecordedSignals().isEmpty());
+            QCOMPARE(f.EncodeButton()->text(), StopCaption);
+            return;
+        }
+        // Stopped as Stop does; no file after it ran, and no message came up over a closed window.
+        const QList<StandinRun> runs = f.Runs();
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(f.RecordedSignals(), QStringList{QStringLiteral("%1 15").arg(runs[0].pid)});
+        QTest::qWait(200);
+        QCOMPARE(f.Runs().size(), 1);
+        QVERIFY(f.dialogs.messages.isEmpty());
+    }
+
+    void closingOutsideABatchAsksNothing()
+    {
+        f.AddEntries({"a.wav"});
+        QVERIFY(f.form->close());
+        QVERIFY(f.dialogs.questions.isEmpty());
+    }
+
     void escapeOutsideABatchAsksNothing()
     {
         f.AddEntries({"a.wav"});
