@@ -1,6 +1,17 @@
 #include "app/userdialogs.h"
 
+#include "util/nativenames.h"
+
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QPushButton>
+
+namespace {
+
+constexpr int InformativeWidth = 420;
+
+} // namespace
 
 std::optional<QStringList> TUserDialogs::OpenFiles(QWidget* parent, const QString& filter)
 {
@@ -17,10 +28,21 @@ std::optional<QStringList> TUserDialogs::OpenFiles(QWidget* parent, const QStrin
 void TUserDialogs::Message(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text)
 {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
-    const QString details = TakeDetails();
-    if (!details.isEmpty())
-        box.setDetailedText(details);
+    const TMessageExtras extras = TakeExtras();
+    box.setInformativeText(extras.informative);
+    // Room for a folder's path on one line; a narrow box breaks it at every '/'.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()); grid && !extras.informative.isEmpty())
+        grid->addItem(new QSpacerItem(InformativeWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(),
+                      0, 1, grid->columnCount());
+    if (!extras.details.isEmpty())
+        box.setDetailedText(extras.details);
+    const QAbstractButton* open =
+        extras.folder.isEmpty() ? nullptr : box.addButton(OpenFolderCaption, QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
     box.exec();
+    if (open && box.clickedButton() == open)
+        QDesktopServices::openUrl(UrlFromFileName(extras.folder));
 }
 
 bool TUserDialogs::Confirm(QWidget* parent, const QString& caption, const QString& text)
