@@ -26,6 +26,8 @@ public:
     explicit RecordingDialogs(QStringList& messages) : messages_(messages) {}
     std::optional<QStringList> OpenFiles(QWidget*, const QString&) override { return std::nullopt; }
     void Message(QWidget*, QMessageBox::Icon, const QString&, const QString& text) override { messages_ << text; }
+    // Every question (stop on close, create the output folder) is answered Yes.
+    bool Confirm(QWidget*, const QString&, const QString&) override { return true; }
 
 private:
     QStringList& messages_;
@@ -116,7 +118,7 @@ void TestEncoderWindow::closingDuringABatchLeavesNoPartFile()
     QVERIFY(messages.isEmpty());
 }
 
-// A folder that does not exist fails the file with the encoder's own reason.
+// A folder that does not exist is created when the window asks (answered Yes), then written to.
 void TestEncoderWindow::outputFolderThatDoesNotExist()
 {
     QTemporaryDir in;
@@ -127,13 +129,12 @@ void TestEncoderWindow::outputFolderThatDoesNotExist()
     TMainForm form(std::make_unique<RecordingDialogs>(messages));
     form.setEncoderFolder(QCoreApplication::applicationDirPath() + "/");
     form.WMDropFiles({QUrl::fromLocalFile(in.filePath("a.wav"))});
-    const QString missing = in.filePath("missing");
+    const QString missing = in.filePath("missing/deeper");
     form.findChild<QLineEdit*>("edOutput")->setText(missing);
     form.btEncodeClick();
     QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty(), 60000);
-    QVERIFY2(messages[0].startsWith("Encoding finished with errors: 1 of 1 files failed."), qPrintable(messages[0]));
-    QVERIFY2(messages[0].contains("the output folder " + missing + " does not exist"), qPrintable(messages[0]));
-    QVERIFY(!QFile::exists(in.filePath("missinga.ac3")));
+    QCOMPARE(messages, QStringList{"Encoding finished successfully !"});
+    QVERIFY(QFile::exists(missing + "/a.ac3"));
 }
 
 void TestEncoderWindow::targetMakesDiscAudio_data()
