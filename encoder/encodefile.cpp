@@ -92,8 +92,8 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
     if (!channels.remixNote.empty())
         Warn(o.input + ": " + channels.remixNote);
 
-    const int rate = Ac3SampleRateFor(in.sampleRate);
-    if (rate != in.sampleRate)
+    const int rate = OutputSampleRate(in.sampleRate, o.outputRate);
+    if (rate != in.sampleRate && o.outputRate == 0)
         Warn(o.input + ": " + std::to_string(in.sampleRate) + " Hz is not an AC-3 sample rate: resampling to " +
              std::to_string(rate) + " Hz");
     const Ac3Settings settings = MakeAc3Settings(o, channels, rate);

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include "samplerate.h"
 #include "util/integertext.h"
 
 #include <array>
@@ -50,6 +51,7 @@ std::vector<Switch> Switches()
         {"dsurexmod", 0, 2, [](EncoderOptions& o, int v) { o.surroundExMode = v; }},
         {"dheadphon", 0, 2, [](EncoderOptions& o, int v) { o.headphoneMode = v; }},
         {"adconvtyp", 0, 1, [](EncoderOptions& o, int v) { o.adConverterType = v; }},
+        {"rate", 32000, 48000, [](EncoderOptions& o, int v) { o.outputRate = v; }},
     };
 }
 
@@ -111,6 +113,10 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args)
         }
         const std::string& text = args[i + 1];
         const std::optional<int> value = ReadInteger(text);
+        if (value && found->name == std::string("rate") && !IsAc3SampleRate(*value)) {
+            result.error = "bad value " + Quoted(text) + " for -rate: AC-3 sample rates are 32000, 44100 and 48000 Hz";
+            return result;
+        }
         if (!value || *value < found->min || *value > found->max) {
             result.error = "bad value " + Quoted(text) + " for " + name + ": expected a whole number from " +
                            std::to_string(found->min) + " to " + std::to_string(found->max);
@@ -206,6 +212,9 @@ written as the window's fields read them (decimal, or hex after $, x or 0x).
   -dcfilter N   1: high-pass every channel at 3 Hz
   -readtoeof N  1: read the audio to the end of the file when the declared data
                 size is wrong (a well-formed chunk after the data still ends it)
+  -rate N       output sampling rate 48000, 44100 or 32000 Hz whatever the
+                input's (resampled, without a warning; DVD-Video and Blu-ray
+                take 48000 only). Absent: as described below the switches
   -threads N    encode on N threads, 0..256 (0 or absent: one per core); the output
                 is the same byte for byte
   -xbsi1 N      1: write extended bitstream information 1 (bsid 6), for

@@ -35,6 +35,7 @@ struct EncoderOptions {
     int surroundExMode = 0;            // -dsurexmod
     int headphoneMode = 0;             // -dheadphon
     int adConverterType = 0;           // -adconvtyp
+    int outputRate = 0;                // -rate: 0 = the input's (or its family's)
     std::string input;
     std::string output;
 };

@@ -11,6 +11,7 @@
 #include "app/stopcontrol.h"
 #include "app/spinedit.h"
 #include "app/statusbar.h"
+#include "app/targetchoice.h"
 #include "dialogs/OpenDirDialog.h"
 #include "engine/batchreport.h"
 #include "engine/doscommand.h"
@@ -102,7 +103,9 @@ TMainForm::TMainForm(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
     m_fileStates = new TFileStateList(ui->InputList);
     m_stopControl = new TStopControl(this, ui->btEncode);
     connect(m_stopControl, &TStopControl::StopRequested, this, &TMainForm::StopBatch);
-    new TDefaultsMenu(ui->PageControl, [this] { RestoreDefaults(); });
+    m_targets = new TTargetChoice(this);
+    connect(m_targets, &TTargetChoice::Changed, this, &TMainForm::TargetChanged);
+    new TDefaultsMenu(ui->PageControl, [this] { RestoreDefaults(); }, m_targets);
     m_progressView = std::make_unique<TBatchProgressView>(this, DesktopId);
     m_notifier = std::make_unique<TDesktopNotifier>(QStringLiteral("ZarvoGUI"), DesktopId);
 
@@ -230,6 +233,7 @@ void TMainForm::RestoreState()
 {
     const TRememberedState state = m_settingsStore.Load();
     ApplySettings(state.options);
+    m_targets->Set(state.target);
     m_outputFolder->Restore(state.outputFolder, state.outputFollowsFiles);
     m_addFolder = state.addFolder;
     m_openDirDialog->setPath(state.browseFolder);
@@ -241,12 +245,22 @@ void TMainForm::SaveState()
 {
     TRememberedState state;
     state.options = CurrentSettings();
+    state.target = m_targets->Current();
     state.outputFolder = m_outputFolder->Text();
     state.outputFollowsFiles = m_outputFolder->FollowsFiles();
     state.addFolder = m_addFolder;
     state.browseFolder = m_openDirDialog->Path();
     state.windowGeometry = saveGeometry();
     m_settingsStore.Save(state);
+}
+
+void TMainForm::TargetChanged()
+{
+    if (m_stopControl->Running())
+        ShowBatchTitle();
+    else
+        setWindowTitle(m_targets->WindowCaption(Caption));
+    InputListClick(); // the hint's rate line follows the target
 }
 
 // ---- Input list and output folder
@@ -362,7 +376,12 @@ void TMainForm::InputListClick()
 
 void TMainForm::ShowFileInfo(const QString& fileName)
 {
-    ui->InputList->setToolTip(FileInfoHint(*WavInfo, fileName));
+    QString hint = FileInfoHint(*WavInfo, fileName);
+    const QString rateChange =
+        hint.isEmpty() ? QString() : TargetRateChange(m_targets->Current(), WavInfo->SamplesPerSec());
+    if (!rateChange.isEmpty())
+        hint += QStringLiteral("\r\n") + rateChange;
+    ui->InputList->setToolTip(hint);
 }
 
 // ---- Batch encoding
@@ -432,6 +451,7 @@ void TMainForm::EndStoppedBatch(const TRunResult& result)
 void TMainForm::BuildCommandLine()
 {
     m_command = ComposeCommandLine(CurrentSettings(), EncoderPathIn(m_encoderFolder));
+    m_batch->AddNote(ApplyTarget(m_targets->Current(), m_command));
     EncoderCommand = m_command.Text;
 }
 
@@ -469,7 +489,7 @@ void TMainForm::EncodeNext()
 
 void TMainForm::EndBatchFeedback()
 {
-    m_progressView->End(Caption);
+    m_progressView->End(m_targets->WindowCaption(Caption));
     m_stopControl->BatchEnded();
     m_fileStates->EndBatch();
     // Someone working in another window hears how it ended.
@@ -563,7 +583,8 @@ void TMainForm::ShowProgress()
 void TMainForm::ShowBatchTitle()
 {
     if (m_stopControl->Running())
-        m_progressView->Show(Caption, CurrentJob + 1, std::max<int>(CurrentJob + 1, ui->InputList->count()), m_percent);
+        m_progressView->Show(m_targets->WindowCaption(Caption), CurrentJob + 1,
+                             std::max<int>(CurrentJob + 1, ui->InputList->count()), m_percent);
 }
 
 void TMainForm::StatusBarDrawPanel(int panel, const QRect& rect)
