@@ -76,3 +76,20 @@ std::int64_t Ac3Encoder::StreamOffset(const Ac3Settings& settings, std::int64_t 
 {
     return a52::StreamOffset(settings.core, frame);
 }
+
+AvPtr<AVFrame> Ac3Encoder::SilentFrame(const Ac3Settings& settings, std::int64_t index)
+{
+    AvPtr<AVFrame> frame(av_frame_alloc());
+    if (!frame)
+        return frame;
+    frame->format = AV_SAMPLE_FMT_FLTP;
+    frame->nb_samples = a52::kFrameSamples;
+    frame->sample_rate = settings.sampleRate;
+    frame->pts = index * a52::kFrameSamples;   // the index sets the frame's size at 44.1 kHz
+    av_channel_layout_from_mask(&frame->ch_layout, settings.channelMask);
+    if (av_frame_get_buffer(frame.get(), 0) < 0)
+        return nullptr;
+    for (int ch = 0; ch < frame->ch_layout.nb_channels; ++ch)
+        std::fill_n(reinterpret_cast<float*>(frame->extended_data[ch]), frame->nb_samples, 0.0f);
+    return frame;
+}

@@ -31,6 +31,9 @@ public:
     // Bytes of the output before frame `frame`.
     static std::int64_t StreamOffset(const Ac3Settings& settings, std::int64_t frame);
 
+    // A frame of silence in the layout and rate the settings encode, numbered `index`.
+    static AvPtr<AVFrame> SilentFrame(const Ac3Settings& settings, std::int64_t index);
+
 private:
     std::unique_ptr<a52::Encoder> core_;
     std::array<int, a52::kMaxChannels> order_{};   // the frame's channel of each A/52 channel

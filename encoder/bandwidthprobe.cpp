@@ -108,15 +108,9 @@ std::optional<int> EndBin(const std::uint8_t* data, int size)
 std::optional<double> EncodedBandwidthHz(const Ac3Settings& settings)
 {
     Ac3Encoder encoder(settings);
-    AvPtr<AVFrame> frame(av_frame_alloc());
-    frame->format = AV_SAMPLE_FMT_FLTP;
-    frame->nb_samples = kFrameSamples;
-    frame->sample_rate = settings.sampleRate;
-    av_channel_layout_from_mask(&frame->ch_layout, settings.channelMask);
-    if (!encoder.Error().empty() || av_frame_get_buffer(frame.get(), 0) < 0)
+    const AvPtr<AVFrame> frame = Ac3Encoder::SilentFrame(settings, 0);
+    if (!encoder.Error().empty() || !frame)
         return std::nullopt;
-    for (int ch = 0; ch < frame->ch_layout.nb_channels; ++ch)
-        std::fill_n(reinterpret_cast<float*>(frame->extended_data[ch]), kFrameSamples, 0.0f);
     std::optional<int> bin;
     encoder.Encode(frame.get(), [&](std::span<const std::uint8_t> packet) {
         bin = EndBin(packet.data(), int(packet.size()));

@@ -1,5 +1,7 @@
 #include "channellayout.h"
 
+#include "channelfold.h"
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 }
@@ -73,14 +75,39 @@ ChannelChoice AsTheyAre(int acmod, bool lfe, std::uint64_t mask)
     return c;
 }
 
-ChannelChoice Remixed(std::uint64_t from, int acmod, bool lfe, MixLevels levels)
+// `fold` is FoldChannels(from): the remix starts from its positions.
+ChannelChoice Remixed(std::uint64_t from, const ChannelFold& fold, int acmod, bool lfe, MixLevels levels)
 {
     ChannelChoice c = AsTheyAre(acmod, lfe, kAcmodMasks[acmod] | (lfe ? kLfe : 0));
-    const Remix remix = MakeRemix(from, c.mask, acmod == 0, levels);
+    const Remix remix = MakeRemix(fold.mask, c.mask, acmod == 0, levels);
+    std::string description = remix.description;
     c.remix = remix.matrix;
+    if (!fold.matrix.empty()) {
+        c.remix = ComposeRemix(remix.matrix, fold.matrix);
+        const double gain = LimitPeak(c.remix);
+        description = fold.description + (description.empty() ? "" : ", " + description);
+        if (gain < 1.0)
+            description += ", all at " + Decibels(gain) + " so that nothing overloads";
+    }
     c.remixNote = "remixing " + DescribeMask(from) + " to " + ArrangementName(acmod, lfe) +
-                  (remix.description.empty() ? "" : ": " + remix.description);
+                  (description.empty() ? "" : ": " + description);
     return c;
+}
+
+// The arrangement with the fewest channels that has a place for every folded
+// position; 3/2 when none has (sides and backs both).
+int SmallestArrangementFor(std::uint64_t folded)
+{
+    const std::uint64_t sides = AV_CH_SIDE_LEFT | AV_CH_SIDE_RIGHT;
+    const std::uint64_t backs = AV_CH_BACK_LEFT | AV_CH_BACK_RIGHT;
+    std::uint64_t places = folded & ~kLfe;
+    if ((places & sides) && !(places & backs))
+        places = (places & ~sides) | backs;
+    int best = 7;
+    for (int acmod = 1; acmod < 8; ++acmod)
+        if ((places & ~kAcmodMasks[acmod]) == 0 && Channels(kAcmodMasks[acmod]) < Channels(kAcmodMasks[best]))
+            best = acmod;
+    return best;
 }
 
 std::string CannotCarry(int wavChannels, std::uint64_t mask)
@@ -95,9 +122,14 @@ std::string CannotCarry(int wavChannels, std::uint64_t mask)
 ChannelChoice ChooseChannels(int wavChannels, std::uint64_t wavMask, std::optional<int> acmodSwitch,
                              std::optional<bool> lfeSwitch, MixLevels levels)
 {
+    if (wavMask != 0 && Channels(wavMask) > wavChannels)
+        return Failure("the WAV's channel mask names " + std::to_string(Channels(wavMask)) + " channels (" +
+                           DescribeMask(wavMask) + ") but it holds " + std::to_string(wavChannels),
+                       true);
     const bool maskUsable = wavMask != 0 && Channels(wavMask) == wavChannels;
     const std::uint64_t wavArrangement = maskUsable ? wavMask : UsualMask(wavChannels);
-    const bool positionsKnown = wavArrangement != 0 && ChannelPositionsKnown(wavArrangement);
+    const ChannelFold fold = FoldChannels(wavArrangement);
+    const bool positionsKnown = fold.possible;
 
     if (acmodSwitch) {
         const int acmod = *acmodSwitch;
@@ -111,7 +143,7 @@ ChannelChoice ChooseChannels(int wavChannels, std::uint64_t wavMask, std::option
             return AsTheyAre(acmod, lfe, wavMask);
         if (!positionsKnown)
             return Failure(CannotCarry(wavChannels, maskUsable ? wavMask : 0), true);
-        return Remixed(wavArrangement, acmod, lfe, levels);
+        return Remixed(wavArrangement, fold, acmod, lfe, levels);
     }
 
     if (!positionsKnown)
@@ -131,9 +163,11 @@ ChannelChoice ChooseChannels(int wavChannels, std::uint64_t wavMask, std::option
                        false);
     }
     const int acmod = AcmodOfMask(wavArrangement);
-    if (acmod < 0)
-        return Remixed(wavArrangement, 7, true, levels); // 7.1
-    return AsTheyAre(acmod, wavLfe, wavArrangement);
+    if (acmod >= 0)
+        return AsTheyAre(acmod, wavLfe, wavArrangement);
+    if (wavArrangement == AV_CH_LAYOUT_7POINT1)
+        return Remixed(wavArrangement, fold, 7, true, levels);
+    return Remixed(wavArrangement, fold, SmallestArrangementFor(fold.mask), wavLfe, levels);
 }
 
 std::vector<std::uint64_t> Ac3ChannelOrder(const ChannelChoice& choice)

@@ -7,6 +7,7 @@
 #include "outputfile.h"
 #include "pcmsource.h"
 #include "progress.h"
+#include "ratecheck.h"
 #include "samplerate.h"
 #include "segmentencoder.h"
 #include "wavextent.h"
@@ -87,6 +88,14 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
         extent = found.extent;
         if (in.samples == 0)
             return Fail(kExitInput, o.input + ": the WAV file holds no audio samples");
+        if (found.extent.cutShort) {
+            const double promised = double(found.extent.declaredSize / std::uint64_t(in.blockAlign)) / in.sampleRate;
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "the file ends before its data chunk does: encoding the %.3f s there of the %.3f s it declares",
+                          double(in.samples) / in.sampleRate, promised);
+            Warn(o.input + ": " + text);
+        }
     } else {
         media.emplace(o.input, o.track);
         if (!media->Error().empty())
@@ -107,8 +116,8 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
     if (!channels.remixNote.empty())
         Warn(o.input + ": " + channels.remixNote);
 
-    const int rate = Ac3SampleRateFor(in.sampleRate);
-    if (rate != in.sampleRate)
+    const int rate = OutputSampleRate(in.sampleRate, o.outputRate);
+    if (rate != in.sampleRate && o.outputRate == 0)
         Warn(o.input + ": " + std::to_string(in.sampleRate) + " Hz is not an AC-3 sample rate: resampling to " +
              std::to_string(rate) + " Hz");
     const Ac3Settings settings = MakeAc3Settings(o, channels, rate);
@@ -119,6 +128,19 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
         Ac3Encoder check(settings);
         if (!check.Error().empty())
             return Fail(kExitEncoder, o.output + ": " + check.Error());
+    }
+    // The densest arrangement and switches need 16 kbit/s a channel: well above that, all fits.
+    const int channelCount = FullBandwidthChannels(channels.acmod) + (channels.lfe ? 1 : 0);
+    if (!o.vbrQuality && o.bitRateKbps < 32 * channelCount) {
+        const std::optional<int> lowest = LowestFittingBitRate(o, channels, rate);
+        if (lowest != o.bitRateKbps) {
+            const std::string arrangement = ArrangementName(channels.acmod, channels.lfe);
+            return Fail(kExitBadCommandLine,
+                        lowest ? "-b " + std::to_string(o.bitRateKbps) + " is too low for " + arrangement +
+                                     " with these switches: the lowest bit rate it can use is " +
+                                     std::to_string(*lowest) + " kbit/s"
+                               : "no bit rate is high enough for " + arrangement + " with these switches");
+        }
     }
     double bandwidthHz = 0;
     if (o.bandwidthFilter) {

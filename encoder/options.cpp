@@ -1,10 +1,12 @@
 #include "options.h"
 
+#include "samplerate.h"
 #include "util/integertext.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 namespace {
 
@@ -21,7 +23,7 @@ struct Switch {
 std::vector<Switch> Switches()
 {
     return {
-        {"b", 32, 640, [](EncoderOptions& o, int v) { o.bitRateKbps = v; o.vbrQuality.reset(); }},
+        {"b", 32, 640, [](EncoderOptions& o, int v) { o.bitRateKbps = v; }},
         {"q", 1, 1023, [](EncoderOptions& o, int v) { o.vbrQuality = v; }},
         {"dynrng", 0, 5, [](EncoderOptions& o, int v) { o.drcProfile = v; }},
         {"dnorm", 0, 31, [](EncoderOptions& o, int v) { o.dialnorm = v; }},
@@ -49,6 +51,7 @@ std::vector<Switch> Switches()
         {"dsurexmod", 0, 2, [](EncoderOptions& o, int v) { o.surroundExMode = v; }},
         {"dheadphon", 0, 2, [](EncoderOptions& o, int v) { o.headphoneMode = v; }},
         {"adconvtyp", 0, 1, [](EncoderOptions& o, int v) { o.adConverterType = v; }},
+        {"rate", 32000, 48000, [](EncoderOptions& o, int v) { o.outputRate = v; }},
         {"track", 0, 65535, [](EncoderOptions& o, int v) { o.track = v; }},
     };
 }
@@ -88,6 +91,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args)
     }
     const std::size_t switchArgs = args.size() - 2;
     const auto table = Switches();
+    bool bitRateGiven = false;
+    bool qualityGiven = false;
     for (std::size_t i = 0; i < switchArgs; i += 2) {
         const std::string& name = args[i];
         const Switch* found = nullptr;
@@ -96,7 +101,11 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args)
                 if (name.compare(1, std::string::npos, s.name) == 0)
                     found = &s;
         if (!found) {
-            result.error = "unknown switch " + Quoted(name) + " (-h for help)";
+            result.error = name.empty() || name[0] != '-'
+                               ? Quoted(name) + " stands where a switch is expected: switches and their values "
+                                                "come before the input and output paths, which are the last two "
+                                                "arguments"
+                               : "unknown switch " + Quoted(name) + " (-h for help)";
             return result;
         }
         if (i + 1 >= switchArgs) {
@@ -105,6 +114,10 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args)
         }
         const std::string& text = args[i + 1];
         const std::optional<int> value = ReadInteger(text);
+        if (value && found->name == std::string("rate") && !IsAc3SampleRate(*value)) {
+            result.error = "bad value " + Quoted(text) + " for -rate: AC-3 sample rates are 32000, 44100 and 48000 Hz";
+            return result;
+        }
         if (!value || *value < found->min || *value > found->max) {
             result.error = "bad value " + Quoted(text) + " for " + name + ": expected a whole number from " +
                            std::to_string(found->min) + " to " + std::to_string(found->max);
@@ -116,6 +129,14 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args)
             return result;
         }
         found->apply(result.options, *value);
+        const std::string_view given = found->name;
+        bitRateGiven = bitRateGiven || given == "b";
+        qualityGiven = qualityGiven || given == "q";
+    }
+    // Either would win over the other in some order: the pair is refused in any order.
+    if (bitRateGiven && qualityGiven) {
+        result.error = "-b and -q cannot be given together: -b sets a constant bit rate, -q a variable one";
+        return result;
     }
     result.options.input = args[args.size() - 2];
     result.options.output = args[args.size() - 1];
@@ -144,13 +165,17 @@ const char* UsageText()
 
 usage: zarvo.exe [switch value]... input output.ac3
 
-Every switch takes a value as the next argument; the last two arguments are
-always the input and the output path. Numbers may be written as the window's
-fields read them (decimal, or hex after $, x or 0x).
+Every switch takes a value as the next argument; switches come first, and the
+last two arguments are always the input and the output path. A switch given
+twice takes its last value; -b and -q together are refused. Numbers may be
+written as the window's fields read them (decimal, or hex after $, x or 0x).
 
   -b N          bit rate in kbit/s: 32 40 48 56 64 80 96 112 128 160 192 224
-                256 320 384 448 512 576 640 (default 384)
-  -q N          variable bit rate at constant quality 1..1023 (replaces -b): N
+                256 320 384 448 512 576 640 (default 384). A rate too low for
+                the channels and switches is refused, naming the lowest that
+                fits (at 48 kHz: 3/2 with LFE 48, 3/2, 3/1 and 2/2 with LFE 40;
+                full bandwidth -w, -dynrng and -xbsi1/-xbsi2 need more)
+  -q N          variable bit rate at constant quality 1..1023 (not with -b): N
                 sets the SNR offset every frame reaches (csnroffst * 16 +
                 fsnroffst = N * 11/16; a step of N is about 0.13 dB); each frame
                 takes the smallest size that does, up to 640 kbit/s. The
@@ -175,7 +200,12 @@ fields read them (decimal, or hex after $, x or 0x).
                 any other is remixed (warning): down-mixed with the -cmix and
                 -smix levels, up-mixed by position (mono to the centre, stereo
                 to left and right). Without -acmod the arrangement comes from
-                the WAV's channel mask or count; 7.1 is remixed to 3/2 with LFE
+                the WAV's channel mask or count; 7.1 is remixed to 3/2 with LFE.
+                Every position a mask names reaches the output: the channels
+                beside the centre join left and right, top channels the one
+                below them, a back centre the one surround or both at -3 dB; a
+                mask with no arrangement of its own takes the smallest that
+                holds it. A mask naming more positions than channels is refused
   -lfe N        1: an LFE channel (with -acmod: the output has one; without:
                 the WAV's mask must say so, or it has the 6 or 8 channels of
                 5.1 or 7.1)
@@ -184,6 +214,9 @@ fields read them (decimal, or hex after $, x or 0x).
   -dcfilter N   1: high-pass every channel at 3 Hz
   -readtoeof N  1: read the audio to the end of the file when the declared data
                 size is wrong (a well-formed chunk after the data still ends it)
+  -rate N       output sampling rate 48000, 44100 or 32000 Hz whatever the
+                input's (resampled, without a warning; DVD-Video and Blu-ray
+                take 48000 only). Absent: as described below the switches
   -threads N    encode on N threads, 0..256 (0 or absent: one per core); the output
                 is the same byte for byte
   -xbsi1 N      1: write extended bitstream information 1 (bsid 6), for
@@ -217,12 +250,16 @@ E-AC-3 inputs are encoded again (warning: already lossy); other rates than 32, 4
 of the 11.025 kHz family (11.025, 22.05, 88.2, 176.4 kHz) to 44.1 kHz, all
 others (8, 16, 24, 96, 192 kHz...) to 48 kHz.
 
-The output is written to a temporary file beside it and renamed when complete;
-an existing output is never replaced. Output lines: "progress: N%", "warning: ...",
-"error: ...", and a closing summary.
+A WAV that ends before the size its data chunk declares is encoded as far as it
+goes (warning); one that holds fewer samples than its header promised when the
+run began (cut while it was read) fails with exit code 4. The output is written
+to a temporary file beside it and published when complete; an existing output
+is never replaced, and its folder may be renamed meanwhile. Output lines:
+"progress: N%", "warning: ...", "error: ...", and a closing summary.
 
-Exit codes: 0 done, 1 bad command line, 2 input file problem, 3 output file
-problem, 4 encoder failure, 128 + N ended by signal N (130 SIGINT, 143 SIGTERM,
+Exit codes: 0 done, 1 bad command line (or a bit rate too low for the
+channels), 2 input file problem, 3 output file problem, 4 encoder failure or an
+input that ended early, 128 + N ended by signal N (130 SIGINT, 143 SIGTERM,
 141 SIGPIPE when the reader of the output lines is gone) with the temporary file
 removed; a signal that comes once the output is complete leaves it and exits 0.
 SIGUSR1 and SIGUSR2 are ignored.

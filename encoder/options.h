@@ -35,6 +35,7 @@ struct EncoderOptions {
     int surroundExMode = 0;            // -dsurexmod
     int headphoneMode = 0;             // -dheadphon
     int adConverterType = 0;           // -adconvtyp
+    int outputRate = 0;                // -rate: 0 = the input's (or its family's)
     std::optional<int> track;          // -track: the stream of a media file; absent: its best audio stream
     std::string input;
     std::string output;

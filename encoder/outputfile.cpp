@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <random>
 #include <sys/eventfd.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
@@ -38,13 +39,29 @@ bool Unsupported(int error)
 }
 
 // Best effort: the new name lasts a power cut only once the folder is on disk.
-void SyncFolder(const std::string& path)
+void SyncFolder(int folderFd)
 {
-    const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         fsync(fd);
         close(fd);
     }
+}
+
+// Fills the six X before ".part" and creates the file there, never over another.
+int CreateTemporary(int folderFd, std::string& name)
+{
+    std::random_device random;
+    const std::size_t xs = name.size() - 5 - 6;
+    constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (std::size_t i = 0; i < 6; ++i)
+            name[xs + i] = kLetters[random() % (sizeof kLetters - 1)];
+        const int fd = openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 sigset_t WatchedSignals()
@@ -79,32 +96,35 @@ OutputFile::~OutputFile() { Discard(); }
 
 bool OutputFile::Create(const std::string& path, std::string& error)
 {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) == 0) {
-        error = S_ISDIR(info.st_mode) ? path + ": is a folder, not an output file name"
-                                      : path + ": the output file already exists";
-        return false;
-    }
     const std::string folder = FolderOf(path);
-    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    // The folder is held open: whatever it is renamed to, the output goes there.
+    const int folderFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) {
         error = path + ": the output folder " + folder + " does not exist";
         return false;
     }
-    const long nameMax = pathconf(folder.c_str(), _PC_NAME_MAX);
-    const std::string name = TemporaryNameFor(path, nameMax > 0 ? nameMax : 255);
-    std::vector<char> buffer(name.begin(), name.end());
-    buffer.push_back('\0');
-    const int fd = mkostemps(buffer.data(), 5, O_CLOEXEC);
-    if (fd < 0) {
-        error = path + ": cannot write in the output folder " + folder + Reason();
+    const std::string name = NameOf(path);
+    struct stat info {};
+    if (fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        error = S_ISDIR(info.st_mode) ? path + ": is a folder, not an output file name"
+                                      : path + ": the output file already exists";
+        close(folderFd);
         return false;
     }
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    const long nameMax = fpathconf(folderFd, _PC_NAME_MAX);
+    std::string tempName = NameOf(TemporaryNameFor(path, nameMax > 0 ? nameMax : 255));
+    const int fd = CreateTemporary(folderFd, tempName);
+    if (fd < 0) {
+        error = path + ": cannot write in the output folder " + folder + Reason();
+        close(folderFd);
+        return false;
+    }
     std::lock_guard lock(mutex_);
     path_ = path;
-    tempPath_ = buffer.data();
+    name_ = name;
+    tempName_ = tempName;
+    tempPath_ = folder + "/" + tempName;
+    folderFd_ = folderFd;
     fd_ = fd;
     return true;
 }
@@ -122,9 +142,9 @@ bool OutputFile::Publish(std::string& error)
         return false;
     }
     // A hard link never replaces; where there are none, a rename that does not replace.
-    bool done = link(tempPath_.c_str(), path_.c_str()) == 0;
+    bool done = linkat(folderFd_, tempName_.c_str(), folderFd_, name_.c_str(), 0) == 0;
     if (!done && Unsupported(errno))
-        done = renameat2(AT_FDCWD, tempPath_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) == 0;
+        done = renameat2(folderFd_, tempName_.c_str(), folderFd_, name_.c_str(), RENAME_NOREPLACE) == 0;
     if (!done && Unsupported(errno))
         return PublishByPlaceholder(error);
     if (!done) {
@@ -132,9 +152,9 @@ bool OutputFile::Publish(std::string& error)
                                 : path_ + ": cannot publish the output" + Reason();
         return false;
     }
-    unlink(tempPath_.c_str()); // after a rename it is already gone
+    unlinkat(folderFd_, tempName_.c_str(), 0); // after a rename it is already gone
     published_ = true;
-    SyncFolder(path_);
+    SyncFolder(folderFd_);
     return true;
 }
 
@@ -142,23 +162,23 @@ bool OutputFile::Publish(std::string& error)
 // rename over our own empty file.
 bool OutputFile::PublishByPlaceholder(std::string& error)
 {
-    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = openat(folderFd_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = errno == EEXIST ? path_ + ": the output file already exists (created while encoding)"
                                 : path_ + ": cannot publish the output" + Reason();
         return false;
     }
     close(fd);
-    placeholder_ = path_;
-    if (rename(tempPath_.c_str(), path_.c_str()) != 0) {
+    placeholder_ = true;
+    if (renameat(folderFd_, tempName_.c_str(), folderFd_, name_.c_str()) != 0) {
         error = path_ + ": cannot publish the output" + Reason();
-        unlink(placeholder_.c_str());
-        placeholder_.clear();
+        unlinkat(folderFd_, name_.c_str(), 0);
+        placeholder_ = false;
         return false;
     }
-    placeholder_.clear();
+    placeholder_ = false;
     published_ = true;
-    SyncFolder(path_);
+    SyncFolder(folderFd_);
     return true;
 }
 
@@ -167,12 +187,16 @@ void OutputFile::RemoveUnpublished()
     if (fd_ >= 0)
         close(fd_);
     fd_ = -1;
-    if (!published_ && !tempPath_.empty())
-        unlink(tempPath_.c_str());
-    if (!placeholder_.empty())
-        unlink(placeholder_.c_str());
-    placeholder_.clear();
+    if (!published_ && !tempName_.empty())
+        unlinkat(folderFd_, tempName_.c_str(), 0);
+    if (placeholder_)
+        unlinkat(folderFd_, name_.c_str(), 0);
+    placeholder_ = false;
+    tempName_.clear();
     tempPath_.clear();
+    if (folderFd_ >= 0)
+        close(folderFd_);
+    folderFd_ = -1;
 }
 
 void OutputFile::Discard()

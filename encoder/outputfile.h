@@ -1,6 +1,7 @@
 #pragma once
 // The output is written under a temporary name beside its final one and
-// published only when complete, never replacing an existing file.
+// published only when complete, never replacing an existing file. The folder
+// is held open, so a rename of it during the run changes nothing.
 
 #include <cstdint>
 #include <mutex>
@@ -32,8 +33,11 @@ private:
 
     std::mutex mutex_;
     std::string path_;
-    std::string tempPath_;
-    std::string placeholder_;                      // our own empty file at the final name, while publishing
+    std::string name_;                             // the output's name in its folder
+    std::string tempName_;                         // the temporary file's name in the same folder
+    std::string tempPath_;                         // for messages: the folder as it was named at the start
+    bool placeholder_ = false;                     // our own empty file at the final name, while publishing
+    int folderFd_ = -1;                            // names are created, published and removed relative to it
     int fd_ = -1;
     bool published_ = false;
 };

@@ -10,8 +10,10 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -28,6 +30,19 @@ std::int64_t FrameCount(const SourceConfig& config)
     if (config.outputRate != config.input.sampleRate)
         samples = av_rescale_rnd(samples, config.outputRate, config.input.sampleRate, AV_ROUND_UP);
     return (samples + kEncoderDelay + kFrameSamples - 1) / kFrameSamples;
+}
+
+std::string PcmSource::EndedEarly(std::int64_t samplesThere) const
+{
+    // A run that starts further on may find nothing at its start: the file's size says more.
+    struct stat info {};
+    if (fstat(fd_, &info) == 0 && info.st_size >= config_.extent.dataOffset)
+        samplesThere = std::min(samplesThere, (info.st_size - config_.extent.dataOffset) / config_.input.blockAlign);
+    const double rate = config_.input.sampleRate;
+    char text[160];
+    std::snprintf(text, sizeof text, "the input ended early: %.3f s of audio where its header promised %.3f s",
+                  double(samplesThere) / rate, double(endSample_) / rate);
+    return text;
 }
 
 bool PcmSource::Fail(const std::string& what, int code)
@@ -175,12 +190,10 @@ bool PcmSource::Refill()
         if (n < 0)
             return Fail("cannot read the input (" + std::string(std::strerror(errno)) + ")", 0);
         if (n == 0)
-            break;                       // the file shrank while we read it
+            return Fail(EndedEarly(nextSample_ + std::int64_t(filled) / align), 0); // the file shrank
         filled += std::size_t(n);
     }
     const int samples = int(filled / std::size_t(align));
-    if (samples == 0)
-        return Finish();
     nextSample_ += samples;
     const auto whole = std::span(raw_).first(std::size_t(samples) * std::size_t(align));
     return Push(UnpackSamples(config_.input, whole, wide_), samples);

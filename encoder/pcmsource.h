@@ -45,6 +45,7 @@ private:
     bool PushFiltered(AVFrame* frame);
     bool Finish();
     bool Fail(const std::string& what, int code);
+    std::string EndedEarly(std::int64_t samplesThere) const;
 
     SourceConfig config_;
     AVChannelLayout layout_{};

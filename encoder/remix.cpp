@@ -47,16 +47,6 @@ std::array<int, kPositions> PositionIndex(std::uint64_t mask)
     return index;
 }
 
-std::string Decibels(double gain)
-{
-    char text[32];
-    if (gain <= 0)
-        std::snprintf(text, sizeof text, "-inf dB");
-    else
-        std::snprintf(text, sizeof text, "%.1f dB", 20 * std::log10(gain));
-    return text;
-}
-
 } // namespace
 
 MixLevels MixLevelsFor(int centreMixCode, int surroundMixCode)
@@ -65,6 +55,33 @@ MixLevels MixLevelsFor(int centreMixCode, int surroundMixCode)
     constexpr std::array<double, 3> surround = {kMinus3dB, 0.5, 0.0};      // -3, -6 dB, -inf
     return {centre[std::size_t(std::clamp(centreMixCode, 0, 2))],
             surround[std::size_t(std::clamp(surroundMixCode, 0, 2))]};
+}
+
+double LimitPeak(RemixMatrix& matrix)
+{
+    double peak = 0;
+    for (const auto& row : matrix) {
+        double sum = 0;
+        for (double g : row)
+            sum += std::abs(g);
+        peak = std::max(peak, sum);
+    }
+    if (peak <= 1.0)
+        return 1.0;
+    for (auto& row : matrix)
+        for (double& g : row)
+            g /= peak;
+    return 1.0 / peak;
+}
+
+std::string Decibels(double gain)
+{
+    char text[32];
+    if (gain <= 0)
+        std::snprintf(text, sizeof text, "-inf dB");
+    else
+        std::snprintf(text, sizeof text, "%.1f dB", 20 * std::log10(gain));
+    return text;
 }
 
 bool ChannelPositionsKnown(std::uint64_t mask)
@@ -100,7 +117,8 @@ Remix MakeRemix(std::uint64_t from, std::uint64_t to, bool toDualMono, MixLevels
         m[std::size_t(out[o])][std::size_t(in[i])] += gain;
     };
     const bool outMono = has(out, C) && !has(out, L);
-    const bool inMono = has(in, C) && !has(in, L);
+    const bool inFronts = has(in, L) || has(in, R);
+    const bool inMono = has(in, C) && !inFronts;
 
     // Every position the output has takes its input as it is.
     for (int p = 0; p < kPositions; ++p)
@@ -115,23 +133,25 @@ Remix MakeRemix(std::uint64_t from, std::uint64_t to, bool toDualMono, MixLevels
         notes.push_back(toDualMono ? "mono into both channels"
                                    : "mono into left and right at " + Decibels(gain));
     }
-    if (has(in, L) && outMono) {
+    const bool inSurrounds = has(in, S) || has(in, Ls) || has(in, Rs) || has(in, Lb) || has(in, Rb);
+    if (outMono && (inFronts || inSurrounds)) {
         // To mono: the sum of the stereo down-mix, as a decoder forms it.
-        add(C, L, 1.0);
-        add(C, R, 1.0);
-        if (has(in, C))
+        for (Position p : {L, R})
+            if (has(in, p))
+                add(C, p, 1.0);
+        if (has(in, C) && inFronts)
             add(C, C, 2 * levels.centre);
         for (Position p : {Ls, Rs, Lb, Rb, S})
             if (has(in, p))
                 add(C, p, levels.surround);
-        std::string note = "left and right summed to mono";
-        if (has(in, C))
+        std::string note = inFronts ? "left and right summed to mono" : "the centre as it is";
+        if (has(in, C) && inFronts)
             note += ", centre at " + Decibels(levels.centre) + " in each";
-        if (has(in, S) || has(in, Ls))
+        if (inSurrounds)
             note += ", surrounds at " + Decibels(levels.surround);
         notes.push_back(note);
-    } else if (has(in, L)) {
-        if (has(in, C) && !has(out, C)) {
+    } else if (!outMono) {
+        if (has(in, C) && !has(out, C) && !inMono) {
             add(L, C, levels.centre);
             add(R, C, levels.centre);
             notes.push_back("centre into left and right at " + Decibels(levels.centre));
@@ -181,20 +201,9 @@ Remix MakeRemix(std::uint64_t from, std::uint64_t to, bool toDualMono, MixLevels
     if (silent > 0)
         notes.push_back(std::to_string(silent) + (silent == 1 ? " new channel" : " new channels") + " silent");
 
-    // One gain for all, so that a full-scale input cannot overload any channel.
-    double peak = 0;
-    for (const auto& row : m) {
-        double sum = 0;
-        for (double g : row)
-            sum += std::abs(g);
-        peak = std::max(peak, sum);
-    }
-    if (peak > 1.0) {
-        for (auto& row : m)
-            for (double& g : row)
-                g /= peak;
-        notes.push_back("all at " + Decibels(1.0 / peak) + " so that nothing overloads");
-    }
+    const double gain = LimitPeak(m);
+    if (gain < 1.0)
+        notes.push_back("all at " + Decibels(gain) + " so that nothing overloads");
     for (const std::string& note : notes)
         remix.description += (remix.description.empty() ? "" : ", ") + note;
     return remix;

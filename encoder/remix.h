@@ -27,6 +27,12 @@ struct Remix {
 // Both must be masks ChannelPositionsKnown accepts.
 Remix MakeRemix(std::uint64_t from, std::uint64_t to, bool toDualMono, MixLevels levels);
 
+// Scales the whole matrix so that no output's gains add up to more than 1
+// (a full-scale input cannot overload it); returns the gain applied.
+double LimitPeak(RemixMatrix& matrix);
+
+std::string Decibels(double gain);   // "-3.0 dB", "-inf dB"
+
 // True for the masks a remix can start from: the AC-3 arrangements (with side
 // or back surrounds) and 7.1.
 bool ChannelPositionsKnown(std::uint64_t mask);

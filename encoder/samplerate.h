@@ -6,6 +6,12 @@
 // resampler converts by a simple ratio and keeps the most of the input's band.
 int Ac3SampleRateFor(int inputRate);
 
+// The three rates an AC-3 stream can carry.
+bool IsAc3SampleRate(int rate);
+
+// The rate the output is written at: `forcedRate` (-rate) when given, else the input's family.
+int OutputSampleRate(int inputRate, int forcedRate);
+
 // Rates outside this range are not audio a WAV can mean: a broken header.
 constexpr int kMinInputRate = 1000;
 constexpr int kMaxInputRate = 768000;

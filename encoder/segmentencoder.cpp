@@ -156,7 +156,7 @@ void EncodeRun(Shared& shared, std::size_t run)
             if (!source.Error().empty())
                 shared.Fail(source.Error());
             else if (!last)
-                shared.Fail("the input ended early");
+                shared.Fail("the input ended early");   // a run's frames are all there unless the file shrank
             break;
         }
         frame->pts = index * kFrameSamples;

@@ -109,6 +109,7 @@ WavExtentResult FindWavExtentIn(const ReadBytes& read, std::int64_t fileSize, bo
     }
     if (e.declaredSize >= room) {
         e.audioEnd = fileSize;
+        e.cutShort = e.declaredSize > room;
         return result;
     }
     const std::int64_t declaredEnd = e.dataOffset + std::int64_t(e.declaredSize);

@@ -12,6 +12,7 @@ struct WavExtent {
     std::int64_t audioEnd = 0;     // one past the last byte of audio to read
     std::uint64_t declaredSize = 0; // the data chunk's size as written
     std::int64_t fileSize = 0;
+    bool cutShort = false;         // the file ends before the size its data chunk declares
 };
 
 struct WavExtentResult {

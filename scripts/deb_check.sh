@@ -16,6 +16,11 @@ if installed; then
   exit 0
 fi
 deb=$(bash scripts/package.sh)
+# Debian's own judge of a package: errors (and warnings) fail the check; notes are shown.
+if command -v lintian >/dev/null; then
+  echo "deb: lintian $deb"
+  lintian --fail-on error,warning "$deb" || fail "lintian finds errors or warnings in $deb"
+fi
 work=$(mktemp -d /tmp/zarvo-deb.XXXXXX)
 cleanup() {
   if installed; then

@@ -7,10 +7,11 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev libavfilter-dev
-  ffmpeg
+  ffmpeg dvdauthor mjpegtools
   xvfb xauth fonts-liberation dbus-daemon
   qt6-translations-l10n
-  desktop-file-utils appstream groff-base dpkg-dev file
+  desktop-file-utils appstream groff-base dpkg-dev file binutils lintian
+  espeak-ng alsa-utils
 )
 [ "${ZARVO_EXTRA_PACKAGES:-}" ] && read -r -a extra <<<"$ZARVO_EXTRA_PACKAGES" && packages+=("${extra[@]}")
 

@@ -16,6 +16,7 @@
 //   bench_quality frames <file.ac3>
 //       prints: frames, smallest and largest bit rate (kbit/s), distinct frame sizes
 
+#include "decodedpcm.h"
 #include "drc.h"
 #include "signalwav.h"
 
@@ -38,68 +39,14 @@ extern "C" {
 
 namespace {
 
-// The decoder's output starts this many samples after the input.
-constexpr int kExpectedLag = 256;
-constexpr int kLagSearch = 768;
+using quality::FindLag;
+using quality::IsLfe;
+using quality::kExpectedLag;
+using quality::Pcm;
+using quality::ReadRaw;
+using quality::SnrDb;
 
-struct Pcm {
-    int channels = 0;
-    std::vector<float> samples; // interleaved
-    std::int64_t Frames() const { return std::int64_t(samples.size()) / channels; }
-    float At(std::int64_t frame, int ch) const { return samples[std::size_t(frame * channels + ch)]; }
-};
-
-Pcm ReadRaw(const std::string& path, int channels)
-{
-    std::ifstream in(path, std::ios::binary);
-    Pcm pcm;
-    pcm.channels = channels;
-    in.seekg(0, std::ios::end);
-    pcm.samples.resize(std::size_t(in.tellg()) / sizeof(float));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(pcm.samples.data()), std::streamsize(pcm.samples.size() * sizeof(float)));
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    return pcm;
-}
-
-bool IsLfe(int channels, int ch) { return channels == 6 && ch == 3; }
-
-// The delay of `decoded` against `input` that correlates best, over the first seconds.
-int FindLag(const Pcm& input, const Pcm& decoded)
-{
-    const std::int64_t span = std::min<std::int64_t>(input.Frames(), 16384);
-    double best = -1.0;
-    int bestLag = kExpectedLag;
-    for (int lag = 0; lag <= kLagSearch; ++lag) {
-        if (span + lag > decoded.Frames())
-            break;
-        double dot = 0.0;
-        for (std::int64_t i = 0; i < span; ++i)
-            for (int ch = 0; ch < input.channels; ++ch)
-                dot += double(input.At(i, ch)) * decoded.At(i + lag, ch);
-        if (dot > best) {
-            best = dot;
-            bestLag = lag;
-        }
-    }
-    return bestLag;
-}
-
-double SnrDb(const Pcm& input, const Pcm& decoded, int lag)
-{
-    double signal = 0.0, error = 0.0;
-    for (std::int64_t i = 0; i < input.Frames() && i + lag < decoded.Frames(); ++i)
-        for (int ch = 0; ch < input.channels; ++ch) {
-            const double x = input.At(i, ch);
-            const double e = decoded.At(i + lag, ch) - x;
-            signal += x * x;
-            error += e * e;
-        }
-    return 10.0 * std::log10(signal / std::max(error, 1e-30));
-}
-
-constexpr int kFftSize = 2048, kBandBins = 8;
+constexpr int kFftSize = 2048;
 
 // Power per FFT bin, averaged over time and the full-range channels (Hann windows, half
 // overlapping): of the decoded audio and of its error against the input.
@@ -140,19 +87,7 @@ Spectra Analyse(const Pcm& input, const Pcm& decoded, int lag)
     return spectra;
 }
 
-// Highest frequency whose band (8 bins) holds energy within 60 dB of the strongest band.
-double BandwidthKhz(const std::vector<double>& power, int rate)
-{
-    std::vector<double> bands(power.size() / kBandBins, 0.0);
-    for (std::size_t k = 1; k < power.size(); ++k)
-        bands[k / kBandBins] += power[k];
-    const double peak = *std::max_element(bands.begin(), bands.end());
-    int top = 0;
-    for (int b = 0; b < int(bands.size()); ++b)
-        if (bands[std::size_t(b)] > peak * 1e-6)
-            top = b;
-    return double(top + 1) * kBandBins * rate / kFftSize / 1000.0;
-}
+double BandwidthKhz(const std::vector<double>& power, int rate) { return quality::BandwidthKhz(power, rate, kFftSize); }
 
 // SNR counting only the bins below a frequency: the coding noise apart from the band limit.
 double InBandSnrDb(const Spectra& spectra, double khz, int rate)

@@ -38,7 +38,7 @@ echo "block switching: error energy in the 5 ms before each click relative to it
 printf '%-6s %4s | %7s %7s %7s | %9s %s\n' layout kbps "-s 0" "-s 1" ffmpeg "-s 1 - ff" attacks
 for channels in 1 2 6; do
   "$tool" make clicks "$channels" 48000 "$seconds" "$work/clicks"
-  for kbps in 192 448; do
+  for kbps in 96 192 448; do
     ffmpeg -nostdin -v error -y -i "$work/clicks.wav" -c:a ac3 -b:a "${kbps}k" "$work/ff.ac3"
     note="$(decode "$work/ff.ac3" "$work/ff.raw")"
     ours "$work/clicks.wav" "$work/s0.ac3" -b "$kbps" -s 0

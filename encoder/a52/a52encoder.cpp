@@ -98,16 +98,13 @@ void Encoder::Reset()
         std::fill(channel.begin(), channel.end(), 0.0f);
     if (drc_)
         drc_->Prime({}, {});
-    lastBlockAttack_ = {};
 }
 
 int Encoder::PrimingFrames() const
 {
-    // The detector's verdict on the frame before needs that frame's own look-back.
-    const int switching = transients_ ? 2 : 1;
     if (!drc_)
-        return switching;
-    return std::max(switching, 1 + (DrcGain::LookbackHalfBlocks(settings_.sampleRate) + kAudioBlocks - 1) / kAudioBlocks);
+        return 1;
+    return 1 + (DrcGain::LookbackHalfBlocks(settings_.sampleRate) + kAudioBlocks - 1) / kAudioBlocks;
 }
 
 void Encoder::TakeSamples(std::span<const std::span<const float>> channels)
@@ -129,19 +126,23 @@ FrameControls Encoder::Decide()
 {
     FrameControls controls;
     // An attack in a block's new samples lies in the second half of its window and the first
-    // half of the next block's: both switch, or the long one spreads it before the attack.
+    // half of the next block's. Only the first switches: the next one's noise before the attack
+    // stays within the same samples (those of the short transform that holds the attack), so
+    // a second short pair would buy little for its bits.
+    // All full-bandwidth channels switch together: FFmpeg's decoder, the first time the
+    // channels of a block differ, overwrites the others' overlap with the first channel's
+    // (a half-block of the wrong channel heard once after every start or seek).
     if (transients_)
         for (int c = 0; c < fullChannels_; ++c) {
             const auto attacks = transients_->Detect(input_[std::size_t(c)]);
             for (int b = 0; b < kAudioBlocks; ++b)
-                controls.blksw[std::size_t(b)][std::size_t(c)] =
-                    attacks[std::size_t(b)] || (b > 0 ? attacks[std::size_t(b) - 1] : lastBlockAttack_[std::size_t(c)]);
-            lastBlockAttack_[std::size_t(c)] = attacks[kAudioBlocks - 1];
+                if (attacks[std::size_t(b)])
+                    std::fill_n(controls.blksw[std::size_t(b)].begin(), fullChannels_, true);
         }
     // Cutting the band rings before a sharp onset as a long window would smear it: frames
     // with short blocks keep the full band (unless the bandwidth was set by hand) where
     // the rate per channel affords it. Below that rate the wider band's noise would cost more
-    // than it saves, so the band keeps its edge and the switching blocks roll it off instead.
+    // than it saves.
     const bool roomy = settings_.bitRateKbps >= kWideAttackKbpsPerChannel * fullChannels_;
     for (const auto& block : controls.blksw)
         for (int c = 0; c < fullChannels_; ++c)
@@ -151,7 +152,6 @@ FrameControls Encoder::Decide()
                 if (settings_.bandwidthCode < 0)
                     controls.bandwidthCode = kAttackBandwidthCode;
             }
-    controls.softBandEdgeAtAttacks = !roomy;
     if (drc_) {
         std::array<std::span<const float>, kMaxFullChannels> fresh;
         for (int c = 0; c < fullChannels_; ++c)
@@ -178,7 +178,7 @@ void Encoder::Prime(std::span<const std::span<const float>> channels)
     if (!frames_)
         return;
     TakeSamples(channels);
-    if (drc_ || transients_)
+    if (drc_)
         Decide();
 }
 

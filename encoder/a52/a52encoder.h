@@ -78,7 +78,6 @@ private:
     EncoderSettings settings_;
     std::optional<DrcGain> drc_;
     std::optional<TransientDetector> transients_;
-    std::array<bool, kMaxFullChannels> lastBlockAttack_{};   // the previous frame's block 5
 
     void TakeSamples(std::span<const std::span<const float>> channels);
     FrameControls Decide();

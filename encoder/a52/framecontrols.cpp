@@ -27,19 +27,10 @@ namespace {
 // SNR index steps (16 = 3 dB less noise) for the blocks whose windows hold an
 // attack: the short pair's block and the one after. Short transforms only keep
 // the noise within 256 samples; what lands before the attack within them must
-// also be quieter.
-constexpr int kAttackSnrBoost = 64;
+// also be quieter. With only the attack's own block switching, two blocks share
+// what three did: 18 dB each.
+constexpr int kAttackSnrBoost = 96;
 constexpr int kMaxSnrIndex = 63 * 16 + 15;
-
-// The rolled-off part of the band at an attack, as a fraction of the band.
-constexpr float kSoftEdgeFraction = 0.3f;
-
-// Raised cosine from 1 down to 0 across `width` bins.
-float SoftEdgeGain(int i, int width)
-{
-    constexpr double kPi = 3.14159265358979323846;
-    return float(0.5 * (1.0 + std::cos(kPi * (double(i) + 0.5) / double(width))));
-}
 } // namespace
 
 int FrameEncoder::BlockSnrIndex(int snr, int block) const
@@ -67,8 +58,9 @@ void FrameEncoder::MarkSnrChanges()
 
 // A block that switches, and the long block after it, look nothing like the
 // block before: they get exponents of their own. A short pair interleaves a
-// quiet transform (before the attack) with a loud one: only one exponent per
-// bin keeps the quiet one's bins at zero bits instead of the loud one's noise.
+// quiet transform (before the attack) with a loud one, and D25 gives each pair
+// of bins the louder one's exponent: the quiet bin's value then rounds to zero
+// or near it, an error no larger than itself, for half the exponent bits of D15.
 void FrameEncoder::RefreshExponentsAtSwitches(int c, std::array<ExpStrategy, kAudioBlocks>& strategy) const
 {
     auto switches = [&](int b) {
@@ -85,7 +77,7 @@ void FrameEncoder::RefreshExponentsAtSwitches(int c, std::array<ExpStrategy, kAu
     constexpr int probe = 15 * 16;
     for (int b = 0; b < kAudioBlocks; ++b)
         if (switches(b))
-            strategy[std::size_t(b)] = ExpStrategy::D15;
+            strategy[std::size_t(b)] = ExpStrategy::D25;
         else if (b > 0 && strategy[std::size_t(b)] == ExpStrategy::Reuse &&
                  (switches(b - 1) || BlockSnrIndex(probe, b) != BlockSnrIndex(probe, b - 1)))
             // Reused exponents share their leader's bit allocation, so its SNR offset too.
@@ -121,28 +113,6 @@ int FrameEncoder::SearchSnrFast(int budget)
             guess = lo + (hi - lo) / 2;
     }
     return lo;
-}
-
-// A band that ends abruptly rings at its edge frequency on both sides of a sharp onset; in
-// the blocks that switch, the top part of the band (where the coded band ends: the coupling
-// channel's end when coupled) is rolled off on a raised cosine instead.
-void FrameEncoder::SoftenBandEdgeAtAttacks()
-{
-    if (!controls_.softBandEdgeAtAttacks)
-        return;
-    for (int c = 0; c < fullChannels_; ++c) {
-        const int end = layout_ ? layout_->EndBin() : ch_[std::size_t(c)].end;
-        const int width = int(float(end) * kSoftEdgeFraction);
-        if (width < 2)
-            continue;
-        for (int b = 0; b < kAudioBlocks; ++b) {
-            if (!controls_.blksw[std::size_t(b)][std::size_t(c)])
-                continue;
-            auto& coefs = ch_[std::size_t(c)].coefs[std::size_t(b)];
-            for (int k = end - width; k < end; ++k)
-                coefs[std::size_t(k)] *= SoftEdgeGain(k - (end - width), width);
-        }
-    }
 }
 
 void FrameEncoder::SetBandwidth(int code)

@@ -22,8 +22,6 @@ struct FrameControls {
     std::optional<int> qualityTarget;
     // This frame codes every channel on its own even where the rate calls for coupling.
     bool noCoupling = false;
-    // Blocks that switch roll the top of their band off instead of ending it abruptly.
-    bool softBandEdgeAtAttacks = false;
     // This frame's bandwidth code instead of the setup's.
     std::optional<int> bandwidthCode;
     // Variable bandwidth: each frame's bandwidth code follows the bits it leaves.

@@ -324,7 +324,6 @@ std::span<const std::uint8_t> FrameEncoder::Encode(std::span<const float* const>
     layout_ = controls_.noCoupling ? std::nullopt : *nominalLayout_;
     SetBandwidth(controls_.bandwidthCode.value_or(*nominalBandwidth_));
     Analyse(input);
-    SoftenBandEdgeAtAttacks();
     Couple();
     if (controls_.variableBandwidth)
         ChooseVariableBandwidth(frameIndex);

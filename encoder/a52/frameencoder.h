@@ -64,7 +64,6 @@ private:
     static constexpr int kCoupling = kMaxChannels;
 
     void Analyse(std::span<const float* const> input);
-    void SoftenBandEdgeAtAttacks();
     void Couple();
     void Rematrix();
     void CodeExponents(bool cheapest);

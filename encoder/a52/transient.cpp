@@ -9,16 +9,91 @@
 
 namespace a52 {
 
-TransientDetector::TransientDetector(int sampleRate)
+namespace {
+
+// Bilinear-transform Butterworth; the cut-off stays below Nyquist at every A/52 rate.
+Biquad HighPass(double hz, int sampleRate)
 {
-    // Bilinear-transform Butterworth; the cut-off stays below Nyquist at every A/52 rate.
-    const double k = std::tan(std::numbers::pi * transient::kHighPassHz / sampleRate);
+    const double k = std::tan(std::numbers::pi * hz / sampleRate);
     const double norm = 1.0 / (1.0 + std::numbers::sqrt2 * k + k * k);
-    b0_ = float(norm);
-    b1_ = float(-2.0 * norm);
-    b2_ = float(norm);
-    a1_ = float(2.0 * (k * k - 1.0) * norm);
-    a2_ = float((1.0 - std::numbers::sqrt2 * k + k * k) * norm);
+    return {float(norm), float(-2.0 * norm), float(norm), float(2.0 * (k * k - 1.0) * norm),
+            float((1.0 - std::numbers::sqrt2 * k + k * k) * norm)};
+}
+
+// Filters `in` from rest into `out`.
+void Filter(const Biquad& f, std::span<const float> in, std::span<float> out)
+{
+    float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const float x = in[i];
+        const float y = f.b0 * x + f.b1 * x1 + f.b2 * x2 - f.a1 * y1 - f.a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        out[i] = y;
+    }
+}
+
+constexpr int kSegment = transient::kEnergySegment;
+constexpr int kSegments = kTransientInputSamples / kSegment;
+using PerSegment = std::array<float, kSegments>;
+
+// Mean square of each segment.
+PerSegment SegmentEnergies(std::span<const float> x)
+{
+    PerSegment e{};
+    for (int s = 0; s < kSegments; ++s) {
+        float sum = 0;
+        for (int i = s * kSegment; i < (s + 1) * kSegment; ++i)
+            sum += x[std::size_t(i)] * x[std::size_t(i)];
+        e[std::size_t(s)] = sum / kSegment;
+    }
+    return e;
+}
+
+float Mean(const PerSegment& e, int from, int to)
+{
+    from = std::max(from, 0);
+    to = std::min(to, kSegments);
+    if (to <= from)
+        return 0;
+    float sum = 0;
+    for (int s = from; s < to; ++s)
+        sum += e[std::size_t(s)];
+    return sum / float(to - from);
+}
+
+// Whether the attack in the block starting at sample `start` would be heard before itself in a
+// long block: `band` and `all` are the segment energies of the attack band and of the signal.
+bool Audible(const PerSegment& band, const PerSegment& all, int start)
+{
+    // The attack is where the band peaks in the block or just after it (an attack that starts
+    // at the block's end); it may have begun a segment earlier.
+    const int first = start / kSegment;
+    int at = first;
+    for (int s = first + 1; s <= std::min(first + 256 / kSegment, kSegments - 1); ++s)
+        if (band[std::size_t(s)] > band[std::size_t(at)])
+            at = s;
+    const float attack = std::max(band[std::size_t(at)], band[std::size_t(at - 1)]);
+    const float attackAll = std::max(all[std::size_t(at)], all[std::size_t(at - 1)]);
+
+    const int maskFrom = std::max(transient::kWarmUpSamples / kSegment + 1, at - 1 - transient::kMaskSegments);
+    const float mask = Mean(band, maskFrom, at - 1) + transient::kUpwardSpread * Mean(all, maskFrom, at - 1) +
+                       transient::kBackwardMasking * attackAll;
+    if (!(attack > transient::kAudibleRise * mask))
+        return false;
+
+    const int lookahead = std::min(kSegments, at + 2 + transient::kDecaySegments) - (at + 2);
+    return lookahead < transient::kMinDecayLookahead ||
+           attack > transient::kMinDecay * Mean(band, at + 2, at + 2 + transient::kDecaySegments);
+}
+
+} // namespace
+
+TransientDetector::TransientDetector(int sampleRate)
+    : sharp_(HighPass(transient::kHighPassHz, sampleRate)), band_(HighPass(transient::kAttackBandHz, sampleRate))
+{
 }
 
 std::array<bool, 6> TransientDetector::Detect(std::span<const float> samples) const
@@ -26,43 +101,49 @@ std::array<bool, 6> TransientDetector::Detect(std::span<const float> samples) co
     if (samples.size() != std::size_t(kTransientInputSamples))
         throw std::invalid_argument("transient detector: a frame needs 256 + 1536 samples");
 
-    std::array<float, kTransientInputSamples> high{};
-    float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    for (int i = 0; i < kTransientInputSamples; ++i) {
-        const float x = samples[i];
-        const float y = b0_ * x + b1_ * x1 + b2_ * x2 - a1_ * y1 - a2_ * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        high[i] = std::fabs(y);
+    std::array<float, kTransientInputSamples> filtered{};
+    Filter(sharp_, samples, filtered);
+    // Peaks of the high-passed samples per 64-sample segment; the first skips the filter's
+    // start-up. Longer segments' peaks are the largest of theirs.
+    static_assert(transient::kSegmentLength[2] == kSegment && transient::kWarmUpSamples < kSegment);
+    PerSegment peaks{};
+    for (int s = 0; s < kSegments; ++s) {
+        float p = 0;
+        for (int i = s == 0 ? transient::kWarmUpSamples : s * kSegment; i < (s + 1) * kSegment; ++i)
+            p = std::max(p, std::fabs(filtered[std::size_t(i)]));
+        peaks[std::size_t(s)] = p;
     }
     auto peak = [&](int from, int length) {
-        return *std::max_element(high.begin() + from, high.begin() + from + length);
+        return *std::max_element(peaks.begin() + from / kSegment, peaks.begin() + (from + length) / kSegment);
     };
 
     // The reference of each level starts as the last segment of the look-back.
     std::array<float, 3> previous{};
-    for (int level = 0; level < 3; ++level) {
-        const int length = transient::kSegmentLength[level];
-        const int from = std::max(256 - length, transient::kWarmUpSamples);
-        previous[level] = peak(from, 256 - from);
-    }
+    for (int level = 0; level < 3; ++level)
+        previous[level] = peak(256 - transient::kSegmentLength[level], transient::kSegmentLength[level]);
 
     std::array<bool, 6> attack{};
     for (int block = 0; block < 6; ++block) {
         const int start = 256 + 256 * block;
-        const bool audible = peak(start, 256) > transient::kSilencePeak;
+        const bool loud = peak(start, 256) > transient::kSilencePeak;
         for (int level = 0; level < 3; ++level) {
             const int length = transient::kSegmentLength[level];
             for (int at = start; at < start + 256; at += length) {
                 const float p = peak(at, length);
-                if (audible && p > previous[level] * transient::kPeakRatio[level])
-                    attack[block] = true;
+                if (loud && p > previous[level] * transient::kPeakRatio[level])
+                    attack[std::size_t(block)] = true;
                 previous[level] = p;
             }
         }
     }
+    // Most frames hold no sharp attack: the band energies are only needed when one does.
+    if (std::none_of(attack.begin(), attack.end(), [](bool a) { return a; }))
+        return attack;
+    Filter(band_, samples, filtered);
+    const PerSegment band = SegmentEnergies(filtered);
+    const PerSegment all = SegmentEnergies(samples);
+    for (int block = 0; block < 6; ++block)
+        attack[std::size_t(block)] = attack[std::size_t(block)] && Audible(band, all, 256 + 256 * block);
     return attack;
 }
 

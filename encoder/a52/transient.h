@@ -9,22 +9,34 @@ namespace a52 {
 // One channel's samples of a frame: the 256 samples before the frame, then its 1536 samples.
 inline constexpr int kTransientInputSamples = 256 + 1536;
 
-// Looks for sharp attacks in the 256 new samples of each block: the samples are high-passed
-// (8 kHz, where an attack stands out from steady material), and the peak of each 256-, 128- and
-// 64-sample segment is compared with the segment before it. A peak that jumps by more than the
-// level's ratio, above a silence floor, marks the block. Stateless: the result depends only on
-// the samples passed in, so any frame can be analysed on its own.
+// Second-order filter coefficients, direct form I.
+struct Biquad {
+    float b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+};
+
+// Finds the attacks whose pre-echo a long block would let be heard. Two stages:
+// - sharpness: the samples are high-passed at 8 kHz, where an attack stands out from steady
+//   material, and the peak of each 256-, 128- and 64-sample segment is compared with the
+//   segment before it;
+// - audibility: in the band above 2 kHz (where a long block's pre-echo is heard; below it the
+//   ear smears time as much as the window does), the attack's energy must stand far above what
+//   masks its pre-echo: the band's energy before it, the lower bands' energy spreading up, and
+//   the attack's own backward masking, which covers attacks whose energy lies low (a piano's
+//   hammer under its notes). It must also fall away after the attack: a note that sustains
+//   keeps long blocks, whose finer frequency resolution pays for more than the pre-echo costs.
+// Stateless: the result depends only on the samples passed in, so any frame can be analysed on
+// its own.
 class TransientDetector {
 public:
     explicit TransientDetector(int sampleRate);
 
     // `samples` holds kTransientInputSamples values (full scale = 1.0); element k of the result
-    // says whether block k (new samples 256k..256k+255 of the frame) holds an attack.
+    // says whether block k (new samples 256k..256k+255 of the frame) holds an audible attack.
     std::array<bool, 6> Detect(std::span<const float> samples) const;
 
 private:
-    // Second-order Butterworth high-pass, direct form I.
-    float b0_ = 0, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;
+    Biquad sharp_;   // finds the attacks
+    Biquad band_;    // the band whose pre-echo is weighed
 };
 
 } // namespace a52

@@ -11,6 +11,7 @@
 #include "app/stopcontrol.h"
 #include "app/spinedit.h"
 #include "app/statusbar.h"
+#include "app/targetchoice.h"
 #include "dialogs/OpenDirDialog.h"
 #include "engine/batchreport.h"
 #include "engine/doscommand.h"
@@ -113,7 +114,9 @@ TMainForm::TMainForm(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
     m_fileStates = new TFileStateList(ui->InputList);
     m_stopControl = new TStopControl(this, ui->btEncode);
     connect(m_stopControl, &TStopControl::StopRequested, this, &TMainForm::StopBatch);
-    new TDefaultsMenu(ui->PageControl, [this] { RestoreDefaults(); });
+    m_targets = new TTargetChoice(this);
+    connect(m_targets, &TTargetChoice::Changed, this, &TMainForm::TargetChanged);
+    new TDefaultsMenu(ui->PageControl, [this] { RestoreDefaults(); }, m_targets);
     m_progressView = std::make_unique<TBatchProgressView>(this, DesktopId);
     m_notifier = std::make_unique<TDesktopNotifier>(QStringLiteral("ZarvoGUI"), DesktopId);
 
@@ -241,6 +244,7 @@ void TMainForm::RestoreState()
 {
     const TRememberedState state = m_settingsStore.Load();
     ApplySettings(state.options);
+    m_targets->Set(state.target);
     m_outputFolder->Restore(state.outputFolder, state.outputFollowsFiles);
     m_addFolder = state.addFolder;
     m_openDirDialog->setPath(state.browseFolder);
@@ -252,12 +256,22 @@ void TMainForm::SaveState()
 {
     TRememberedState state;
     state.options = CurrentSettings();
+    state.target = m_targets->Current();
     state.outputFolder = m_outputFolder->Text();
     state.outputFollowsFiles = m_outputFolder->FollowsFiles();
     state.addFolder = m_addFolder;
     state.browseFolder = m_openDirDialog->Path();
     state.windowGeometry = saveGeometry();
     m_settingsStore.Save(state);
+}
+
+void TMainForm::TargetChanged()
+{
+    if (m_stopControl->Running())
+        ShowBatchTitle();
+    else
+        setWindowTitle(m_targets->WindowCaption(Caption));
+    InputListClick(); // the hint's rate line follows the target
 }
 
 // ---- Input list and output folder
@@ -373,10 +387,17 @@ void TMainForm::InputListClick()
 
 void TMainForm::ShowFileInfo(const QString& fileName)
 {
-    // A file that is not WAV (whatever its name) is described as the encoder will read it.
     QString hint = FileInfoHint(*WavInfo, fileName);
+    int rate = hint.isEmpty() ? 0 : int(WavInfo->SamplesPerSec());
+    // A file that is not WAV (whatever its name) is described as the encoder will read it.
     if (hint.isEmpty() && !HasWavExtension(fileName))
-        hint = MediaInfoHint(fileName);
+        if (const std::optional<MediaFacts> facts = ReadMediaFacts(fileName)) {
+            hint = MediaInfoText(*facts);
+            rate = facts->sampleRate;
+        }
+    const QString rateChange = hint.isEmpty() ? QString() : TargetRateChange(m_targets->Current(), rate);
+    if (!rateChange.isEmpty())
+        hint += QStringLiteral("\r\n") + rateChange;
     ui->InputList->setToolTip(hint);
 }
 
@@ -447,6 +468,7 @@ void TMainForm::EndStoppedBatch(const TRunResult& result)
 void TMainForm::BuildCommandLine()
 {
     m_command = ComposeCommandLine(CurrentSettings(), EncoderPathIn(m_encoderFolder));
+    m_batch->AddNote(ApplyTarget(m_targets->Current(), m_command));
     EncoderCommand = m_command.Text;
 }
 
@@ -484,7 +506,7 @@ void TMainForm::EncodeNext()
 
 void TMainForm::EndBatchFeedback()
 {
-    m_progressView->End(Caption);
+    m_progressView->End(m_targets->WindowCaption(Caption));
     m_stopControl->BatchEnded();
     m_fileStates->EndBatch();
     // Someone working in another window hears how it ended.
@@ -578,7 +600,8 @@ void TMainForm::ShowProgress()
 void TMainForm::ShowBatchTitle()
 {
     if (m_stopControl->Running())
-        m_progressView->Show(Caption, CurrentJob + 1, std::max<int>(CurrentJob + 1, ui->InputList->count()), m_percent);
+        m_progressView->Show(m_targets->WindowCaption(Caption), CurrentJob + 1,
+                             std::max<int>(CurrentJob + 1, ui->InputList->count()), m_percent);
 }
 
 void TMainForm::StatusBarDrawPanel(int panel, const QRect& rect)

@@ -19,6 +19,7 @@ class TDesktopNotifier;
 class TDosCommand;
 class TFileStateList;
 class TStopControl;
+class TTargetChoice;
 class TOpenDirDialog;
 class TOutputFolderField;
 class TWAVfile;
@@ -86,6 +87,7 @@ private:
     void ShowClosingMessage();
     void RestoreState();
     void SaveState();
+    void TargetChanged();
 
     std::unique_ptr<Ui::TMainForm> ui;
     std::unique_ptr<TUserDialogs> m_dialogs;
@@ -104,6 +106,7 @@ private:
     QString m_addFolder;
     TFileStateList* m_fileStates = nullptr;
     TStopControl* m_stopControl = nullptr;
+    TTargetChoice* m_targets = nullptr;
     std::unique_ptr<TBatchProgressView> m_progressView;
     std::unique_ptr<TDesktopNotifier> m_notifier;
     QByteArray m_unfinishedLine; // the start of a line still open when a run ends is logged too

@@ -1,11 +1,13 @@
 #include "app/defaultsmenu.h"
 
+#include "app/targetchoice.h"
+
 #include <QComboBox>
 #include <QMenu>
 #include <QTabWidget>
 
-TDefaultsMenu::TDefaultsMenu(QTabWidget* pages, std::function<void()> restoreDefaults)
-    : QObject(pages), m_restoreDefaults(std::move(restoreDefaults))
+TDefaultsMenu::TDefaultsMenu(QTabWidget* pages, std::function<void()> restoreDefaults, TTargetChoice* targets)
+    : QObject(pages), m_restoreDefaults(std::move(restoreDefaults)), m_targets(targets)
 {
     // A right click on a label, a group box or a box travels up to its page; a pick list keeps
     // the click to itself, so it offers the menu too.
@@ -28,5 +30,9 @@ void TDefaultsMenu::ShowAt(QWidget* widget, const QPoint& pos)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setObjectName(QStringLiteral("DefaultsMenu"));
     menu->addAction(Caption, this, [this] { m_restoreDefaults(); });
+    if (m_targets) {
+        menu->addSeparator();
+        m_targets->AddSubmenuTo(menu);
+    }
     menu->popup(widget->mapToGlobal(pos));
 }

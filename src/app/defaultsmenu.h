@@ -4,9 +4,11 @@
 
 class QTabWidget;
 class QWidget;
+class TTargetChoice;
 
-// The context menu of the option pages, whose one entry, "Восстановить значения по умолчанию",
-// puts every option back to its default. Fields with a menu of their own keep it.
+// The context menu of the option pages: "Восстановить значения по умолчанию" puts every option
+// back to its default; the targets' submenu follows when one is given. Fields with a menu of
+// their own keep it.
 class TDefaultsMenu : public QObject
 {
     Q_OBJECT
@@ -14,10 +16,11 @@ class TDefaultsMenu : public QObject
 public:
     static inline const QString Caption = QStringLiteral("Восстановить значения по умолчанию");
 
-    TDefaultsMenu(QTabWidget* pages, std::function<void()> restoreDefaults);
+    TDefaultsMenu(QTabWidget* pages, std::function<void()> restoreDefaults, TTargetChoice* targets = nullptr);
 
 private:
     void ShowAt(QWidget* widget, const QPoint& pos);
 
     std::function<void()> m_restoreDefaults;
+    TTargetChoice* m_targets;
 };

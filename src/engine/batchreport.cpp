@@ -96,15 +96,22 @@ QString DescribeRunEnd(const TRunResult& result)
     return {};
 }
 
+void TBatchReport::AddNote(const QString& note)
+{
+    if (!note.isEmpty() && !m_notes.contains(note))
+        m_notes << note;
+}
+
 QString TBatchReport::ClosingMessage() const
 {
+    const QString notes = m_notes.isEmpty() ? QString() : QStringLiteral("\n\n") + m_notes.join(u'\n');
     switch (Result()) {
-    case Outcome::Success: return SuccessMessage;
-    case Outcome::Warnings: return WarningsMessage();
-    case Outcome::Errors: return ErrorsMessage();
-    case Outcome::Stopped: return StoppedMessage();
+    case Outcome::Success: return SuccessMessage + notes;
+    case Outcome::Warnings: return WarningsMessage() + notes;
+    case Outcome::Errors: return ErrorsMessage() + notes;
+    case Outcome::Stopped: return StoppedMessage() + notes;
     }
-    return SuccessMessage;
+    return SuccessMessage + notes;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
     // The user stopped the batch: the running file (if any) and those never reached.
     void FinishStopped();
     void NotReached(const QString& inputPath);
+    // A note on how the runs were changed for their target, told once at the end of the
+    // closing message however many runs gave it; an empty note is none.
+    void AddNote(const QString& note);
 
     int Files() const { return int(m_files.size()); }
     int Failures() const { return Count(TFileState::Failed); }
@@ -67,6 +71,7 @@ private:
     QString StoppedMessage() const;
 
     std::vector<FileRecord> m_files;
+    QStringList m_notes;
     std::optional<size_t> m_running; // the record of the run under way
     bool m_stopped = false;
 };

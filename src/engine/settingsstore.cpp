@@ -163,6 +163,8 @@ TRememberedState TSettingsStore::Load() const
         ReadFlag(s, f, o);
     for (const TextField& f : TextFields)
         ReadNumberText(s, f, o);
+    if (ReadText(s, OptionKey("Target"), &text))
+        state.target = TargetFromKey(text).value_or(TTarget::AsSet);
 
     ReadText(s, QStringLiteral("Folders/Output"), &state.outputFolder);
     if (ReadText(s, QStringLiteral("Folders/OutputFollowsFiles"), &text))
@@ -196,6 +198,7 @@ bool TSettingsStore::Save(const TRememberedState& state) const
         s.setValue(OptionKey(f.key), o.*f.field ? QStringLiteral("true") : QStringLiteral("false"));
     for (const TextField& f : TextFields)
         s.setValue(OptionKey(f.key), o.*f.field);
+    s.setValue(OptionKey("Target"), TargetKey(state.target));
     s.setValue(QStringLiteral("Folders/Output"), state.outputFolder);
     s.setValue(QStringLiteral("Folders/OutputFollowsFiles"),
                state.outputFollowsFiles ? QStringLiteral("true") : QStringLiteral("false"));

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/encodersettings.h"
+#include "engine/target.h"
 
 #include <QByteArray>
 #include <QString>
@@ -8,6 +9,7 @@
 struct TRememberedState
 {
     EncoderSettings options;
+    TTarget target = TTarget::AsSet;
     QString outputFolder;
     bool outputFollowsFiles = false; // the program filled it in from a listed file
     QString addFolder;          // where the Add dialog was last used

@@ -1,4 +1,5 @@
-// The block-switch detector: attacks found in their own block, steady sound never.
+// The block-switch detector: attacks whose pre-echo would be heard are found in their own block;
+// steady sound and the onsets of tonal notes keep long blocks.
 
 #include "testsignals.h"
 #include "transient.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <set>
 
 namespace {
@@ -43,6 +45,67 @@ Audio Tone(double hz, double peakDbfs, int sampleRate, double seconds)
     for (std::size_t i = 0; i < audio.channels[0].size(); ++i)
         audio.channels[0][i] = float(amplitude * std::sin(2 * std::numbers::pi * hz * double(i) / sampleRate + 0.3));
     return audio;
+}
+
+enum class Instrument { Piano, Harpsichord };
+
+// Adds a note starting at sample `at`, its peak at `peakDbfs`: harmonics over a short attack and
+// a decay, with the noise of the hammer or the plectrum at its start. The piano's partials fall
+// off quickly, slightly stretched; the harpsichord's reach far up and it starts in 0.5 ms.
+void AddNote(std::vector<float>& channel, int sampleRate, std::int64_t at, double hz, double peakDbfs,
+             Instrument instrument, std::uint32_t seed)
+{
+    const bool piano = instrument == Instrument::Piano;
+    const double attackSeconds = piano ? 0.002 : 0.0005;
+    const std::size_t length = std::min(channel.size() - std::size_t(at), std::size_t(2 * sampleRate));
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> phase(0.0, 2 * std::numbers::pi), noise(-1.0, 1.0);
+    std::vector<double> note(length, 0.0);
+    for (int k = 1; k < 60; ++k) {
+        const double f = piano ? k * hz * std::sqrt(1 + 0.0004 * k * k) : k * hz;
+        if (f > 0.4 * sampleRate)
+            break;
+        const double amplitude = piano ? std::pow(k, -1.3) * (k < 8 ? 1.0 : std::exp(-(k - 8) / 6.0)) : std::pow(k, -0.8);
+        const double decay = piano ? 1.2 + 0.25 * k : 2.0 + 0.15 * k;
+        const double p = phase(random);
+        for (std::size_t i = 0; i < length; ++i) {
+            const double t = double(i) / sampleRate;
+            note[i] += amplitude * std::sin(2 * std::numbers::pi * f * t + p) * std::exp(-decay * t);
+        }
+    }
+    const double strike = piano ? 0.03 : 0.05, strikeSeconds = piano ? 0.004 : 0.002;
+    for (std::size_t i = 0; i < length; ++i) {
+        const double t = double(i) / sampleRate;
+        note[i] = note[i] * std::min(1.0, t / attackSeconds) + strike * noise(random) * std::exp(-t / strikeSeconds);
+    }
+    const double peak = *std::max_element(note.begin(), note.end(), [](double a, double b) { return std::fabs(a) < std::fabs(b); });
+    const double gain = std::pow(10.0, peakDbfs / 20.0) / std::fabs(peak);
+    for (std::size_t i = 0; i < length; ++i)
+        channel[std::size_t(at) + i] += float(gain * note[i]);
+}
+
+// Castanet-like clicks in noise 70 dB down: resonances at 2.2, 4.3 and 7 kHz that die away in a
+// few milliseconds, in pairs 30 ms apart. `attacks` receives where each click starts.
+std::vector<float> Castanets(int sampleRate, double seconds, std::vector<std::int64_t>& attacks)
+{
+    std::vector<float> channel(std::size_t(seconds * sampleRate));
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    for (float& v : channel)
+        v = float(0.0003 * uniform(random));
+    for (std::int64_t at = sampleRate / 10; at + sampleRate / 10 < std::int64_t(channel.size());
+         at += std::int64_t(0.3 * sampleRate)) {
+        for (const std::int64_t start : {at, at + std::int64_t(0.03 * sampleRate)}) {
+            attacks.push_back(start);
+            for (int i = 0; i < sampleRate / 50; ++i) {
+                const double t = double(i) / sampleRate;
+                const double ring = std::sin(2 * std::numbers::pi * 2200 * t) + 0.7 * std::sin(2 * std::numbers::pi * 4300 * t) +
+                                    0.5 * std::sin(2 * std::numbers::pi * 7000 * t);
+                channel[std::size_t(start + i)] += float(0.3 * (ring * std::exp(-t / 0.003) + uniform(random) * std::exp(-t / 0.0008)));
+            }
+        }
+    }
+    return channel;
 }
 
 QString Describe(const std::set<std::int64_t>& blocks)
@@ -121,6 +184,54 @@ private slots:
         auto flagged = FlaggedHalfBlocks(audio.channels[0], sampleRate);
         flagged.erase(0);
         QVERIFY2(flagged.empty(), qPrintable("flagged half-blocks: " + Describe(flagged)));
+    }
+
+    // A long block spreads the noise of a note's onset before it, but below 2 kHz, under what
+    // sounded before, or under the note itself as it sustains, that noise is not heard, while
+    // short blocks would lose the frequency resolution tonal music needs.
+    void tonalOnsetsKeepLongBlocks_data()
+    {
+        QTest::addColumn<int>("instrument");
+        QTest::addColumn<double>("hz");
+        QTest::addColumn<bool>("overChord");
+        QTest::newRow("piano A3 from silence") << int(Instrument::Piano) << 220.0 << false;
+        QTest::newRow("piano A1 from silence") << int(Instrument::Piano) << 55.0 << false;
+        QTest::newRow("piano C7 from silence") << int(Instrument::Piano) << 2093.0 << false;
+        QTest::newRow("piano E5 over a chord") << int(Instrument::Piano) << 659.0 << true;
+        QTest::newRow("harpsichord A4 from silence") << int(Instrument::Harpsichord) << 440.0 << false;
+        QTest::newRow("harpsichord D3 over a chord") << int(Instrument::Harpsichord) << 147.0 << true;
+    }
+    void tonalOnsetsKeepLongBlocks()
+    {
+        QFETCH(int, instrument);
+        QFETCH(double, hz);
+        QFETCH(bool, overChord);
+        constexpr int rate = 48000;
+        std::vector<float> channel(3 * rate, 0.0f);
+        const auto kind = Instrument(instrument);
+        if (overChord)
+            for (const double chord : {hz * 0.75, hz * 1.0 / 1.19, hz * 0.5})
+                AddNote(channel, rate, 0, chord, -14.0, kind, std::uint32_t(chord));
+        // Onsets at several places of a frame, each on its own.
+        for (std::int64_t at = rate / 2 + 100; at < 2 * rate; at += rate / 2 + 300)
+            AddNote(channel, rate, at, hz, -6.0, kind, std::uint32_t(at));
+        auto flagged = FlaggedHalfBlocks(channel, rate);
+        if (overChord)
+            flagged.erase(0); // the chord's own start
+        QVERIFY2(flagged.empty(), qPrintable("flagged half-blocks: " + Describe(flagged)));
+    }
+
+    void castanetsAreFoundInTheirOwnBlock()
+    {
+        constexpr int rate = 48000;
+        std::vector<std::int64_t> attacks;
+        const auto channel = Castanets(rate, 4.0, attacks);
+        std::set<std::int64_t> expected;
+        for (auto a : attacks)
+            expected.insert(a / 256);
+        const auto flagged = FlaggedHalfBlocks(channel, rate);
+        QVERIFY2(flagged == expected,
+                 qPrintable("flagged: " + Describe(flagged) + "\nexpected: " + Describe(expected)));
     }
 
     void frameTooShortIsRefused()

@@ -152,6 +152,28 @@ private slots:
         QVERIFY(report.Details().contains("== /in/b.wav (Failed, exit code 1)\nwarning: clipping\n"));
     }
 
+    void targetNotesEndTheMessageOnce()
+    {
+        const QString lowered = QStringLiteral("DVD-Video takes at most 448 kbit/s: encoded at 448 kbit/s, not 640.");
+        const QString constant = QStringLiteral("DVD-Video takes a constant bit rate: encoded at 448 kbit/s.");
+        TBatchReport report;
+        report.Start();
+        for (const QString& note : {lowered, QString(), lowered, constant}) {
+            report.Begin("/in/a.wav");
+            report.AddNote(note);
+            report.Finish(Exited(0));
+        }
+        QCOMPARE(report.ClosingMessage(), "Encoding finished successfully !\n\n" + lowered + '\n' + constant);
+        report.Begin("/in/b.wav");
+        report.NoteLine("error: cannot open");
+        report.Finish(Exited(2));
+        QVERIFY2(report.ClosingMessage().startsWith("Encoding finished with errors") &&
+                     report.ClosingMessage().endsWith("error: cannot open\n\n" + lowered + '\n' + constant),
+                 qPrintable(report.ClosingMessage()));
+        report.Start();
+        QCOMPARE(report.ClosingMessage(), QStringLiteral("Encoding finished successfully !"));
+    }
+
     void startForgetsTheLastBatch()
     {
         TBatchReport report;

@@ -428,8 +428,10 @@ void TestEncoderBitstream::threadsGiveTheSameBytes()
     for (const QString threads : {"1", "2", "3"}) {
         const QString out = dir_.filePath("threads" + threads + ".ac3");
         QFile::remove(out);
-        const EncoderRun run = RunEncoder(WindowDefaults() + switches + QStringList{"-threads", threads, in, out},
-                                          120000);
+        QStringList defaults = WindowDefaults();
+        if (switches.contains("-q"))
+            defaults.remove(defaults.indexOf("-b"), 2);   // the window gives one or the other
+        const EncoderRun run = RunEncoder(defaults + switches + QStringList{"-threads", threads, in, out}, 120000);
         QVERIFY2(run.exitCode == 0, run.err.constData());
         // Runs that disagree are thrown away and the file encoded again on one thread:
         // the bytes would still match, so make sure the parallel encode stood.

@@ -7,12 +7,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 
 extern "C" {
@@ -58,6 +62,12 @@ private slots:
     void audioEndFollowsReadToEof();
     void oddLayoutsAreRead_data();
     void oddLayoutsAreRead();
+    void inputCutWhileReadFailsTheRun_data();
+    void inputCutWhileReadFailsTheRun();
+    void everyMaskPositionIsHeard_data();
+    void everyMaskPositionIsHeard();
+    void outputFolderRenamedDuringTheRun_data();
+    void outputFolderRenamedDuringTheRun();
     void existingOutputIsLeftAlone();
     void signalsEndTheRunCleanly_data();
     void signalsEndTheRunCleanly();
@@ -66,6 +76,8 @@ private slots:
     void exitCodeTellsWhetherTheOutputIsThere();
     void outputIsPublished_data();
     void outputIsPublished();
+    void lowestBitRateIsNamed_data();
+    void lowestBitRateIsNamed();
     void helpListsExitCodes();
     void filtersWithoutTheirLibraryFailTheFile();
     void pathNamedLikeHelpIsEncoded();
@@ -219,19 +231,27 @@ void TestEncoderFiles::failuresAreErrors_data()
                                     << "IN: AC-3 cannot carry 7 channels";
     QTest::newRow("nine channels, -acmod 7") << QStringList{"-acmod", "7"} << riff(9, 1, 16, 18) << "o.ac3" << 2
                                              << "IN: AC-3 cannot carry 9 channels";
-    WavPlan centrePair;
-    centrePair.channels = 4;
-    centrePair.samples = 4800;
-    centrePair.mask = 0xC3; // front left/right and the pair beside the centre
-    QTest::newRow("mask AC-3 has no place for") << QStringList{} << QString::fromLatin1(MakeWav(centrePair).toHex())
-                                                << "o.ac3" << 2 << "IN: AC-3 has no channel arrangement";
+    WavPlan threeBitsTwoChannels;
+    threeBitsTwoChannels.samples = 4800;
+    threeBitsTwoChannels.mask = 0x7;
+    QTest::newRow("mask with more bits than channels")
+        << QStringList{} << QString::fromLatin1(MakeWav(threeBitsTwoChannels).toHex()) << "o.ac3" << 2
+        << "IN: the WAV's channel mask names 3 channels";
+    WavPlan reservedBit;
+    reservedBit.channels = 1;
+    reservedBit.samples = 4800;
+    reservedBit.mask = 0x40000;
+    QTest::newRow("mask position no WAV defines") << QStringList{} << QString::fromLatin1(MakeWav(reservedBit).toHex())
+                                                  << "o.ac3" << 2 << "IN: AC-3 has no channel arrangement";
     QTest::newRow("missing output folder") << QStringList{} << tone << "nowhere/o.ac3" << 3
                                            << "OUT: the output folder";
     QTest::newRow("output folder is a file") << QStringList{} << tone << "in.wav/o.ac3" << 3
                                              << "OUT: the output folder";
-    QTest::newRow("32 kbit/s for 5.1") << QStringList{"-b", "32"} << "tone6" << "o.ac3" << 4
-                                       << "OUT: the AC-3 encoder failed at frame 0 (no bit allocation fits: the bit "
-                                          "rate is too low for 6 channels)";
+    QTest::newRow("32 kbit/s for 5.1") << QStringList{"-b", "32"} << "tone6" << "o.ac3" << 1
+                                       << "-b 32 is too low for 3/2 with LFE with these switches: the lowest bit "
+                                          "rate it can use is 48 kbit/s";
+    QTest::newRow("-q with -b") << QStringList{"-q", "500", "-b", "96"} << tone << "o.ac3" << 1
+                                << "-b and -q cannot be given together";
 }
 
 void TestEncoderFiles::failuresAreErrors()
@@ -317,23 +337,27 @@ void TestEncoderFiles::audioEndFollowsReadToEof_data()
     QTest::addColumn<qint64>("declared");   // data size written in the header, -1 for the true one
     QTest::addColumn<QByteArray>("after");  // bytes after the samples
     QTest::addColumn<qint64>("samples");    // stereo 16-bit sample frames expected to be encoded
+    QTest::addColumn<QString>("warning");   // part of the one warning line, or empty for none
 
     const qint64 n = 48000;                 // samples in the file
     const QByteArray list = RiffChunk("LIST", "INFOISFT" + LeBytes(6, 4) + "tool\0\0");
     const QByteArray id3 = RiffChunk("id3 ", QByteArray(33, 'x'));
     const QByteArray junk(9600 * 4 + 3, '\x55');
 
-    QTest::newRow("LIST after the data, -readtoeof 1") << "1" << qint64(-1) << list << n;
-    QTest::newRow("LIST and id3 after the data, -readtoeof 1") << "1" << qint64(-1) << list + id3 << n;
-    QTest::newRow("LIST after the data, -readtoeof 0") << "0" << qint64(-1) << list << n;
-    QTest::newRow("size 0, -readtoeof 1") << "1" << qint64(0) << QByteArray() << n;
-    QTest::newRow("size FFFFFFFF, -readtoeof 1") << "1" << qint64(0xFFFFFFFF) << QByteArray() << n;
-    QTest::newRow("size too small, -readtoeof 1") << "1" << qint64(4 * 1000) << QByteArray() << n;
-    QTest::newRow("size too small, -readtoeof 0") << "0" << qint64(4 * 1000) << QByteArray() << qint64(1000);
-    QTest::newRow("size too small, audio then LIST, -readtoeof 1") << "1" << qint64(4 * 1000) << list << n + 11;
-    QTest::newRow("size past the end, -readtoeof 0") << "0" << qint64(4 * n * 2) << QByteArray() << n;
-    QTest::newRow("junk after the data, -readtoeof 1") << "1" << qint64(-1) << junk << n + 9600;
-    QTest::newRow("junk after the data, -readtoeof 0") << "0" << qint64(-1) << junk << n;
+    QTest::newRow("LIST after the data, -readtoeof 1") << "1" << qint64(-1) << list << n << QString();
+    QTest::newRow("LIST and id3 after the data, -readtoeof 1") << "1" << qint64(-1) << list + id3 << n << QString();
+    QTest::newRow("LIST after the data, -readtoeof 0") << "0" << qint64(-1) << list << n << QString();
+    QTest::newRow("size 0, -readtoeof 1") << "1" << qint64(0) << QByteArray() << n << QString();
+    QTest::newRow("size FFFFFFFF, -readtoeof 1") << "1" << qint64(0xFFFFFFFF) << QByteArray() << n << QString();
+    QTest::newRow("size too small, -readtoeof 1") << "1" << qint64(4 * 1000) << QByteArray() << n << QString();
+    QTest::newRow("size too small, -readtoeof 0") << "0" << qint64(4 * 1000) << QByteArray() << qint64(1000) << QString();
+    QTest::newRow("size too small, audio then LIST, -readtoeof 1") << "1" << qint64(4 * 1000) << list << n + 11 << QString();
+    QTest::newRow("size past the end, -readtoeof 0") << "0" << qint64(4 * n * 2) << QByteArray() << n
+        << "encoding the 1.000 s there of the 2.000 s it declares";
+    QTest::newRow("size past the end, -readtoeof 1") << "1" << qint64(4 * n * 2) << QByteArray() << n
+        << "the file ends before its data chunk does: encoding the 1.000 s there of the 2.000 s it declares";
+    QTest::newRow("junk after the data, -readtoeof 1") << "1" << qint64(-1) << junk << n + 9600 << QString();
+    QTest::newRow("junk after the data, -readtoeof 0") << "0" << qint64(-1) << junk << n << QString();
 }
 
 void TestEncoderFiles::audioEndFollowsReadToEof()
@@ -342,6 +366,7 @@ void TestEncoderFiles::audioEndFollowsReadToEof()
     QFETCH(qint64, declared);
     QFETCH(QByteArray, after);
     QFETCH(qint64, samples);
+    QFETCH(QString, warning);
     WavPlan plan;
     plan.samples = 48000;
     if (declared >= 0)
@@ -353,7 +378,9 @@ void TestEncoderFiles::audioEndFollowsReadToEof()
     args[args.indexOf("-readtoeof") + 1] = readToEof;
     const EncoderRun run = RunEncoder(args + QStringList{path("in.wav"), path("out.ac3")});
     QVERIFY2(run.exitCode == 0, run.err.constData());
-    QVERIFY2(run.err.isEmpty(), run.err.constData());
+    const QStringList warnings = run.lines("warning: ");
+    QVERIFY2(warning.isEmpty() ? run.err.isEmpty() : warnings.size() == 1 && warnings[0].contains(warning),
+             run.err.constData());
     const Ac3Stream stream = ReadAc3File(path("out.ac3"));
     QVERIFY2(stream.error.isEmpty(), qPrintable(stream.error));
     QCOMPARE(qint64(stream.frames.size()), (samples + 256 + 1535) / 1536);
@@ -405,6 +432,151 @@ void TestEncoderFiles::oddLayoutsAreRead()
     const Ac3Stream stream = ReadAc3File(path("out.ac3"));
     QVERIFY2(stream.error.isEmpty(), qPrintable(stream.error));
     QCOMPARE(qint64(stream.frames.size()), (samples + 256 + 1535) / 1536);
+}
+
+void TestEncoderFiles::inputCutWhileReadFailsTheRun_data()
+{
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<int>("sampleRate");
+    QTest::addColumn<double>("cutAt");         // share of the samples left
+
+    const QList<QPair<const char*, QStringList>> modes = {
+        {"one thread", {"-threads", "1"}}, {"two threads", {"-threads", "2"}}, {"filters", {"-dcfilter", "1"}}};
+    for (const auto& [name, switches] : modes)
+        for (double cut : {0.4, 0.95})
+            QTest::addRow("%s, %d%% left", name, int(cut * 100)) << switches << 48000 << cut;
+    QTest::newRow("resampled, 40% left") << QStringList{} << 22050 << 0.4;
+    QTest::newRow("resampled, 95% left") << QStringList{} << 22050 << 0.95;
+}
+
+// Fewer samples than the header promised when the run began: exit 4 with the
+// figures, and no output.
+void TestEncoderFiles::inputCutWhileReadFailsTheRun()
+{
+    QFETCH(QStringList, switches);
+    QFETCH(int, sampleRate);
+    QFETCH(double, cutAt);
+    WavPlan plan;
+    plan.sampleRate = sampleRate;
+    plan.samples = std::int64_t(sampleRate) * 20;
+    QVERIFY(WriteWav(path("in.wav"), plan));
+    const std::int64_t samplesLeft = std::int64_t(double(plan.samples) * cutAt);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString preload = QCoreApplication::applicationDirPath() + "/libzarvo_input.so";
+    QVERIFY2(QFile::exists(preload), qPrintable(preload));
+    environment.insert("LD_PRELOAD", preload);
+    environment.insert("ZARVO_INPUT_PATH", QFileInfo(path("in.wav")).canonicalFilePath());
+    environment.insert("ZARVO_SHRINK_AT", QString::number(44 + samplesLeft * 4));
+
+    const EncoderRun run = RunEncoder(switches + QStringList{path("in.wav"), path("o.ac3")}, 60000, environment);
+    QCOMPARE(run.exitCode, 4);
+    // A run starting after the cut finds nothing at its start: the figure is where it stopped.
+    const QRegularExpression figures("the input ended early: ([0-9.]+) s of audio where its header promised "
+                                     "20\\.000 s");
+    const QRegularExpressionMatch match = figures.match(QString::fromUtf8(run.err));
+    QVERIFY2(match.hasMatch(), run.err);
+    const double found = match.captured(1).toDouble();
+    QVERIFY2(found >= double(samplesLeft) / sampleRate - 0.001 && found < 20, run.err);
+    QVERIFY2(Leftovers(dir_->path()).isEmpty(), qPrintable(Leftovers(dir_->path()).join(' ')));
+}
+
+void TestEncoderFiles::everyMaskPositionIsHeard_data()
+{
+    QTest::addColumn<quint32>("mask");
+    QTest::addColumn<QStringList>("switches");
+
+    const char* names[18] = {"FL", "FR", "FC", "LFE", "BL", "BR", "FLC", "FRC", "BC",
+                             "SL", "SR", "TC", "TFL", "TFC", "TFR", "TBL", "TBC", "TBR"};
+    for (int bit = 0; bit < 18; ++bit)
+        QTest::addRow("%s alone", names[bit]) << quint32(1u << bit) << QStringList{};
+    QTest::newRow("FC+BC") << 0x104u << QStringList{};
+    QTest::newRow("FC+BC, -acmod 7 -lfe 1") << 0x104u << QStringList{"-acmod", "7", "-lfe", "1"};
+    QTest::newRow("FC+BC, -acmod 4") << 0x104u << QStringList{"-acmod", "4"};
+    QTest::newRow("FC+BC, -acmod 1") << 0x104u << QStringList{"-acmod", "1"};
+    QTest::newRow("FL+FR+FLC+FRC") << 0xC3u << QStringList{};
+    QTest::newRow("SL+BC, -acmod 2") << 0x300u << QStringList{"-acmod", "2"};
+    QTest::newRow("TC+TBC+LFE") << 0x10808u << QStringList{};
+    QTest::newRow("5.1 with BC (6.1)") << 0x70Fu << QStringList{};
+}
+
+// A tone in each WAV channel (a low one for LFE, which carries only the bass)
+// is found in the decoded output.
+void TestEncoderFiles::everyMaskPositionIsHeard()
+{
+    QFETCH(quint32, mask);
+    QFETCH(QStringList, switches);
+    QList<double> tones;
+    for (int bit = 0; bit < 18; ++bit)
+        if (mask >> bit & 1)
+            tones << (bit == 3 ? 60.0 : 700.0 + 400.0 * tones.size());
+    WavPlan plan;
+    plan.channels = int(tones.size());
+    plan.mask = mask;
+    plan.signal = [&tones](int ch, std::int64_t i) {
+        return 0.5 * std::sin(2 * std::numbers::pi * tones[ch] * double(i) / 48000);
+    };
+    QVERIFY(WriteWav(path("in.wav"), plan));
+    const EncoderRun run = RunEncoder(switches + QStringList{path("in.wav"), path("o.ac3")});
+    QVERIFY2(run.exitCode == 0, run.err);
+    const DecodedAudio audio = DecodeAc3(path("o.ac3"), 0.0);
+    QVERIFY2(audio.error.isEmpty(), qPrintable(audio.error));
+    for (double tone : tones) {
+        double strongest = 0;
+        for (const auto& channel : audio.channels) {
+            double re = 0, im = 0;
+            const std::size_t from = 4800, to = std::min<std::size_t>(channel.size(), 43200);
+            for (std::size_t i = from; i < to; ++i) {
+                const double phase = 2 * std::numbers::pi * tone * double(i) / audio.sampleRate;
+                re += channel[i] * std::cos(phase);
+                im += channel[i] * std::sin(phase);
+            }
+            strongest = std::max(strongest, 2 * std::hypot(re, im) / double(to - from));
+        }
+        QVERIFY2(strongest > 0.1, qPrintable(QString("%1 Hz reaches %2 at most: %3").arg(tone).arg(strongest)
+                                                 .arg(QString::fromUtf8(run.err))));
+    }
+}
+
+void TestEncoderFiles::outputFolderRenamedDuringTheRun_data()
+{
+    QTest::addColumn<bool>("interrupted");
+    QTest::newRow("the run ends: the output is in the renamed folder") << false;
+    QTest::newRow("SIGTERM: nothing is left in the renamed folder") << true;
+}
+
+// The output folder is renamed once the temporary file is there: publishing
+// and removing still find it.
+void TestEncoderFiles::outputFolderRenamedDuringTheRun()
+{
+    QFETCH(bool, interrupted);
+    QVERIFY(WriteWav(path("in.wav"), WavPlan{}));
+    QVERIFY(QDir().mkdir(path("before")));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LD_PRELOAD", QCoreApplication::applicationDirPath() + "/libzarvo_input.so");
+    environment.insert("ZARVO_INPUT_PATH", QFileInfo(path("in.wav")).canonicalFilePath());
+    environment.insert("ZARVO_HOLD_UNTIL", path("go"));
+    QProcess encoder;
+    encoder.setProcessEnvironment(environment);
+    encoder.start(EncoderPath(), WindowDefaults() + QStringList{path("in.wav"), path("before/o.ac3")});
+    QVERIFY(encoder.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(!QDir(path("before")).entryList(QDir::Files | QDir::Hidden).isEmpty(), 10000);
+    QVERIFY(QDir().rename(path("before"), path("after")));
+    if (interrupted)
+        ::kill(pid_t(encoder.processId()), SIGTERM);
+    QFile gate(path("go"));
+    QVERIFY(gate.open(QIODevice::WriteOnly));
+    gate.close();
+    QVERIFY(encoder.waitForFinished(30000));
+    const QByteArray err = encoder.readAllStandardError();
+    const QStringList left = QDir(path("after")).entryList(QDir::Files | QDir::Hidden);
+    if (interrupted) {
+        QCOMPARE(encoder.exitCode(), 128 + SIGTERM);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
+    } else {
+        QVERIFY2(encoder.exitCode() == 0, err.constData());
+        QCOMPARE(left, QStringList{"o.ac3"});
+        QVERIFY(ReadAc3File(path("after/o.ac3")).error.isEmpty());
+    }
 }
 
 void TestEncoderFiles::existingOutputIsLeftAlone()
@@ -591,12 +763,67 @@ void TestEncoderFiles::filtersWithoutTheirLibraryFailTheFile()
     QCOMPARE(Leftovers(dir_->path()), QStringList{"plain.ac3"});
 }
 
+void TestEncoderFiles::lowestBitRateIsNamed_data()
+{
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("lowest");          // kbit/s
+
+    const int counts[8] = {2, 1, 2, 3, 3, 4, 4, 5};
+    const int lowest[8][2] = {{32, 32}, {32, 32}, {32, 32}, {32, 32}, {32, 32}, {32, 40}, {32, 40}, {40, 48}};
+    for (int acmod = 0; acmod < 8; ++acmod)
+        for (int lfe = 0; lfe < 2; ++lfe)
+            QTest::addRow("-acmod %d -lfe %d", acmod, lfe)
+                << QStringList{"-acmod", QString::number(acmod), "-lfe", QString::number(lfe)}
+                << counts[acmod] + lfe << lowest[acmod][lfe];
+    // Full bandwidth, gain words and both extra headers take room of their own.
+    QTest::newRow("3/0, -w 60 -dynrng 4") << QStringList{"-acmod", "3", "-w", "60", "-dynrng", "4"} << 3 << 40;
+    QTest::newRow("3/2 with LFE, -w 60 -s 1 -dynrng 0 -xbsi1 1 -xbsi2 1")
+        << QStringList{"-acmod", "7", "-lfe", "1", "-w", "60", "-s", "1", "-dynrng", "0", "-xbsi1", "1",
+                       "-xbsi2", "1"} << 6 << 80;
+}
+
+// A rate below the lowest is refused before anything is written; the lowest
+// itself encodes the densest material (noise that stops and starts) to the end.
+void TestEncoderFiles::lowestBitRateIsNamed()
+{
+    QFETCH(QStringList, switches);
+    QFETCH(int, channels);
+    QFETCH(int, lowest);
+    WavPlan plan;
+    plan.channels = channels;
+    plan.samples = 48000;
+    std::uint32_t seed = 7;
+    plan.signal = [&seed](int, std::int64_t i) {
+        seed = seed * 1664525u + 1013904223u;
+        return (i / 1000) % 3 == 2 ? 0.0 : double(std::int32_t(seed)) / 2147483648.0 * 0.95;
+    };
+    QVERIFY(WriteWav(path("in.wav"), plan));
+    const int rates[] = {32, 40, 48, 56, 64, 80};
+    const int* at = std::find(std::begin(rates), std::end(rates), lowest);
+    if (at != std::begin(rates)) {
+        const QString below = QString::number(at[-1]);
+        const EncoderRun refused = RunEncoder(switches + QStringList{"-b", below, path("in.wav"), path("o.ac3")});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QString("error: -b %1 is too low for").arg(below).toUtf8()), refused.err);
+        QVERIFY2(refused.err.contains(QString("the lowest bit rate it can use is %1 kbit/s").arg(lowest).toUtf8()),
+                 refused.err);
+        QVERIFY2(Leftovers(dir_->path()).isEmpty(), qPrintable(Leftovers(dir_->path()).join(' ')));
+    }
+    const EncoderRun run = RunEncoder(switches + QStringList{"-b", QString::number(lowest), "-threads", "1",
+                                                             path("in.wav"), path("o.ac3")});
+    QVERIFY2(run.exitCode == 0, run.out + run.err);
+    QVERIFY(ReadAc3File(path("o.ac3")).error.isEmpty());
+}
+
 void TestEncoderFiles::helpListsExitCodes()
 {
     const EncoderRun run = RunEncoder({"-h"});
     QCOMPARE(run.exitCode, 0);
     for (const char* text : {"usage:", "-readtoeof", "-threads", "-xbsi2", "Exit codes", "0 done", "143",
-                             "11.025 kHz family", "2/0\n                have no downmix"})
+                             "11.025 kHz family", "2/0\n                have no downmix", "(not with -b)",
+                             "-b and -q together are refused", "4 encoder failure or an\ninput that ended early",
+                             "switches come first"})
         QVERIFY2(run.out.contains(text), text);
 }
 

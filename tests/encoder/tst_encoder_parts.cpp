@@ -2,6 +2,7 @@
 // the channel arrangement chosen for a WAV and the remix into it.
 
 #include "channellayout.h"
+#include "options.h"
 #include "outputfile.h"
 #include "pcmunpack.h"
 #include "samplerate.h"
@@ -30,6 +31,8 @@ private slots:
     void remixPlacesChannels_data();
     void remixPlacesChannels();
     void ratesGoToTheirFamily();
+    void commandLineIsRead_data();
+    void commandLineIsRead();
     void samplesAreUnpacked_data();
     void samplesAreUnpacked();
 };
@@ -122,8 +125,17 @@ void TestEncoderParts::arrangementIsChosen_data()
 
     QTest::newRow("seven channels") << 7 << 0ull << -1 << -1 << "error input: AC-3 cannot carry 7 channels";
     QTest::newRow("nine channels, -acmod 7") << 9 << 0ull << 7 << -1 << "error input: AC-3 cannot carry 9";
-    QTest::newRow("mask with front centre pair") << 4 << 0xC3ull << -1 << -1 << "error input: no channel arrangement";
-    QTest::newRow("mask 6.1") << 7 << 0x70Full << -1 << -1 << "error input: no channel arrangement";
+    QTest::newRow("mask with front centre pair: 2/0") << 4 << 0xC3ull << -1 << -1 << "2 0 remix";
+    QTest::newRow("mask 6.1: 3/2 with LFE") << 7 << 0x70Full << -1 << -1 << "7 1 remix";
+    QTest::newRow("mask FC+BC: 3/1") << 2 << 0x104ull << -1 << -1 << "5 0 remix";
+    QTest::newRow("mask FC+BC, -acmod 4") << 2 << 0x104ull << 4 << -1 << "4 0 remix";
+    QTest::newRow("mask BC alone: 2/1") << 1 << 0x100ull << -1 << -1 << "4 0 remix";
+    QTest::newRow("mask SL alone: 2/2") << 1 << 0x200ull << -1 << -1 << "6 0 remix";
+    QTest::newRow("mask LFE alone: 1/0 with LFE") << 1 << 0x8ull << -1 << -1 << "1 1 remix";
+    QTest::newRow("mask TC alone: 1/0") << 1 << 0x800ull << -1 << -1 << "1 0 remix";
+    QTest::newRow("mask of 3 bits on 2 channels") << 2 << 0x7ull << -1 << -1
+                                                  << "error input: the WAV's channel mask names 3 channels";
+    QTest::newRow("mask bit no WAV defines") << 1 << 0x40000ull << -1 << -1 << "error input: no channel arrangement";
 }
 
 void TestEncoderParts::arrangementIsChosen()
@@ -179,6 +191,11 @@ void TestEncoderParts::remixPlacesChannels_data()
         << "1 0|0 1|0 0|0 0|0 0|0 0";
     QTest::newRow("2/1 to 2/2: the surround into both") << qulonglong(stereo | AV_CH_BACK_CENTER)
         << qulonglong(AV_CH_LAYOUT_QUAD) << false << 0 << 0 << "1 0 0|0 1 0|0 0 0.707|0 0 0.707";
+    QTest::newRow("centre and back centre to 3/2 with LFE: the surround into both")
+        << qulonglong(AV_CH_FRONT_CENTER | AV_CH_BACK_CENTER) << l51 << false << 0 << 0
+        << "0 0|0 0|1 0|0 0|0 0.707|0 0.707";
+    QTest::newRow("centre and back centre to 1/0") << qulonglong(AV_CH_FRONT_CENTER | AV_CH_BACK_CENTER) << mono
+        << false << 0 << 0 << "0.586 0.414";
     QTest::newRow("7.1 to 3/2 with LFE") << qulonglong(AV_CH_LAYOUT_7POINT1) << l51 << false << 0 << 0
         << "0.707 0 0 0 0 0 0 0|0 0.707 0 0 0 0 0 0|0 0 0.707 0 0 0 0 0|0 0 0 0.707 0 0 0 0|"
            "0 0 0 0 0.5 0 0.5 0|0 0 0 0 0 0.5 0 0.5";
@@ -202,6 +219,43 @@ void TestEncoderParts::remixPlacesChannels()
     }
     QCOMPARE(rows.join('|'), matrix);
     QVERIFY(!remix.description.empty());
+}
+
+void TestEncoderParts::commandLineIsRead_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("expected");   // "cbr N", "vbr N" or "error: part of the message"
+
+    QTest::newRow("-b alone") << QStringList{"-b", "96", "in.wav", "o.ac3"} << "cbr 96";
+    QTest::newRow("-q alone") << QStringList{"-q", "500", "in.wav", "o.ac3"} << "vbr 500";
+    QTest::newRow("-b given twice: the last") << QStringList{"-b", "96", "-b", "128", "in.wav", "o.ac3"} << "cbr 128";
+    const QString pair = "error: -b and -q cannot be given together";
+    QTest::newRow("-q then -b") << QStringList{"-q", "500", "-b", "96", "in.wav", "o.ac3"} << pair;
+    QTest::newRow("-b then -q") << QStringList{"-b", "96", "-q", "500", "in.wav", "o.ac3"} << pair;
+    const QString order = "switches and their values come before the input and output paths";
+    QTest::newRow("a switch after the paths") << QStringList{"in.wav", "o.ac3", "-b"}
+                                              << "error: 'in.wav' stands where a switch is expected: " + order;
+    QTest::newRow("a switch and value after the paths") << QStringList{"in.wav", "o.ac3", "-b", "96"}
+                                                        << "error: 'in.wav' stands where a switch is expected";
+    QTest::newRow("an unknown switch") << QStringList{"-zz", "1", "in.wav", "o.ac3"}
+                                       << "error: unknown switch '-zz' (-h for help)";
+}
+
+void TestEncoderParts::commandLineIsRead()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, expected);
+    std::vector<std::string> list;
+    for (const QString& arg : args)
+        list.push_back(arg.toStdString());
+    const ParsedCommandLine parsed = ParseCommandLine(list);
+    if (expected.startsWith("error: ")) {
+        QVERIFY2(QString::fromStdString(parsed.error).contains(expected.mid(7)), parsed.error.c_str());
+        return;
+    }
+    QVERIFY2(parsed.error.empty(), parsed.error.c_str());
+    const EncoderOptions& o = parsed.options;
+    QCOMPARE(o.vbrQuality ? QString("vbr %1").arg(*o.vbrQuality) : QString("cbr %1").arg(o.bitRateKbps), expected);
 }
 
 void TestEncoderParts::ratesGoToTheirFamily()

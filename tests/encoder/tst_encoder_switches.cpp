@@ -158,7 +158,7 @@ void TestEncoderSwitches::vbrFrameSizesFollowTheMaterial()
 void TestEncoderSwitches::blockSwitchingCutsPreEcho_data()
 {
     QTest::addColumn<int>("channels");
-    // Mono at 192 kbit/s widens the band at attacks; stereo keeps its edge and rolls it off.
+    // Mono at 192 kbit/s widens the band at attacks; stereo keeps its band and coupling.
     QTest::newRow("mono") << 1;
     QTest::newRow("stereo") << 2;
 }

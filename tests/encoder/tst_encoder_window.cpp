@@ -2,16 +2,21 @@
 
 #include "ac3reader.h"
 #include "app/UMain.h"
+#include "app/targetchoice.h"
 #include "app/userdialogs.h"
 #include "encoderrun.h"
 #include "wavmaker.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QListWidget>
 #include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+Q_DECLARE_METATYPE(TTarget)
 
 namespace {
 
@@ -37,6 +42,8 @@ private slots:
     void windowEncodesThreeFiles();
     void closingDuringABatchLeavesNoPartFile();
     void outputFolderThatDoesNotExist();
+    void targetMakesDiscAudio_data();
+    void targetMakesDiscAudio();
 };
 
 void TestEncoderWindow::windowEncodesThreeFiles()
@@ -128,6 +135,77 @@ void TestEncoderWindow::outputFolderThatDoesNotExist()
     QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty(), 60000);
     QCOMPARE(messages, QStringList{"Encoding finished successfully !"});
     QVERIFY(QFile::exists(missing + "/a.ac3"));
+}
+
+void TestEncoderWindow::targetMakesDiscAudio_data()
+{
+    QTest::addColumn<TTarget>("target");
+    QTest::addColumn<QString>("chosenKbps");
+    QTest::addColumn<int>("kbps");
+    QTest::addColumn<QString>("message");
+
+    const QString done = "Encoding finished successfully !";
+    QTest::newRow("DVD-Video lowers 640 kbit/s")
+        << TTarget::DvdVideo << "640" << 448
+        << done + "\n\nDVD-Video takes at most 448 kbit/s: encoded at 448 kbit/s, not 640.";
+    QTest::newRow("DVD-Video keeps 256 kbit/s") << TTarget::DvdVideo << "256" << 256 << done;
+    QTest::newRow("Blu-ray keeps 640 kbit/s") << TTarget::BluRay << "640" << 640 << done;
+}
+
+// Under a target every file comes out at 48 kHz and within the disc's bit rate, whatever its own
+// rate; the list's hint says which files are resampled.
+void TestEncoderWindow::targetMakesDiscAudio()
+{
+    QFETCH(TTarget, target);
+    QFETCH(QString, chosenKbps);
+    QFETCH(int, kbps);
+    QFETCH(QString, message);
+    QTemporaryDir in;
+    QTemporaryDir out;
+    QVERIFY(in.isValid() && out.isValid());
+    const QList<QPair<QString, int>> inputs = {{"cd.wav", 44100}, {"film.wav", 48000}};
+    QList<QUrl> urls;
+    for (const auto& [name, rate] : inputs) {
+        WavPlan plan;
+        plan.channels = name == "cd.wav" ? 2 : 6;
+        plan.sampleRate = rate;
+        plan.samples = rate;
+        QVERIFY(WriteWav(in.filePath(name), plan));
+        urls << QUrl::fromLocalFile(in.filePath(name));
+    }
+
+    QStringList messages;
+    TMainForm form(std::make_unique<RecordingDialogs>(messages));
+    form.setEncoderFolder(QCoreApplication::applicationDirPath() + "/");
+    form.WMDropFiles(urls);
+    form.findChild<QLineEdit*>("edOutput")->setText(out.path() + "/");
+    auto* bitRates = form.findChild<QComboBox*>("cbCBR");
+    bitRates->setCurrentIndex(bitRates->findText(chosenKbps));
+    form.findChild<TTargetChoice*>()->Set(target);
+
+    auto* list = form.findChild<QListWidget*>("InputList");
+    const QString rateLine = TargetName(target) + ": 44 100 Hz → 48 000 Hz";
+    for (int row = 0; row < 2; ++row) {
+        list->setCurrentRow(row);
+        form.InputListClick();
+        QCOMPARE(list->toolTip().contains(rateLine), row == 0);
+    }
+
+    form.btEncodeClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty(), 60000);
+    QCOMPARE(messages, QStringList{message});
+    for (const auto& [name, rate] : inputs) {
+        const QString ac3 = QString(name).replace(".wav", ".ac3");
+        const Ac3Stream stream = ReadAc3File(out.filePath(ac3));
+        QVERIFY2(stream.error.isEmpty(), qPrintable(ac3 + ": " + stream.error));
+        QCOMPARE(stream.frames.front().sampleRate, 48000);
+        QCOMPARE(stream.frames.front().bitRateKbps, kbps);
+        const DecodedAudio audio = DecodeAc3(out.filePath(ac3));
+        QVERIFY2(audio.error.isEmpty(), qPrintable(audio.error));
+        // One second of input is one second of output, whatever its rate was.
+        QVERIFY2(std::abs(std::int64_t(audio.channels[0].size()) - 48000) <= 2 * 1536,
+                 qPrintable(QStringLiteral("%1 decodes to %2 samples").arg(ac3).arg(audio.channels[0].size())));
+    }
 }
 
 QTEST_MAIN(TestEncoderWindow)

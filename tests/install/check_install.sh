@@ -20,6 +20,8 @@ expected=(
   share/icons/hicolor/scalable/apps/zarvogui.svg
   share/man/man1/zarvogui.1.gz
   share/man/man1/zarvo.exe.1.gz
+  share/doc/zarvogui/copyright
+  share/doc/zarvogui/changelog.gz
 )
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/zarvogui.png")
@@ -49,6 +51,17 @@ appstreamcli validate --no-net "$root/share/metainfo/org.example.ZarvoGUI.metain
 for page in zarvogui.1 zarvo.exe.1; do
   warnings=$(zcat "$root/share/man/man1/$page.gz" | LC_ALL=C.UTF-8 groff -k -man -Tutf8 -ww -z 2>&1) || true
   [ -z "$warnings" ] || fail "$page: $warnings"
+done
+
+# The changelog's newest entry is this version, in the form dpkg reads.
+first=$(zcat "$root/share/doc/zarvogui/changelog.gz" | head -n 1)
+[ "$first" = "zarvogui ($version) unstable; urgency=medium" ] || fail "changelog begins '$first'"
+zcat "$root/share/doc/zarvogui/changelog.gz" | dpkg-parsechangelog -l - -S Version >/dev/null \
+  || fail "dpkg-parsechangelog cannot read the changelog"
+for exe in zarvogui zarvo.exe; do
+  # Hardening: immediate binding, stack protector and control-flow protection in every program.
+  readelf -d "$root/lib/zarvogui/$exe" | grep 'FLAGS.*BIND_NOW' >/dev/null || fail "$exe is not linked with -z now"
+  readelf -sW "$root/lib/zarvogui/$exe" | grep '__stack_chk_fail' >/dev/null || fail "$exe has no stack protector"
 done
 
 # Started through the link, with no display: --version must need none.

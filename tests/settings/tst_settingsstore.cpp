@@ -50,6 +50,7 @@ private slots:
         o.ExtendedBsi2 = true;
         o.BandwidthCode = "-01";
         o.AdConverterType = 1;
+        state.target = TTarget::BluRay;
         state.outputFolder = QString::fromUtf8("/tmp/вывод, 2/");
         state.outputFollowsFiles = true;
         state.addFolder = "/home/user/music";
@@ -104,6 +105,7 @@ private slots:
         QTest::newRow("threads past the encoder's 256") << QByteArray("Threads=257") << "Threads";
         QTest::newRow("empty threads") << QByteArray("Threads=") << "Threads";
         QTest::newRow("bandwidth code far out") << QByteArray("BandwidthCode=999999\nDialogNormalization=7") << "BandwidthCode";
+        QTest::newRow("target by its shown name") << QByteArray("Target=DVD-Video") << "Target";
     }
 
     void aDamagedValueFallsBackAlone()
@@ -121,6 +123,7 @@ private slots:
         if (what != "BandwidthCode")
             expected.BandwidthCode = "12";
         QVERIFY2(state.options == expected, qPrintable(what + " did not fall back to its default"));
+        QCOMPARE(state.target, TTarget::AsSet);
     }
 
     // A text field keeps the text as written when it reads as a number in the field's range.

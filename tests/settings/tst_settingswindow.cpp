@@ -44,6 +44,21 @@ private:
         f.write(text);
     }
 
+    // Opens the option pages' menu as a right click on the named control does.
+    static QMenu* openPageMenu(const std::unique_ptr<TMainForm>& form, const QString& clicked)
+    {
+        QWidget* target = form->findChild<QWidget*>(clicked);
+        if (!target)
+            return nullptr;
+        child<QTabWidget>(form, "PageControl")->setCurrentWidget(target->parentWidget()->parentWidget());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), target->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(target, &event);
+        QMenu* menu = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; });
+        return shown ? menu : nullptr;
+    }
+
     template <typename T>
     static T* child(const std::unique_ptr<TMainForm>& form, const char* name)
     {
@@ -157,19 +172,53 @@ private slots:
         child<QLineEdit>(form, "edThread")->setText("4");
         child<QLineEdit>(form, "edOutput")->setText("/out/");
 
-        QWidget* target = form->findChild<QWidget*>(clicked);
-        QVERIFY(target);
-        child<QTabWidget>(form, "PageControl")->setCurrentWidget(target->parentWidget()->parentWidget());
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), target->mapToGlobal(QPoint(2, 2)));
-        QApplication::sendEvent(target, &event);
-        QMenu* menu = nullptr;
-        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
-        QCOMPARE(menu->actions().size(), 1);
+        QMenu* menu = openPageMenu(form, clicked);
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 3); // the defaults, a separator, the targets' submenu
         QCOMPARE(menu->actions()[0]->text(), QString::fromUtf8("Восстановить значения по умолчанию"));
         menu->actions()[0]->trigger();
         menu->close();
         QCOMPARE(form->CurrentSettings(), EncoderSettings{});
         QCOMPARE(child<QLineEdit>(form, "edOutput")->text(), QStringLiteral("/out/")); // options only
+    }
+
+    // The target is chosen from any page's menu, shown in the title and remembered; the
+    // defaults leave it alone.
+    void theTargetIsChosenShownAndRemembered()
+    {
+        auto first = start();
+        QVERIFY(first);
+        QCOMPARE(first->windowTitle(), QStringLiteral("ZarvoGUI 1.4"));
+        QMenu* menu = openPageMenu(first, "cbDRC");
+        QVERIFY(menu);
+        QMenu* targets = menu->findChild<QMenu*>("TargetMenu");
+        QVERIFY(targets);
+        QCOMPARE(targets->title(), QString::fromUtf8("Назначение"));
+        QStringList captions;
+        for (QAction* action : targets->actions()) {
+            captions << action->text() + (action->isChecked() ? "*" : "");
+            QVERIFY2(!action->toolTip().isEmpty() && action->toolTip() != action->text(),
+                     qPrintable(action->text() + " has no tooltip"));
+        }
+        QCOMPARE(captions, (QStringList{QString::fromUtf8("Как задано*"), "DVD-Video", "Blu-ray"}));
+        targets->actions()[1]->trigger();
+        menu->close();
+        QCOMPARE(first->windowTitle(), QStringLiteral("ZarvoGUI 1.4 (DVD-Video)"));
+        first->RestoreDefaults();
+        QCOMPARE(first->windowTitle(), QStringLiteral("ZarvoGUI 1.4 (DVD-Video)"));
+        first->close();
+        first.reset();
+
+        auto second = start();
+        QVERIFY(second);
+        QCOMPARE(second->windowTitle(), QStringLiteral("ZarvoGUI 1.4 (DVD-Video)"));
+        menu = openPageMenu(second, "gbMisc");
+        QVERIFY(menu);
+        targets = menu->findChild<QMenu*>("TargetMenu");
+        QVERIFY(targets && targets->actions()[1]->isChecked());
+        targets->actions()[0]->trigger();
+        menu->close();
+        QCOMPARE(second->windowTitle(), QStringLiteral("ZarvoGUI 1.4"));
     }
 };
 

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace quality {
+
+// Cases whose outcome the model must get right (identical signals, noise at the mask, noise in
+// empty bands, a larger error); prints each and returns 1 if any is off.
+int RunSanity();
+
+} // namespace quality

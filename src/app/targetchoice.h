@@ -1,0 +1,37 @@
+#pragma once
+#include "engine/target.h"
+
+#include <QObject>
+#include <QString>
+
+class QMenu;
+
+// The target the batch encodes for, chosen from the option pages' menu ("Назначение"). The
+// window remembers it, shows it in its title and hands it to each run's command line.
+class TTargetChoice : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TTargetChoice(QObject* parent);
+
+    TTarget Current() const { return m_current; }
+    // Emits Changed when the target is another than before.
+    void Set(TTarget target);
+
+    // Adds the submenu with one entry per target, the current one checked, each explained by
+    // its tooltip.
+    void AddSubmenuTo(QMenu* menu);
+    static QString SubmenuCaption();
+    static QString Caption(TTarget target);
+    static QString ToolTip(TTarget target);
+
+    // The window's title: the caption alone as set, else followed by the target's name.
+    QString WindowCaption(const QString& caption) const;
+
+signals:
+    void Changed(TTarget target);
+
+private:
+    TTarget m_current = TTarget::AsSet;
+};
