@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QDir>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -40,6 +41,7 @@ class TestEncoderWindow : public QObject {
 
 private slots:
     void windowEncodesThreeFiles();
+    void windowEncodesFlacMkvAndWav();
     void closingDuringABatchLeavesNoPartFile();
     void outputFolderThatDoesNotExist();
     void targetMakesDiscAudio_data();
@@ -88,6 +90,55 @@ void TestEncoderWindow::windowEncodesThreeFiles()
         QCOMPARE(stream.frames.front().sampleRate, input.rate);
         QCOMPARE(FullBandwidthChannels(stream.frames.front().acmod) + stream.frames.front().lfeon, input.channels);
         QCOMPARE(stream.frames.front().bitRateKbps, 384);
+    }
+}
+
+// Files that are not WAV in the same batch: each with its hint and its output.
+void TestEncoderWindow::windowEncodesFlacMkvAndWav()
+{
+    QTemporaryDir in;
+    QTemporaryDir out;
+    QVERIFY(in.isValid() && out.isValid());
+    WavPlan surround;
+    surround.channels = 6;
+    surround.mask = 0x60F; // 5.1 with side surrounds
+    QVERIFY(WriteWav(in.filePath("plain.wav"), surround));
+    const auto ffmpeg = [&](const QStringList& args) {
+        QProcess process;
+        process.start("ffmpeg", QStringList{"-nostdin", "-v", "error", "-y"} + args);
+        return process.waitForFinished(60000) && process.exitCode() == 0;
+    };
+    QVERIFY(ffmpeg({"-i", in.filePath("plain.wav"), "-c:a", "flac", "-sample_fmt", "s32", in.filePath("music.flac")}));
+    QVERIFY(ffmpeg({"-f", "lavfi", "-i", "color=s=64x48:r=10:d=1", "-i", in.filePath("plain.wav"), "-map", "0:v",
+                    "-map", "1:a", "-c:v", "mpeg4", "-c:a", "flac", in.filePath("film.mkv")}));
+
+    QStringList messages;
+    TMainForm form(std::make_unique<RecordingDialogs>(messages));
+    form.setEncoderFolder(QCoreApplication::applicationDirPath() + "/");
+    form.FormCreate();
+    form.WMDropFiles({QUrl::fromLocalFile(in.filePath("music.flac")), QUrl::fromLocalFile(in.filePath("film.mkv")),
+                      QUrl::fromLocalFile(in.filePath("plain.wav"))});
+    QListWidget* list = form.findChild<QListWidget*>("InputList");
+    QCOMPARE(list->count(), 3);
+    const QStringList hints = {
+        "Format: raw FLAC, FLAC (Free Lossless Audio Codec)\r\nChannels: 6 (5.1(side))\r\n"
+        "Sampling-Rate: 48000 hz\r\nSample size: 24 bit\r\nDuration: 00:00:01",
+        "Format: Matroska / WebM, FLAC (Free Lossless Audio Codec)\r\nChannels: 6 (5.1(side))\r\n"
+        "Sampling-Rate: 48000 hz\r\nSample size: 16 bit\r\nDuration: 00:00:01",
+        "Channels: 6\r\nBitrate: 4608 kbps\r\nSampling-Rate: 48000 hz\r\nDuration: 00:00:01"};
+    for (int i = 0; i < 3; ++i) {
+        form.ShowFileInfo(list->item(i)->text());
+        QCOMPARE(list->toolTip(), hints[i]);
+    }
+    form.findChild<QLineEdit*>("edOutput")->setText(out.path() + "/");
+    form.btEncodeClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty(), 60000);
+    QVERIFY2(messages.first().startsWith("Encoding finished successfully !"), qPrintable(messages.join('\n')));
+    for (const char* name : {"music.ac3", "film.ac3", "plain.ac3"}) {
+        const Ac3Stream stream = ReadAc3File(out.filePath(name));
+        QVERIFY2(stream.error.isEmpty(), qPrintable(name + (": " + stream.error)));
+        QCOMPARE(stream.frames.front().acmod, 7);
+        QVERIFY(stream.frames.front().lfeon);
     }
 }
 
