@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const InputFormat before = decoder.Format();
     Check(before.channels > 0 && before.sampleRate > 0, "an open stream without channels or rate");
-    if (decoder.DecodeTo(samples, 1, [](double share) { Check(share >= 0 && share <= 1, "progress outside 0..1"); })) {
+    if (decoder.DecodeTo(samples, [](double share) { Check(share >= 0 && share <= 1, "progress outside 0..1"); })) {
         const InputFormat& f = decoder.Format();
         Check(f.samples > 0 && f.blockAlign == f.channels * f.bytesPerSample, "decoded samples that do not add up");
         Check(lseek(samples, 0, SEEK_END) == f.samples * f.blockAlign, "the samples file holds another length");

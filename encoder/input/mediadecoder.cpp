@@ -148,11 +148,12 @@ void MediaDecoder::CountLoggedError(void* object, int level, const char*, va_lis
         ++self->loggedErrors_;
 }
 
-bool MediaDecoder::DecodeTo(int fd, int threads, const std::function<void(double)>& progress)
+bool MediaDecoder::DecodeTo(int fd, const std::function<void(double)>& progress)
 {
     if (!error_.empty())
         return false;
-    codec_->thread_count = threads; // the decoded samples are the same on any number
+    // One thread: on a 10-minute 5.1 FLAC, frame threads took more CPU time and no less wall time.
+    codec_->thread_count = 1;
     codec_->err_recognition |= AV_EF_CRCCHECK;
     codec_->opaque = this;
     av_log_set_callback(&MediaDecoder::CountLoggedError);

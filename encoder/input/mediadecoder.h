@@ -28,7 +28,7 @@ public:
     // Decodes the whole stream into `fd` (written from its start), telling
     // `progress` the share of the file read. False on an error that leaves no
     // usable audio; damaged frames are counted and passed over.
-    bool DecodeTo(int fd, int threads, const std::function<void(double)>& progress);
+    bool DecodeTo(int fd, const std::function<void(double)>& progress);
     bool WriteFailed() const { return writeFailed_; } // the error lies with the temporary file
     int DamagedFrames() const { return damaged_; }
 
