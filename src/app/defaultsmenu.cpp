@@ -27,6 +27,6 @@ void TDefaultsMenu::ShowAt(QWidget* widget, const QPoint& pos)
     auto* menu = new QMenu(widget);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setObjectName(QStringLiteral("DefaultsMenu"));
-    menu->addAction(Caption, this, [this] { m_restoreDefaults(); });
+    menu->addAction(Caption(), this, [this] { m_restoreDefaults(); });
     menu->popup(widget->mapToGlobal(pos));
 }

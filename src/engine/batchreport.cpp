@@ -79,16 +79,16 @@ QString DescribeRunEnd(const TRunResult& result)
 {
     switch (result.kind) {
     case TRunResult::Exited:
-        return QStringLiteral("exit code %1").arg(result.exitCode);
+        return TBatchReport::tr("exit code %1").arg(result.exitCode);
     case TRunResult::Crashed: {
         const char* name = sigabbrev_np(result.signal);
-        return name ? QStringLiteral("killed by signal %1 (SIG%2)").arg(result.signal).arg(QLatin1String(name))
-                    : QStringLiteral("killed by signal %1").arg(result.signal);
+        return name ? TBatchReport::tr("killed by signal %1 (SIG%2)").arg(result.signal).arg(QLatin1String(name))
+                    : TBatchReport::tr("killed by signal %1").arg(result.signal);
     }
     case TRunResult::FailedToStart:
-        return QStringLiteral("could not be started");
+        return TBatchReport::tr("could not be started");
     case TRunResult::Stopped:
-        return QStringLiteral("stopped");
+        return TBatchReport::tr("stopped");
     }
     return {};
 }
@@ -96,17 +96,17 @@ QString DescribeRunEnd(const TRunResult& result)
 QString TBatchReport::ClosingMessage() const
 {
     switch (Result()) {
-    case Outcome::Success: return SuccessMessage;
+    case Outcome::Success: return SuccessMessage();
     case Outcome::Warnings: return WarningsMessage();
     case Outcome::Errors: return ErrorsMessage();
     case Outcome::Stopped: return StoppedMessage();
     }
-    return SuccessMessage;
+    return SuccessMessage();
 }
 
 QString TBatchReport::ErrorsMessage() const
 {
-    QString text = QStringLiteral("Encoding finished with errors: %1 of %2 files failed.\n").arg(Failures()).arg(Files());
+    QString text = tr("Encoding finished with errors: %1 of %n files failed.", nullptr, Files()).arg(Failures()) + u'\n';
     int listed = 0;
     for (const FileRecord& f : m_files) {
         if (f.state != TFileState::Failed || listed++ >= MaxListed)
@@ -116,13 +116,13 @@ QString TBatchReport::ErrorsMessage() const
             text += QStringLiteral("\n    %1").arg(FromAnsi(f.log.LastLine().left(300)));
     }
     if (listed > MaxListed)
-        text += QStringLiteral("\nand %1 more").arg(listed - MaxListed);
+        text += u'\n' + tr("and %1 more").arg(listed - MaxListed);
     return text;
 }
 
 QString TBatchReport::WarningsMessage() const
 {
-    QString text = WarningsHeadline + u'\n';
+    QString text = WarningsHeadline() + u'\n';
     int listed = 0;
     for (const FileRecord& f : m_files) {
         if (f.state != TFileState::DoneWithWarnings || listed++ >= MaxListed)
@@ -132,17 +132,17 @@ QString TBatchReport::WarningsMessage() const
         for (int i = 0; i < std::min<int>(MaxWarningsListed, int(warnings.size())); ++i)
             text += QStringLiteral("\n    %1").arg(FromAnsi(warnings[i].left(300)));
         if (f.log.WarningCount() > MaxWarningsListed)
-            text += QStringLiteral("\n    and %1 more").arg(f.log.WarningCount() - MaxWarningsListed);
+            text += QStringLiteral("\n    ") + tr("and %1 more").arg(f.log.WarningCount() - MaxWarningsListed);
     }
     if (listed > MaxListed)
-        text += QStringLiteral("\nand %1 more files").arg(listed - MaxListed);
+        text += u'\n' + tr("and %1 more files").arg(listed - MaxListed);
     return text;
 }
 
 QString TBatchReport::StoppedMessage() const
 {
     const int done = Count(TFileState::Done) + Count(TFileState::DoneWithWarnings);
-    return QStringLiteral("Encoding stopped: %1 done, %2 stopped, %3 failed.")
+    return tr("Encoding stopped: %1 done, %2 stopped, %3 failed.")
         .arg(done)
         .arg(Count(TFileState::Stopped))
         .arg(Failures());
@@ -158,10 +158,10 @@ QString TBatchReport::Details() const
         if (f.state == TFileState::Failed)
             end += QStringLiteral(", ") + DescribeRunEnd(f.result);
         else if (!f.ran)
-            end = QStringLiteral("Not started");
+            end = tr("Not started");
         text += QStringLiteral("== %1 (%2)\n").arg(f.input, end);
         if (f.log.LinesLeftOut() > 0)
-            text += QStringLiteral("[%1 earlier lines left out]\n").arg(f.log.LinesLeftOut());
+            text += tr("[%1 earlier lines left out]").arg(f.log.LinesLeftOut()) + u'\n';
         for (const QByteArray& line : f.log.Lines())
             text += FromAnsi(line) + u'\n';
     }
