@@ -5,83 +5,83 @@
     <name>EncoderSettings</name>
     <message>
         <source>Игнорировать</source>
-        <translation type="vanished">Not indicated</translation>
+        <translation>Not indicated</translation>
     </message>
     <message>
         <source>Музыка Light</source>
-        <translation type="vanished">Music light</translation>
+        <translation>Music light</translation>
     </message>
     <message>
         <source>Музыка Std</source>
-        <translation type="vanished">Music std</translation>
+        <translation>Music std</translation>
     </message>
     <message>
         <source>Фильм Light</source>
-        <translation type="vanished">Film light</translation>
+        <translation>Film light</translation>
     </message>
     <message>
         <source>Фильм Std</source>
-        <translation type="vanished">Film std</translation>
+        <translation>Film std</translation>
     </message>
     <message>
         <source>Речь</source>
-        <translation type="vanished">Speech</translation>
+        <translation>Speech</translation>
     </message>
     <message>
         <source>Нет</source>
-        <translation type="vanished">None</translation>
+        <translation>None</translation>
     </message>
     <message>
         <source>Объединенное стерео</source>
-        <translation type="vanished">Lt/Rt (surround)</translation>
+        <translation>Lt/Rt (surround)</translation>
     </message>
     <message>
         <source>Стерео</source>
-        <translation type="vanished">Lo/Ro (stereo)</translation>
+        <translation>Lo/Ro (stereo)</translation>
     </message>
     <message>
         <source>Отключить</source>
-        <translation type="vanished">Off</translation>
+        <translation>Off</translation>
     </message>
     <message>
         <source>Включить</source>
-        <translation type="vanished">On</translation>
+        <translation>On</translation>
     </message>
     <message>
         <source>Не выбрано</source>
-        <translation type="vanished">From the file</translation>
+        <translation>From the file</translation>
     </message>
     <message>
         <source>Более точно</source>
-        <translation type="vanished">More exact</translation>
+        <translation>More exact</translation>
     </message>
     <message>
         <source>Быстро</source>
-        <translation type="vanished">Fast</translation>
+        <translation>Fast</translation>
     </message>
     <message>
         <source>Не кодир. DS EX</source>
-        <translation type="vanished">Not DS EX</translation>
+        <translation>Not DS EX</translation>
     </message>
     <message>
         <source>Кодиров. DS EX</source>
-        <translation type="vanished">DS EX encoded</translation>
+        <translation>DS EX encoded</translation>
     </message>
     <message>
         <source>Независимо</source>
-        <translation type="vanished">Independent</translation>
+        <translation>Independent</translation>
     </message>
     <message>
         <source>Не кодир. HeadPhone</source>
-        <translation type="vanished">Not Headphone</translation>
+        <translation>Not Headphone</translation>
     </message>
     <message>
         <source>Кодиров. HeadPhone</source>
-        <translation type="vanished">Headphone encoded</translation>
+        <translation>Headphone encoded</translation>
     </message>
     <message>
         <source>Стандарт</source>
-        <translation type="vanished">Standard</translation>
+        <translation>Standard</translation>
     </message>
 </context>
 <context>
@@ -89,475 +89,475 @@
     <message>
         <source>HINT_WORDING</source>
         <comment>Translate as &quot;full&quot;</comment>
-        <translation type="vanished">full</translation>
+        <translation>full</translation>
     </message>
     <message>
         <source>Channels: unknown</source>
-        <translation type="vanished">Channels: unknown</translation>
+        <translation>Channels: unknown</translation>
     </message>
     <message>
         <source>Channels: %1</source>
-        <translation type="vanished">Channels: %1</translation>
+        <translation>Channels: %1</translation>
     </message>
     <message>
         <source>Bit rate: %1 kbps</source>
-        <translation type="vanished">Bit rate: %1 kbps</translation>
+        <translation>Bit rate: %1 kbps</translation>
     </message>
     <message>
         <source>Sampling rate: %1 Hz</source>
-        <translation type="vanished">Sampling rate: %1 Hz</translation>
+        <translation>Sampling rate: %1 Hz</translation>
     </message>
     <message>
         <source>Sample size: %1 bits</source>
-        <translation type="vanished">Sample size: %1 bits</translation>
+        <translation>Sample size: %1 bits</translation>
     </message>
     <message>
         <source>Duration: %1</source>
-        <translation type="vanished">Duration: %1</translation>
+        <translation>Duration: %1</translation>
     </message>
 </context>
 <context>
     <name>TBatchReport</name>
     <message>
         <source>exit code %1</source>
-        <translation type="vanished">exit code %1</translation>
+        <translation>exit code %1</translation>
     </message>
     <message>
         <source>killed by signal %1 (SIG%2)</source>
-        <translation type="vanished">killed by signal %1 (SIG%2)</translation>
+        <translation>killed by signal %1 (SIG%2)</translation>
     </message>
     <message>
         <source>killed by signal %1</source>
-        <translation type="vanished">killed by signal %1</translation>
+        <translation>killed by signal %1</translation>
     </message>
     <message>
         <source>could not be started</source>
-        <translation type="vanished">could not be started</translation>
+        <translation>could not be started</translation>
     </message>
     <message>
         <source>stopped</source>
-        <translation type="vanished">stopped</translation>
+        <translation>stopped</translation>
     </message>
     <message numerus="yes">
         <source>Encoding finished with errors: %1 of %n files failed.</source>
-        <translation type="vanished">
+        <translation>
             <numerusform>Encoding finished with errors: %1 of %n files failed.</numerusform>
             <numerusform>Encoding finished with errors: %1 of %n files failed.</numerusform>
         </translation>
     </message>
     <message>
         <source>and %1 more</source>
-        <translation type="vanished">and %1 more</translation>
+        <translation>and %1 more</translation>
     </message>
     <message>
         <source>and %1 more files</source>
-        <translation type="vanished">and %1 more files</translation>
+        <translation>and %1 more files</translation>
     </message>
     <message>
         <source>Encoding stopped: %1 done, %2 stopped, %3 failed.</source>
-        <translation type="vanished">Encoding stopped: %1 done, %2 stopped, %3 failed.</translation>
+        <translation>Encoding stopped: %1 done, %2 stopped, %3 failed.</translation>
     </message>
     <message>
         <source>Not started</source>
-        <translation type="vanished">Not started</translation>
+        <translation>Not started</translation>
     </message>
     <message>
         <source>[%1 earlier lines left out]</source>
-        <translation type="vanished">[%1 earlier lines left out]</translation>
+        <translation>[%1 earlier lines left out]</translation>
     </message>
     <message>
         <source>Encoding finished successfully !</source>
-        <translation type="vanished">Encoding finished successfully !</translation>
+        <translation>Encoding finished successfully !</translation>
     </message>
     <message>
         <source>Encoding finished with warnings</source>
-        <translation type="vanished">Encoding finished with warnings</translation>
+        <translation>Encoding finished with warnings</translation>
     </message>
 </context>
 <context>
     <name>TDefaultsMenu</name>
     <message>
         <source>Восстановить значения по умолчанию</source>
-        <translation type="vanished">Restore defaults</translation>
+        <translation>Restore defaults</translation>
     </message>
 </context>
 <context>
     <name>TDosCommand</name>
     <message>
         <source> doesn&apos;t exist.</source>
-        <translation type="vanished"> doesn&apos;t exist.</translation>
+        <translation> doesn&apos;t exist.</translation>
     </message>
 </context>
 <context>
     <name>TFileState</name>
     <message>
         <source>Waiting</source>
-        <translation type="vanished">Waiting</translation>
+        <translation>Waiting</translation>
     </message>
     <message>
         <source>Encoding</source>
-        <translation type="vanished">Encoding</translation>
+        <translation>Encoding</translation>
     </message>
     <message>
         <source>Done</source>
-        <translation type="vanished">Done</translation>
+        <translation>Done</translation>
     </message>
     <message>
         <source>Done with warnings</source>
-        <translation type="vanished">Done with warnings</translation>
+        <translation>Done with warnings</translation>
     </message>
     <message>
         <source>Failed</source>
-        <translation type="vanished">Failed</translation>
+        <translation>Failed</translation>
     </message>
     <message>
         <source>Stopped</source>
-        <translation type="vanished">Stopped</translation>
+        <translation>Stopped</translation>
     </message>
 </context>
 <context>
     <name>TMainForm</name>
     <message>
         <source>&amp;Добавить</source>
-        <translation type="vanished">&amp;Add</translation>
+        <translation>&amp;Add</translation>
     </message>
     <message>
         <source>&amp;Удалить</source>
-        <translation type="vanished">&amp;Remove</translation>
+        <translation>&amp;Remove</translation>
     </message>
     <message>
         <source>&amp;Очистить</source>
-        <translation type="vanished">&amp;Clear</translation>
+        <translation>&amp;Clear</translation>
     </message>
     <message>
         <source>&amp;Кодировать</source>
-        <translation type="vanished">&amp;Encode</translation>
+        <translation>&amp;Encode</translation>
     </message>
     <message>
         <source>Каталог вывода</source>
-        <translation type="vanished">Output folder</translation>
+        <translation>Output folder</translation>
     </message>
     <message>
         <source>Основные</source>
-        <translation type="vanished">General</translation>
+        <translation>General</translation>
     </message>
     <message>
         <source>Режим CBR :</source>
-        <translation type="vanished">CBR mode:</translation>
+        <translation>CBR mode:</translation>
     </message>
     <message>
         <source>Режим VBR :</source>
-        <translation type="vanished">VBR mode:</translation>
+        <translation>VBR mode:</translation>
     </message>
     <message>
         <source>Профиль DRC :</source>
-        <translation type="vanished">DRC profile:</translation>
+        <translation>DRC profile:</translation>
     </message>
     <message>
         <source>Нормализация диалога :</source>
-        <translation type="vanished">Dialogue level:</translation>
+        <translation>Dialogue level:</translation>
     </message>
     <message>
         <source>Режим стерео :</source>
-        <translation type="vanished">Stereo mode:</translation>
+        <translation>Stereo mode:</translation>
     </message>
     <message>
         <source>Режим Dolby Surround :</source>
-        <translation type="vanished">Dolby Surround:</translation>
+        <translation>Dolby Surround:</translation>
     </message>
     <message>
         <source>Уровни</source>
-        <translation type="vanished">Levels</translation>
+        <translation>Levels</translation>
     </message>
     <message>
         <source>Центральный канал :</source>
-        <translation type="vanished">Centre channel:</translation>
+        <translation>Centre channel:</translation>
     </message>
     <message>
         <source>Общий левый / Общий правый :</source>
-        <translation type="vanished">Left total / Right total:</translation>
+        <translation>Left total / Right total:</translation>
     </message>
     <message>
         <source>Только левый / Только правый :</source>
-        <translation type="vanished">Left only / Right only:</translation>
+        <translation>Left only / Right only:</translation>
     </message>
     <message>
         <source>Surround канал :</source>
-        <translation type="vanished">Surround channels:</translation>
+        <translation>Surround channels:</translation>
     </message>
     <message>
         <source>Общий левый / Общий правый Surround :</source>
-        <translation type="vanished">Left / Right total surround:</translation>
+        <translation>Left / Right total surround:</translation>
     </message>
     <message>
         <source>Только левый / Только правый Surround :</source>
-        <translation type="vanished">Left / Right only surround:</translation>
+        <translation>Left / Right only surround:</translation>
     </message>
     <message>
         <source>Фильтры и перекрытия</source>
-        <translation type="vanished">Filters and overrides</translation>
+        <translation>Filters and overrides</translation>
     </message>
     <message>
         <source>Пропускная способность фильтра низких частот.</source>
-        <translation type="vanished">Low-pass filter at the bandwidth.</translation>
+        <translation>Low-pass filter at the bandwidth.</translation>
     </message>
     <message>
         <source>Фильтр низких частот LFE.</source>
-        <translation type="vanished">LFE low-pass filter.</translation>
+        <translation>LFE low-pass filter.</translation>
     </message>
     <message>
         <source>Фильтр высоких частот.</source>
-        <translation type="vanished">DC high-pass filter.</translation>
+        <translation>DC high-pass filter.</translation>
     </message>
     <message>
         <source>Читать до конца файла.</source>
-        <translation type="vanished">Read to the end of the file.</translation>
+        <translation>Read to the end of the file.</translation>
     </message>
     <message>
         <source>Использовать канал LFE.</source>
-        <translation type="vanished">Use the LFE channel.</translation>
+        <translation>Use the LFE channel.</translation>
     </message>
     <message>
         <source>Потоки # :</source>
-        <translation type="vanished">Threads #:</translation>
+        <translation>Threads #:</translation>
     </message>
     <message>
         <source>Размещение битов :</source>
-        <translation type="vanished">Bit allocation:</translation>
+        <translation>Bit allocation:</translation>
     </message>
     <message>
         <source>Режим кодирования звука :</source>
-        <translation type="vanished">Audio coding mode:</translation>
+        <translation>Audio coding mode:</translation>
     </message>
     <message>
         <source>Дополнительно</source>
-        <translation type="vanished">Advanced</translation>
+        <translation>Advanced</translation>
     </message>
     <message>
         <source>Расширен. информ. потока 1</source>
-        <translation type="vanished">Extended stream info 1</translation>
+        <translation>Extended stream info 1</translation>
     </message>
     <message>
         <source>Расширен. информ. потока 2</source>
-        <translation type="vanished">Extended stream info 2</translation>
+        <translation>Extended stream info 2</translation>
     </message>
     <message>
         <source>Режим Dolby Surround EX :</source>
-        <translation type="vanished">Dolby Surround EX mode:</translation>
+        <translation>Dolby Surround EX mode:</translation>
     </message>
     <message>
         <source>Пропуск. способн :</source>
-        <translation type="vanished">Bandwidth:</translation>
+        <translation>Bandwidth:</translation>
     </message>
     <message>
         <source>Режим Dolby Headphone :</source>
-        <translation type="vanished">Dolby Headphone mode:</translation>
+        <translation>Dolby Headphone mode:</translation>
     </message>
     <message>
         <source>Блок коммутации :</source>
-        <translation type="vanished">Block switching:</translation>
+        <translation>Block switching:</translation>
     </message>
     <message>
         <source>Стерео ReMatrixing :</source>
-        <translation type="vanished">Stereo rematrixing:</translation>
+        <translation>Stereo rematrixing:</translation>
     </message>
     <message>
         <source>Тип преобразования A/D :</source>
-        <translation type="vanished">A/D converter type:</translation>
+        <translation>A/D converter type:</translation>
     </message>
     <message>
         <source>Cannot start the process...<byte value="xd"/>
 Zarvo.exe must be in the same folder of this GUI.</source>
-        <translation type="vanished">Cannot start the process...<byte value="xd"/>
+        <translation>Cannot start the process...<byte value="xd"/>
 Zarvo.exe must be in the same folder of this GUI.</translation>
     </message>
     <message>
         <source>Wav Files (*.wav)</source>
-        <translation type="vanished">Wav Files (*.wav)</translation>
+        <translation>Wav Files (*.wav)</translation>
     </message>
     <message>
         <source>Information</source>
-        <translation type="vanished">Information</translation>
+        <translation>Information</translation>
     </message>
     <message>
         <source>Stop encoding?
 
 The file being encoded is abandoned and its unfinished output removed; the files after it are not encoded.</source>
-        <translation type="vanished">Stop encoding?
+        <translation>Stop encoding?
 
 The file being encoded is abandoned and its unfinished output removed; the files after it are not encoded.</translation>
     </message>
     <message>
         <source>%1 of %2 files done.</source>
-        <translation type="vanished">%1 of %2 files done.</translation>
+        <translation>%1 of %2 files done.</translation>
     </message>
 </context>
 <context>
     <name>TOptionTips</name>
     <message>
         <source>Adds WAV files to the list through a file dialog. Files and folders can also be dropped on the window; a folder adds the WAV files in it and in its sub-folders.</source>
-        <translation type="vanished">Adds WAV files to the list through a file dialog. Files and folders can also be dropped on the window; a folder adds the WAV files in it and in its sub-folders.</translation>
+        <translation>Adds WAV files to the list through a file dialog. Files and folders can also be dropped on the window; a folder adds the WAV files in it and in its sub-folders.</translation>
     </message>
     <message>
         <source>Removes the selected file from the list.</source>
-        <translation type="vanished">Removes the selected file from the list.</translation>
+        <translation>Removes the selected file from the list.</translation>
     </message>
     <message>
         <source>Empties the list and the output folder. During encoding it asks first, then stops the batch.</source>
-        <translation type="vanished">Empties the list and the output folder. During encoding it asks first, then stops the batch.</translation>
+        <translation>Empties the list and the output folder. During encoding it asks first, then stops the batch.</translation>
     </message>
     <message>
         <source>Encodes every listed file to AC-3, one after another, with the options below.
 While a batch runs, this button (or Esc) stops it after asking.</source>
-        <translation type="vanished">Encodes every listed file to AC-3, one after another, with the options below.
+        <translation>Encodes every listed file to AC-3, one after another, with the options below.
 While a batch runs, this button (or Esc) stops it after asking.</translation>
     </message>
     <message>
         <source>The folder the .ac3 files are written to, each named after its WAV file. An existing file is not overwritten: the new one gets the file&apos;s position in the list added to its name.
 Adding files fills in the first file&apos;s folder.</source>
-        <translation type="vanished">The folder the .ac3 files are written to, each named after its WAV file. An existing file is not overwritten: the new one gets the file&apos;s position in the list added to its name.
+        <translation>The folder the .ac3 files are written to, each named after its WAV file. An existing file is not overwritten: the new one gets the file&apos;s position in the list added to its name.
 Adding files fills in the first file&apos;s folder.</translation>
     </message>
     <message>
         <source>Chooses the output folder in a folder browser.</source>
-        <translation type="vanished">Chooses the output folder in a folder browser.</translation>
+        <translation>Chooses the output folder in a folder browser.</translation>
     </message>
     <message>
         <source>Constant bit rate: every frame has the same size, set by the bit rate on the right. The default. (Switch -b)</source>
-        <translation type="vanished">Constant bit rate: every frame has the same size, set by the bit rate on the right. The default. (Switch -b)</translation>
+        <translation>Constant bit rate: every frame has the same size, set by the bit rate on the right. The default. (Switch -b)</translation>
     </message>
     <message>
         <source>The bit rate for constant bit rate, 32 to 640 kbit/s; default 384. Higher rates sound better and make larger files: 192 suits stereo, 384 to 448 suit 5.1. (Switch -b)</source>
-        <translation type="vanished">The bit rate for constant bit rate, 32 to 640 kbit/s; default 384. Higher rates sound better and make larger files: 192 suits stereo, 384 to 448 suit 5.1. (Switch -b)</translation>
+        <translation>The bit rate for constant bit rate, 32 to 640 kbit/s; default 384. Higher rates sound better and make larger files: 192 suits stereo, 384 to 448 suit 5.1. (Switch -b)</translation>
     </message>
     <message>
         <source>Variable bit rate at constant quality: each frame takes the smallest size, up to 640 kbit/s, that reaches the quality on the right. (Switch -q)</source>
-        <translation type="vanished">Variable bit rate at constant quality: each frame takes the smallest size, up to 640 kbit/s, that reaches the quality on the right. (Switch -q)</translation>
+        <translation>Variable bit rate at constant quality: each frame takes the smallest size, up to 640 kbit/s, that reaches the quality on the right. (Switch -q)</translation>
     </message>
     <message>
         <source>The quality for variable bit rate, 1 to 1023; default 220. Higher values sound better and make larger files. Counts only when variable bit rate is chosen. (Switch -q)</source>
-        <translation type="vanished">The quality for variable bit rate, 1 to 1023; default 220. Higher values sound better and make larger files. Counts only when variable bit rate is chosen. (Switch -q)</translation>
+        <translation>The quality for variable bit rate, 1 to 1023; default 220. Higher values sound better and make larger files. Counts only when variable bit rate is chosen. (Switch -q)</translation>
     </message>
     <message>
         <source>Dynamic range compression written into the stream: a player that applies it makes loud passages softer and quiet ones louder, against the dialogue level.
 Music Light and Music Std: gentle and standard for music; Film Light and Film Std: the same for films; Speech: strongest; None (default): no compression. (Switch -dynrng 0 to 5)</source>
-        <translation type="vanished">Dynamic range compression written into the stream: a player that applies it makes loud passages softer and quiet ones louder, against the dialogue level.
+        <translation>Dynamic range compression written into the stream: a player that applies it makes loud passages softer and quiet ones louder, against the dialogue level.
 Music Light and Music Std: gentle and standard for music; Film Light and Film Std: the same for films; Speech: strongest; None (default): no compression. (Switch -dynrng 0 to 5)</translation>
     </message>
     <message>
         <source>The average dialogue level of the audio, N meaning -N dB below full scale: players turn the volume so that dialogue plays equally loud from one programme to the next.
 01 to 31; default 31 (no change). 00 is reserved and written as 01. (Switch -dnorm, left out at 31)</source>
-        <translation type="vanished">The average dialogue level of the audio, N meaning -N dB below full scale: players turn the volume so that dialogue plays equally loud from one programme to the next.
+        <translation>The average dialogue level of the audio, N meaning -N dB below full scale: players turn the volume so that dialogue plays equally loud from one programme to the next.
 01 to 31; default 31 (no change). 00 is reserved and written as 01. (Switch -dnorm, left out at 31)</translation>
     </message>
     <message>
         <source>The stereo downmix a player should prefer for a surround stream: not indicated (default), Lt/Rt (Dolby Surround compatible) or Lo/Ro (plain stereo). Written only with extended bitstream information 1. (Switch -dmixmod 0 to 2)</source>
-        <translation type="vanished">The stereo downmix a player should prefer for a surround stream: not indicated (default), Lt/Rt (Dolby Surround compatible) or Lo/Ro (plain stereo). Written only with extended bitstream information 1. (Switch -dmixmod 0 to 2)</translation>
+        <translation>The stereo downmix a player should prefer for a surround stream: not indicated (default), Lt/Rt (Dolby Surround compatible) or Lo/Ro (plain stereo). Written only with extended bitstream information 1. (Switch -dmixmod 0 to 2)</translation>
     </message>
     <message>
         <source>Tells a player whether a stereo (2/0) stream carries Dolby Surround: not indicated (default), off or on. (Switch -dsur 0 to 2)</source>
-        <translation type="vanished">Tells a player whether a stereo (2/0) stream carries Dolby Surround: not indicated (default), off or on. (Switch -dsur 0 to 2)</translation>
+        <translation>Tells a player whether a stereo (2/0) stream carries Dolby Surround: not indicated (default), off or on. (Switch -dsur 0 to 2)</translation>
     </message>
     <message>
         <source>How loud the centre channel goes into a stereo downmix: -3 dB (default), -4.5 dB or -6 dB. Used by streams with a centre channel. (Switch -cmix 0 to 2)</source>
-        <translation type="vanished">How loud the centre channel goes into a stereo downmix: -3 dB (default), -4.5 dB or -6 dB. Used by streams with a centre channel. (Switch -cmix 0 to 2)</translation>
+        <translation>How loud the centre channel goes into a stereo downmix: -3 dB (default), -4.5 dB or -6 dB. Used by streams with a centre channel. (Switch -cmix 0 to 2)</translation>
     </message>
     <message>
         <source>Centre level in a Dolby Surround compatible (Lt/Rt) downmix, from +3 dB down to -inf (silent); default -3 dB. Written only with extended bitstream information 1. (Switch -ltrtcmix 0 to 7)</source>
-        <translation type="vanished">Centre level in a Dolby Surround compatible (Lt/Rt) downmix, from +3 dB down to -inf (silent); default -3 dB. Written only with extended bitstream information 1. (Switch -ltrtcmix 0 to 7)</translation>
+        <translation>Centre level in a Dolby Surround compatible (Lt/Rt) downmix, from +3 dB down to -inf (silent); default -3 dB. Written only with extended bitstream information 1. (Switch -ltrtcmix 0 to 7)</translation>
     </message>
     <message>
         <source>Centre level in a plain stereo (Lo/Ro) downmix, from +3 dB down to -inf (silent); default -3 dB. Written only with extended bitstream information 1. (Switch -lorocmix 0 to 7)</source>
-        <translation type="vanished">Centre level in a plain stereo (Lo/Ro) downmix, from +3 dB down to -inf (silent); default -3 dB. Written only with extended bitstream information 1. (Switch -lorocmix 0 to 7)</translation>
+        <translation>Centre level in a plain stereo (Lo/Ro) downmix, from +3 dB down to -inf (silent); default -3 dB. Written only with extended bitstream information 1. (Switch -lorocmix 0 to 7)</translation>
     </message>
     <message>
         <source>How loud the surround channels go into a stereo downmix: -3 dB (default), -6 dB, or &quot;0.0 dB&quot;, which leaves them out. Used by streams with surround channels. (Switch -smix 0 to 2)</source>
-        <translation type="vanished">How loud the surround channels go into a stereo downmix: -3 dB (default), -6 dB, or &quot;0.0 dB&quot;, which leaves them out. Used by streams with surround channels. (Switch -smix 0 to 2)</translation>
+        <translation>How loud the surround channels go into a stereo downmix: -3 dB (default), -6 dB, or &quot;0.0 dB&quot;, which leaves them out. Used by streams with surround channels. (Switch -smix 0 to 2)</translation>
     </message>
     <message>
         <source>Surround level in a Dolby Surround compatible (Lt/Rt) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -ltrtsmix 0 to 7)</source>
-        <translation type="vanished">Surround level in a Dolby Surround compatible (Lt/Rt) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -ltrtsmix 0 to 7)</translation>
+        <translation>Surround level in a Dolby Surround compatible (Lt/Rt) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -ltrtsmix 0 to 7)</translation>
     </message>
     <message>
         <source>Surround level in a plain stereo (Lo/Ro) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -lorosmix 0 to 7)</source>
-        <translation type="vanished">Surround level in a plain stereo (Lo/Ro) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -lorosmix 0 to 7)</translation>
+        <translation>Surround level in a plain stereo (Lo/Ro) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -lorosmix 0 to 7)</translation>
     </message>
     <message>
         <source>Low-pass filters the main channels at the coded bandwidth before encoding, so nothing above it is cut off abruptly. Off by default. (Switch -bwfilter 1)</source>
-        <translation type="vanished">Low-pass filters the main channels at the coded bandwidth before encoding, so nothing above it is cut off abruptly. Off by default. (Switch -bwfilter 1)</translation>
+        <translation>Low-pass filters the main channels at the coded bandwidth before encoding, so nothing above it is cut off abruptly. Off by default. (Switch -bwfilter 1)</translation>
     </message>
     <message>
         <source>Low-pass filters the LFE (subwoofer) channel at 120 Hz. Off by default. (Switch -lfefilter 1)</source>
-        <translation type="vanished">Low-pass filters the LFE (subwoofer) channel at 120 Hz. Off by default. (Switch -lfefilter 1)</translation>
+        <translation>Low-pass filters the LFE (subwoofer) channel at 120 Hz. Off by default. (Switch -lfefilter 1)</translation>
     </message>
     <message>
         <source>High-pass filters every channel at 3 Hz, removing any DC offset. Off by default. (Switch -dcfilter 1)</source>
-        <translation type="vanished">High-pass filters every channel at 3 Hz, removing any DC offset. Off by default. (Switch -dcfilter 1)</translation>
+        <translation>High-pass filters every channel at 3 Hz, removing any DC offset. Off by default. (Switch -dcfilter 1)</translation>
     </message>
     <message>
         <source>Reads the audio to the end of the file when the WAV header gives a wrong data size, as in files over 4 GB or still being recorded. On by default. (Switch -readtoeof 1)</source>
-        <translation type="vanished">Reads the audio to the end of the file when the WAV header gives a wrong data size, as in files over 4 GB or still being recorded. On by default. (Switch -readtoeof 1)</translation>
+        <translation>Reads the audio to the end of the file when the WAV header gives a wrong data size, as in files over 4 GB or still being recorded. On by default. (Switch -readtoeof 1)</translation>
     </message>
     <message>
         <source>Encodes an LFE (subwoofer) channel. With a chosen coding mode the output gets one; without, the WAV file must say it has one or have the 6 or 8 channels of 5.1 or 7.1. Off by default. (Switch -lfe 1)</source>
-        <translation type="vanished">Encodes an LFE (subwoofer) channel. With a chosen coding mode the output gets one; without, the WAV file must say it has one or have the 6 or 8 channels of 5.1 or 7.1. Off by default. (Switch -lfe 1)</translation>
+        <translation>Encodes an LFE (subwoofer) channel. With a chosen coding mode the output gets one; without, the WAV file must say it has one or have the 6 or 8 channels of 5.1 or 7.1. Off by default. (Switch -lfe 1)</translation>
     </message>
     <message>
         <source>How many threads the encoder uses, 0 to 256; 0 (default) means one per processor core. The output is the same byte for byte. Takes digits only. (Switch -threads, left out at 0)</source>
-        <translation type="vanished">How many threads the encoder uses, 0 to 256; 0 (default) means one per processor core. The output is the same byte for byte. Takes digits only. (Switch -threads, left out at 0)</translation>
+        <translation>How many threads the encoder uses, 0 to 256; 0 (default) means one per processor core. The output is the same byte for byte. Takes digits only. (Switch -threads, left out at 0)</translation>
     </message>
     <message>
         <source>How the encoder shares out the bits: More exact (default) searches fully; Fast needs about half the passes and now and then lands a step below the best. (Fast: switch -fba 1)</source>
-        <translation type="vanished">How the encoder shares out the bits: More exact (default) searches fully; Fast needs about half the passes and now and then lands a step below the best. (Fast: switch -fba 1)</translation>
+        <translation>How the encoder shares out the bits: More exact (default) searches fully; Fast needs about half the passes and now and then lands a step below the best. (Fast: switch -fba 1)</translation>
     </message>
     <message>
         <source>The output&apos;s channels, front/rear: 1+1 two independent channels, 1/0 mono, 2/0 stereo, 3/0, 2/1, 3/1, 2/2, 3/2 (L left, R right, C centre, S surround, SL and SR left and right surround).
 Not selected (default) takes them from the WAV file; other channel counts are downmixed with the levels of the Levels page. (Switch -acmod 0 to 7)</source>
-        <translation type="vanished">The output&apos;s channels, front/rear: 1+1 two independent channels, 1/0 mono, 2/0 stereo, 3/0, 2/1, 3/1, 2/2, 3/2 (L left, R right, C centre, S surround, SL and SR left and right surround).
+        <translation>The output&apos;s channels, front/rear: 1+1 two independent channels, 1/0 mono, 2/0 stereo, 3/0, 2/1, 3/1, 2/2, 3/2 (L left, R right, C centre, S surround, SL and SR left and right surround).
 Not selected (default) takes them from the WAV file; other channel counts are downmixed with the levels of the Levels page. (Switch -acmod 0 to 7)</translation>
     </message>
     <message>
         <source>Writes extended bitstream information 1: the preferred stereo downmix and the Lt/Rt and Lo/Ro mix levels. Off by default. (Switch -xbsi1 1)</source>
-        <translation type="vanished">Writes extended bitstream information 1: the preferred stereo downmix and the Lt/Rt and Lo/Ro mix levels. Off by default. (Switch -xbsi1 1)</translation>
+        <translation>Writes extended bitstream information 1: the preferred stereo downmix and the Lt/Rt and Lo/Ro mix levels. Off by default. (Switch -xbsi1 1)</translation>
     </message>
     <message>
         <source>Writes extended bitstream information 2: the Dolby Surround EX and Dolby Headphone modes and the A/D converter type. Off by default. (Switch -xbsi2 1)</source>
-        <translation type="vanished">Writes extended bitstream information 2: the Dolby Surround EX and Dolby Headphone modes and the A/D converter type. Off by default. (Switch -xbsi2 1)</translation>
+        <translation>Writes extended bitstream information 2: the Dolby Surround EX and Dolby Headphone modes and the A/D converter type. Off by default. (Switch -xbsi2 1)</translation>
     </message>
     <message>
         <source>Tells a player whether a 2/2 or 3/2 stream is Dolby Surround EX encoded: not indicated (default), not encoded or encoded. Written only with extended bitstream information 2. (Switch -dsurexmod 0 to 2)</source>
-        <translation type="vanished">Tells a player whether a 2/2 or 3/2 stream is Dolby Surround EX encoded: not indicated (default), not encoded or encoded. Written only with extended bitstream information 2. (Switch -dsurexmod 0 to 2)</translation>
+        <translation>Tells a player whether a 2/2 or 3/2 stream is Dolby Surround EX encoded: not indicated (default), not encoded or encoded. Written only with extended bitstream information 2. (Switch -dsurexmod 0 to 2)</translation>
     </message>
     <message>
         <source>The highest frequency coded, as a code: -1 (default) lets the encoder choose from the bit rate; 0 to 60 set it to (73 + 3 x code) x sampling rate / 512 Hz, at 48 kHz from 6.8 kHz (0) to 23.7 kHz (60); -2 lets each frame&apos;s bandwidth follow the bits the sound leaves (no coupling). (Switch -w, left out at -1)</source>
-        <translation type="vanished">The highest frequency coded, as a code: -1 (default) lets the encoder choose from the bit rate; 0 to 60 set it to (73 + 3 x code) x sampling rate / 512 Hz, at 48 kHz from 6.8 kHz (0) to 23.7 kHz (60); -2 lets each frame&apos;s bandwidth follow the bits the sound leaves (no coupling). (Switch -w, left out at -1)</translation>
+        <translation>The highest frequency coded, as a code: -1 (default) lets the encoder choose from the bit rate; 0 to 60 set it to (73 + 3 x code) x sampling rate / 512 Hz, at 48 kHz from 6.8 kHz (0) to 23.7 kHz (60); -2 lets each frame&apos;s bandwidth follow the bits the sound leaves (no coupling). (Switch -w, left out at -1)</translation>
     </message>
     <message>
         <source>Block switching: 512-p (default) always uses the long 512-point transform; 256-p lets blocks with a sharp attack use two short 256-point transforms, against pre-echo. (256-p: switch -s 1)</source>
-        <translation type="vanished">Block switching: 512-p (default) always uses the long 512-point transform; 256-p lets blocks with a sharp attack use two short 256-point transforms, against pre-echo. (256-p: switch -s 1)</translation>
+        <translation>Block switching: 512-p (default) always uses the long 512-point transform; 256-p lets blocks with a sharp attack use two short 256-point transforms, against pre-echo. (256-p: switch -s 1)</translation>
     </message>
     <message>
         <source>Stereo rematrixing: Mid/Side (default) codes similar left and right channels as their sum and difference where that saves bits; Independent always codes them apart. (Switch -m 0 to 1)</source>
-        <translation type="vanished">Stereo rematrixing: Mid/Side (default) codes similar left and right channels as their sum and difference where that saves bits; Independent always codes them apart. (Switch -m 0 to 1)</translation>
+        <translation>Stereo rematrixing: Mid/Side (default) codes similar left and right channels as their sum and difference where that saves bits; Independent always codes them apart. (Switch -m 0 to 1)</translation>
     </message>
     <message>
         <source>Tells a player whether a stereo (2/0) stream is Dolby Headphone encoded: not indicated (default), not encoded or encoded. Written only with extended bitstream information 2. (Switch -dheadphon 0 to 2)</source>
-        <translation type="vanished">Tells a player whether a stereo (2/0) stream is Dolby Headphone encoded: not indicated (default), not encoded or encoded. Written only with extended bitstream information 2. (Switch -dheadphon 0 to 2)</translation>
+        <translation>Tells a player whether a stereo (2/0) stream is Dolby Headphone encoded: not indicated (default), not encoded or encoded. Written only with extended bitstream information 2. (Switch -dheadphon 0 to 2)</translation>
     </message>
     <message>
         <source>The kind of A/D converter the audio was recorded with: Standard (default) or HDCD. Written only with extended bitstream information 2. (Switch -adconvtyp 0 to 1)</source>
-        <translation type="vanished">The kind of A/D converter the audio was recorded with: Standard (default) or HDCD. Written only with extended bitstream information 2. (Switch -adconvtyp 0 to 1)</translation>
+        <translation>The kind of A/D converter the audio was recorded with: Standard (default) or HDCD. Written only with extended bitstream information 2. (Switch -adconvtyp 0 to 1)</translation>
     </message>
     <message>
         <source>The WAV files to encode, one after another. Add them with the Add button, drop files or folders here, or name them on the command line. Select a file to see its channels, bit rate, sampling rate and duration here.</source>
-        <translation type="vanished">The WAV files to encode, one after another. Add them with the Add button, drop files or folders here, or name them on the command line. Select a file to see its channels, bit rate, sampling rate and duration here.</translation>
+        <translation>The WAV files to encode, one after another. Add them with the Add button, drop files or folders here, or name them on the command line. Select a file to see its channels, bit rate, sampling rate and duration here.</translation>
     </message>
 </context>
 <context>
     <name>TStopControl</name>
     <message>
         <source>О&amp;становить</source>
-        <translation type="vanished">&amp;Stop</translation>
+        <translation>&amp;Stop</translation>
     </message>
 </context>
 </TS>
