@@ -12,14 +12,14 @@ trap 'kill "${app:-}" "${xvfb:-}" 2>/dev/null || true' EXIT
 export XDG_CONFIG_HOME="$(mktemp -d)"
 . scripts/virtualwindow.sh
 
-# One picture per page; the pages are turned with Ctrl+Tab from the VBR field, as their tabs'
-# places differ from one language to the next.
+# One picture per page; $2 holds the tabs' centres, in screen pixels, with the window's client
+# area at 10,10 (the captions' widths differ from one language to the next).
 shoot_pages() {
-  local suffix="$1"
+  local suffix="$1" tabs
+  read -r -a tabs <<<"$2"
   start_window_on_virtual_screen "$build/bin/zarvogui"
-  xdotool mousemove 145 277 click 1
   for page in 0 1 2 3; do
-    [ "$page" -eq 0 ] || xdotool key ctrl+Tab
+    xdotool mousemove "${tabs[$page]}" 216 click 1
     sleep 0.3
     import -window root -crop 380x430+0+0 "shots/page$page$suffix.png"
     echo "screenshots: shots/page$page$suffix.png"
@@ -29,9 +29,8 @@ shoot_pages() {
 }
 
 if [ "${1:-}" = "--languages" ]; then
-  for locale in ru_RU.UTF-8 en_US.UTF-8; do
-    LC_ALL="$locale" LANGUAGE="" shoot_pages "-${locale%%_*}"
-  done
+  LC_ALL=ru_RU.UTF-8 LANGUAGE="" shoot_pages -ru "42 98 188 298"
+  LC_ALL=en_US.UTF-8 LANGUAGE="" shoot_pages -en "37 85 162 248"
 else
-  shoot_pages ""
+  shoot_pages "" "42 98 188 298"
 fi

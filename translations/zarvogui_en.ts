@@ -61,23 +61,23 @@
     </message>
     <message>
         <source>Не кодир. DS EX</source>
-        <translation>Not DS EX</translation>
+        <translation>Not encoded</translation>
     </message>
     <message>
         <source>Кодиров. DS EX</source>
-        <translation>DS EX encoded</translation>
+        <translation>Encoded</translation>
     </message>
     <message>
         <source>Независимо</source>
-        <translation>Independent</translation>
+        <translation>Separate</translation>
     </message>
     <message>
         <source>Не кодир. HeadPhone</source>
-        <translation>Not Headphone</translation>
+        <translation>Not encoded</translation>
     </message>
     <message>
         <source>Кодиров. HeadPhone</source>
-        <translation>Headphone encoded</translation>
+        <translation>Encoded</translation>
     </message>
     <message>
         <source>Стандарт</source>
@@ -271,7 +271,7 @@
     </message>
     <message>
         <source>Центральный канал :</source>
-        <translation>Centre channel:</translation>
+        <translation>Centre level:</translation>
     </message>
     <message>
         <source>Общий левый / Общий правый :</source>
@@ -283,7 +283,7 @@
     </message>
     <message>
         <source>Surround канал :</source>
-        <translation>Surround channels:</translation>
+        <translation>Surround level:</translation>
     </message>
     <message>
         <source>Общий левый / Общий правый Surround :</source>
@@ -537,10 +537,6 @@ Not selected (default) takes them from the WAV file; other channel counts are do
         <translation>Block switching: 512-p (default) always uses the long 512-point transform; 256-p lets blocks with a sharp attack use two short 256-point transforms, against pre-echo. (256-p: switch -s 1)</translation>
     </message>
     <message>
-        <source>Stereo rematrixing: Mid/Side (default) codes similar left and right channels as their sum and difference where that saves bits; Independent always codes them apart. (Switch -m 0 to 1)</source>
-        <translation>Stereo rematrixing: Mid/Side (default) codes similar left and right channels as their sum and difference where that saves bits; Independent always codes them apart. (Switch -m 0 to 1)</translation>
-    </message>
-    <message>
         <source>Tells a player whether a stereo (2/0) stream is Dolby Headphone encoded: not indicated (default), not encoded or encoded. Written only with extended bitstream information 2. (Switch -dheadphon 0 to 2)</source>
         <translation>Tells a player whether a stereo (2/0) stream is Dolby Headphone encoded: not indicated (default), not encoded or encoded. Written only with extended bitstream information 2. (Switch -dheadphon 0 to 2)</translation>
     </message>
@@ -551,6 +547,10 @@ Not selected (default) takes them from the WAV file; other channel counts are do
     <message>
         <source>The WAV files to encode, one after another. Add them with the Add button, drop files or folders here, or name them on the command line. Select a file to see its channels, bit rate, sampling rate and duration here.</source>
         <translation>The WAV files to encode, one after another. Add them with the Add button, drop files or folders here, or name them on the command line. Select a file to see its channels, bit rate, sampling rate and duration here.</translation>
+    </message>
+    <message>
+        <source>Stereo rematrixing: Mid/Side (default) codes similar left and right channels as their sum and difference where that saves bits; Separate always codes them apart. (Switch -m 0 to 1)</source>
+        <translation>Stereo rematrixing: Mid/Side (default) codes similar left and right channels as their sum and difference where that saves bits; Separate always codes them apart. (Switch -m 0 to 1)</translation>
     </message>
 </context>
 <context>

@@ -378,7 +378,7 @@ Zarvo.exe должен лежать в одной папке с этой про�
     </message>
     <message>
         <source>Information</source>
-        <translation>Сообщение</translation>
+        <translation>Информация</translation>
     </message>
     <message>
         <source>Stop encoding?
@@ -538,10 +538,6 @@ Not selected (default) takes them from the WAV file; other channel counts are do
         <translation>Переключение блоков: 512-p (по умолчанию) — всегда длинное 512-точечное преобразование; 256-p — блоки с резкой атакой используют два коротких 256-точечных преобразования, против предэха. (256-p: ключ -s 1)</translation>
     </message>
     <message>
-        <source>Stereo rematrixing: Mid/Side (default) codes similar left and right channels as their sum and difference where that saves bits; Independent always codes them apart. (Switch -m 0 to 1)</source>
-        <translation>Стерео-ReMatrixing: Mid/Side (по умолчанию) кодирует похожие левый и правый каналы как сумму и разность, где это экономит биты; Независимо — всегда раздельно. (Ключ -m от 0 до 1)</translation>
-    </message>
-    <message>
         <source>Tells a player whether a stereo (2/0) stream is Dolby Headphone encoded: not indicated (default), not encoded or encoded. Written only with extended bitstream information 2. (Switch -dheadphon 0 to 2)</source>
         <translation>Сообщает проигрывателю, закодирован ли стереопоток (2/0) в Dolby Headphone: не указано (Игнорировать, по умолчанию), не закодирован или закодирован. Записывается только с расширенной информацией потока 2. (Ключ -dheadphon от 0 до 2)</translation>
     </message>
@@ -552,6 +548,10 @@ Not selected (default) takes them from the WAV file; other channel counts are do
     <message>
         <source>The WAV files to encode, one after another. Add them with the Add button, drop files or folders here, or name them on the command line. Select a file to see its channels, bit rate, sampling rate and duration here.</source>
         <translation>Файлы WAV для кодирования, один за другим. Добавьте их кнопкой «Добавить», перетащите сюда файлы или папки или назовите их в командной строке. Выберите файл, чтобы увидеть здесь его каналы, битрейт, частоту дискретизации и длительность.</translation>
+    </message>
+    <message>
+        <source>Stereo rematrixing: Mid/Side (default) codes similar left and right channels as their sum and difference where that saves bits; Separate always codes them apart. (Switch -m 0 to 1)</source>
+        <translation>Стерео-ReMatrixing: Mid/Side (по умолчанию) кодирует похожие левый и правый каналы как сумму и разность, где это экономит биты; Независимо — всегда раздельно. (Ключ -m от 0 до 1)</translation>
     </message>
 </context>
 <context>

@@ -128,7 +128,7 @@ constexpr Tip Tips[] = {
         "with a sharp attack use two short 256-point transforms, against pre-echo. (256-p: switch -s 1)")},
     {"cbReMatrix", QT_TRANSLATE_NOOP("TOptionTips",
         "Stereo rematrixing: Mid/Side (default) codes similar left and right channels as their sum and "
-        "difference where that saves bits; Independent always codes them apart. (Switch -m 0 to 1)")},
+        "difference where that saves bits; Separate always codes them apart. (Switch -m 0 to 1)")},
     {"cbHeadPhone", QT_TRANSLATE_NOOP("TOptionTips",
         "Tells a player whether a stereo (2/0) stream is Dolby Headphone encoded: not indicated "
         "(default), not encoded or encoded. Written only with extended bitstream information 2. "
