@@ -9,19 +9,19 @@
     </message>
     <message>
         <source>Музыка Light</source>
-        <translation>Music light</translation>
+        <translation>Music Light</translation>
     </message>
     <message>
         <source>Музыка Std</source>
-        <translation>Music std</translation>
+        <translation>Music Std</translation>
     </message>
     <message>
         <source>Фильм Light</source>
-        <translation>Film light</translation>
+        <translation>Film Light</translation>
     </message>
     <message>
         <source>Фильм Std</source>
-        <translation>Film std</translation>
+        <translation>Film Std</translation>
     </message>
     <message>
         <source>Речь</source>
