@@ -380,6 +380,18 @@ private slots:
         QCOMPARE(f.EncodeButton()->text(), Expected("&Кодировать", "&Encode", "&Кодировать"));
     }
 
+    // Qt's own buttons speak the window's language: the closing message's details button.
+    void detailsButtonInTheWindowsLanguage()
+    {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("x"), QStringLiteral("y"), QMessageBox::Ok);
+        box.setDetailedText(QStringLiteral("details"));
+        QStringList texts;
+        for (const QAbstractButton* button : box.buttons())
+            texts << button->text();
+        QVERIFY2(texts.contains(Expected("Show Details...", "Show Details...", "Показать подробности...")),
+                 qPrintable(texts.join(", ")));
+    }
+
     void missingEncoderMessage()
     {
         QTemporaryDir empty;
