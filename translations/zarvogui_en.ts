@@ -403,20 +403,10 @@ The file being encoded is abandoned and its unfinished output removed; the files
         <translation>Removes the selected file from the list.</translation>
     </message>
     <message>
-        <source>Empties the list and the output folder. During encoding it asks first, then stops the batch.</source>
-        <translation>Empties the list and the output folder. During encoding it asks first, then stops the batch.</translation>
-    </message>
-    <message>
         <source>Encodes every listed file to AC-3, one after another, with the options below.
 While a batch runs, this button (or Esc) stops it after asking.</source>
         <translation>Encodes every listed file to AC-3, one after another, with the options below.
 While a batch runs, this button (or Esc) stops it after asking.</translation>
-    </message>
-    <message>
-        <source>The folder the .ac3 files are written to, each named after its WAV file. An existing file is not overwritten: the new one gets the file&apos;s position in the list added to its name.
-Adding files fills in the first file&apos;s folder.</source>
-        <translation>The folder the .ac3 files are written to, each named after its WAV file. An existing file is not overwritten: the new one gets the file&apos;s position in the list added to its name.
-Adding files fills in the first file&apos;s folder.</translation>
     </message>
     <message>
         <source>Chooses the output folder in a folder browser.</source>
@@ -551,6 +541,16 @@ Not selected (default) takes them from the WAV file; other channel counts are do
     <message>
         <source>Stereo rematrixing: Mid/Side (default) codes similar left and right channels as their sum and difference where that saves bits; Separate always codes them apart. (Switch -m 0 to 1)</source>
         <translation>Stereo rematrixing: Mid/Side (default) codes similar left and right channels as their sum and difference where that saves bits; Separate always codes them apart. (Switch -m 0 to 1)</translation>
+    </message>
+    <message>
+        <source>Empties the list, and the output folder when the program filled it in; a folder you typed or chose stays. During encoding it asks first, then stops the batch.</source>
+        <translation>Empties the list, and the output folder when the program filled it in; a folder you typed or chose stays. During encoding it asks first, then stops the batch.</translation>
+    </message>
+    <message>
+        <source>The folder the .ac3 files are written to, each named after its WAV file. An existing file is not overwritten: the new one gets the file&apos;s position in the list added to its name.
+Until you type or choose a folder, it shows the folder of the first listed file.</source>
+        <translation>The folder the .ac3 files are written to, each named after its WAV file. An existing file is not overwritten: the new one gets the file&apos;s position in the list added to its name.
+Until you type or choose a folder, it shows the folder of the first listed file.</translation>
     </message>
 </context>
 <context>

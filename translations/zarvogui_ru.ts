@@ -404,20 +404,10 @@ The file being encoded is abandoned and its unfinished output removed; the files
         <translation>Убирает выбранный файл из списка.</translation>
     </message>
     <message>
-        <source>Empties the list and the output folder. During encoding it asks first, then stops the batch.</source>
-        <translation>Очищает список и каталог вывода. Во время кодирования сначала спрашивает, затем останавливает пакет.</translation>
-    </message>
-    <message>
         <source>Encodes every listed file to AC-3, one after another, with the options below.
 While a batch runs, this button (or Esc) stops it after asking.</source>
         <translation>Кодирует все файлы списка в AC-3, один за другим, с параметрами ниже.
 Пока идёт кодирование, эта кнопка (или Esc) останавливает его после вопроса.</translation>
-    </message>
-    <message>
-        <source>The folder the .ac3 files are written to, each named after its WAV file. An existing file is not overwritten: the new one gets the file&apos;s position in the list added to its name.
-Adding files fills in the first file&apos;s folder.</source>
-        <translation>Папка, в которую записываются файлы .ac3, каждый с именем своего файла WAV. Существующий файл не перезаписывается: к имени нового добавляется номер файла в списке.
-При добавлении файлов сюда подставляется папка первого из них.</translation>
     </message>
     <message>
         <source>Chooses the output folder in a folder browser.</source>
@@ -552,6 +542,16 @@ Not selected (default) takes them from the WAV file; other channel counts are do
     <message>
         <source>Stereo rematrixing: Mid/Side (default) codes similar left and right channels as their sum and difference where that saves bits; Separate always codes them apart. (Switch -m 0 to 1)</source>
         <translation>Стерео-ReMatrixing: Mid/Side (по умолчанию) кодирует похожие левый и правый каналы как сумму и разность, где это экономит биты; Независимо — всегда раздельно. (Ключ -m от 0 до 1)</translation>
+    </message>
+    <message>
+        <source>Empties the list, and the output folder when the program filled it in; a folder you typed or chose stays. During encoding it asks first, then stops the batch.</source>
+        <translation>Очищает список, а также каталог вывода, если его заполнила программа; папка, которую вы ввели или выбрали, остаётся. Во время кодирования сначала спрашивает, затем останавливает пакет.</translation>
+    </message>
+    <message>
+        <source>The folder the .ac3 files are written to, each named after its WAV file. An existing file is not overwritten: the new one gets the file&apos;s position in the list added to its name.
+Until you type or choose a folder, it shows the folder of the first listed file.</source>
+        <translation>Папка, в которую записываются файлы .ac3, каждый с именем своего файла WAV. Существующий файл не перезаписывается: к имени нового добавляется номер файла в списке.
+Пока вы не ввели или не выбрали папку, здесь показана папка первого файла списка.</translation>
     </message>
 </context>
 <context>

@@ -18,14 +18,15 @@ constexpr Tip Tips[] = {
         "the window; a folder adds the WAV files in it and in its sub-folders.")},
     {"btRemove", QT_TRANSLATE_NOOP("TOptionTips", "Removes the selected file from the list.")},
     {"btClear", QT_TRANSLATE_NOOP("TOptionTips",
-        "Empties the list and the output folder. During encoding it asks first, then stops the batch.")},
+        "Empties the list, and the output folder when the program filled it in; a folder you typed or "
+        "chose stays. During encoding it asks first, then stops the batch.")},
     {"btEncode", QT_TRANSLATE_NOOP("TOptionTips",
         "Encodes every listed file to AC-3, one after another, with the options below.\n"
         "While a batch runs, this button (or Esc) stops it after asking.")},
     {"edOutput", QT_TRANSLATE_NOOP("TOptionTips",
         "The folder the .ac3 files are written to, each named after its WAV file. An existing file "
         "is not overwritten: the new one gets the file's position in the list added to its name.\n"
-        "Adding files fills in the first file's folder.")},
+        "Until you type or choose a folder, it shows the folder of the first listed file.")},
     {"btOutput", QT_TRANSLATE_NOOP("TOptionTips", "Chooses the output folder in a folder browser.")},
 
     {"rbCBR", QT_TRANSLATE_NOOP("TOptionTips",

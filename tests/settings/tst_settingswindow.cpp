@@ -79,7 +79,7 @@ private slots:
         child<QComboBox>(first, "cbCenterMix3")->setCurrentIndex(7);
         child<QCheckBox>(first, "chREOF")->setChecked(false);
         child<QCheckBox>(first, "chInfo2")->setChecked(true);
-        child<QLineEdit>(first, "edThread")->setText("1.5");
+        child<QLineEdit>(first, "edThread")->setText("3");
         first->findChild<QWidget*>("edBandwidth")->setProperty("text", "-01");
         dialogs.openAnswers.push_back(QStringList{"/music/album/01.wav"});
         first->btAddClick();
@@ -100,13 +100,34 @@ private slots:
         QCOMPARE(second->size(), QSize(500, 450));
         // The list itself is not remembered; the Add dialog opens where it was last used.
         QCOMPARE(child<QListWidget>(second, "InputList")->count(), 0);
+        dialogs.openAnswers.push_back(QStringList{"/music/other/02.wav"});
         second->btAddClick();
         QCOMPARE(dialogs.openFolders, QStringList{"/music/album"});
+        // The folder the user typed is still theirs: adding files does not replace it.
+        QCOMPARE(child<QLineEdit>(second, "edOutput")->text(), QString::fromUtf8("/выход/"));
+    }
+
+    void aFolderFilledInFromAFileStillFollowsAfterARestart()
+    {
+        auto first = start();
+        QVERIFY(first);
+        dialogs.openAnswers.push_back(QStringList{"/music/album/01.wav"});
+        first->btAddClick();
+        first->close();
+        first.reset();
+
+        auto second = start();
+        QVERIFY(second);
+        QCOMPARE(child<QLineEdit>(second, "edOutput")->text(), QStringLiteral("/music/album/"));
+        dialogs.openAnswers.push_back(QStringList{"/music/other/02.wav"});
+        second->btAddClick();
+        QCOMPARE(child<QLineEdit>(second, "edOutput")->text(), QStringLiteral("/music/other/"));
     }
 
     void aDamagedFileStartsWithWhatCanBeRead()
     {
         writeSettings("[Options]\nCbrBitrate=77\nDrcProfile=2\nReadToEof=perhaps\nRateMode=VBR\n"
+                      "VbrQuality=99999999999999999999\nThreads=-1\nBandwidthCode=999999\n"
                       "[Window]\nGeometry=@ByteArray(not a geometry)\n\x01\x02\xff");
         auto form = start();
         QVERIFY(form);
