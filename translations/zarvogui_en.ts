@@ -255,7 +255,7 @@
     </message>
     <message>
         <source>Нормализация диалога :</source>
-        <translation>Dialogue level:</translation>
+        <translation>Dialogue normalization:</translation>
     </message>
     <message>
         <source>Режим стерео :</source>
@@ -263,7 +263,7 @@
     </message>
     <message>
         <source>Режим Dolby Surround :</source>
-        <translation>Dolby Surround:</translation>
+        <translation>Dolby Surround mode:</translation>
     </message>
     <message>
         <source>Уровни</source>
