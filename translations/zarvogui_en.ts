@@ -138,13 +138,6 @@
         <source>stopped</source>
         <translation>stopped</translation>
     </message>
-    <message numerus="yes">
-        <source>Encoding finished with errors: %1 of %n files failed.</source>
-        <translation>
-            <numerusform>Encoding finished with errors: %1 of %n files failed.</numerusform>
-            <numerusform>Encoding finished with errors: %1 of %n files failed.</numerusform>
-        </translation>
-    </message>
     <message>
         <source>and %1 more</source>
         <translation>and %1 more</translation>
@@ -172,6 +165,44 @@
     <message>
         <source>Encoding finished with warnings</source>
         <translation>Encoding finished with warnings</translation>
+    </message>
+    <message>
+        <source>1 file</source>
+        <translation>1 file</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files</source>
+        <translation>
+            <numerusform>%n files</numerusform>
+            <numerusform>%n files</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 written to several folders</source>
+        <translation>%1 written to several folders</translation>
+    </message>
+    <message>
+        <source>%1 written to %2</source>
+        <translation>%1 written to %2</translation>
+    </message>
+    <message>
+        <source>%1 was already there: written as %2</source>
+        <translation>%1 was already there: written as %2</translation>
+    </message>
+    <message>
+        <source>and %1 more under numbered names</source>
+        <translation>and %1 more under numbered names</translation>
+    </message>
+    <message numerus="yes">
+        <source>Encoding finished with errors: %1 of %n files failed</source>
+        <translation>
+            <numerusform>Encoding finished with errors: %1 of %n files failed</numerusform>
+            <numerusform>Encoding finished with errors: %1 of %n files failed</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>, %1 done with warnings.</source>
+        <translation>, %1 done with warnings.</translation>
     </message>
 </context>
 <context>
@@ -376,10 +407,6 @@ Zarvo.exe must be in the same folder of this GUI.</translation>
         <translation>Wav Files (*.wav)</translation>
     </message>
     <message>
-        <source>Information</source>
-        <translation>Information</translation>
-    </message>
-    <message>
         <source>Stop encoding?
 
 The file being encoded is abandoned and its unfinished output removed; the files after it are not encoded.</source>
@@ -554,10 +581,38 @@ Until you type or choose a folder, it shows the folder of the first listed file.
     </message>
 </context>
 <context>
+    <name>TOutputFolderField</name>
+    <message>
+        <source>The output folder %1 does not exist.
+
+Create it?</source>
+        <translation>The output folder %1 does not exist.
+
+Create it?</translation>
+    </message>
+    <message>
+        <source>Cannot create the output folder %1:
+%2</source>
+        <translation>Cannot create the output folder %1:
+%2</translation>
+    </message>
+</context>
+<context>
     <name>TStopControl</name>
     <message>
         <source>О&amp;становить</source>
         <translation>&amp;Stop</translation>
+    </message>
+</context>
+<context>
+    <name>TUserDialogs</name>
+    <message>
+        <source>Open Folder</source>
+        <translation>Open Folder</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
     </message>
 </context>
 </TS>

@@ -138,14 +138,6 @@
         <source>stopped</source>
         <translation>остановлен</translation>
     </message>
-    <message numerus="yes">
-        <source>Encoding finished with errors: %1 of %n files failed.</source>
-        <translation>
-            <numerusform>Кодирование завершено с ошибками: не удалось закодировать %1 из %n файла.</numerusform>
-            <numerusform>Кодирование завершено с ошибками: не удалось закодировать %1 из %n файлов.</numerusform>
-            <numerusform>Кодирование завершено с ошибками: не удалось закодировать %1 из %n файлов.</numerusform>
-        </translation>
-    </message>
     <message>
         <source>and %1 more</source>
         <translation>и ещё %1</translation>
@@ -173,6 +165,46 @@
     <message>
         <source>Encoding finished with warnings</source>
         <translation>Кодирование завершено с предупреждениями</translation>
+    </message>
+    <message>
+        <source>1 file</source>
+        <translation>1 файл</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files</source>
+        <translation>
+            <numerusform>%n файл</numerusform>
+            <numerusform>%n файла</numerusform>
+            <numerusform>%n файлов</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 written to several folders</source>
+        <translation>Записано %1 в несколько папок</translation>
+    </message>
+    <message>
+        <source>%1 written to %2</source>
+        <translation>Записано %1 в %2</translation>
+    </message>
+    <message>
+        <source>%1 was already there: written as %2</source>
+        <translation>%1 уже существовал: записан как %2</translation>
+    </message>
+    <message>
+        <source>and %1 more under numbered names</source>
+        <translation>и ещё %1 под номерными именами</translation>
+    </message>
+    <message numerus="yes">
+        <source>Encoding finished with errors: %1 of %n files failed</source>
+        <translation>
+            <numerusform>Кодирование завершено с ошибками: не удалось закодировать %1 из %n файла</numerusform>
+            <numerusform>Кодирование завершено с ошибками: не удалось закодировать %1 из %n файлов</numerusform>
+            <numerusform>Кодирование завершено с ошибками: не удалось закодировать %1 из %n файлов</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>, %1 done with warnings.</source>
+        <translation>, с предупреждениями: %1.</translation>
     </message>
 </context>
 <context>
@@ -377,10 +409,6 @@ Zarvo.exe должен лежать в одной папке с этой про�
         <translation>Файлы WAV (*.wav)</translation>
     </message>
     <message>
-        <source>Information</source>
-        <translation>Информация</translation>
-    </message>
-    <message>
         <source>Stop encoding?
 
 The file being encoded is abandoned and its unfinished output removed; the files after it are not encoded.</source>
@@ -555,10 +583,38 @@ Until you type or choose a folder, it shows the folder of the first listed file.
     </message>
 </context>
 <context>
+    <name>TOutputFolderField</name>
+    <message>
+        <source>The output folder %1 does not exist.
+
+Create it?</source>
+        <translation>Каталог вывода %1 не существует.
+
+Создать его?</translation>
+    </message>
+    <message>
+        <source>Cannot create the output folder %1:
+%2</source>
+        <translation>Не удаётся создать каталог вывода %1:
+%2</translation>
+    </message>
+</context>
+<context>
     <name>TStopControl</name>
     <message>
         <source>О&amp;становить</source>
         <translation>О&amp;становить</translation>
+    </message>
+</context>
+<context>
+    <name>TUserDialogs</name>
+    <message>
+        <source>Open Folder</source>
+        <translation>Открыть папку</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Информация</translation>
     </message>
 </context>
 </TS>

@@ -47,7 +47,6 @@ QString MissingEncoderText()
     return TMainForm::tr("Cannot start the process...\r\nZarvo.exe must be in the same folder of this GUI.");
 }
 QString WavFilter() { return TMainForm::tr("Wav Files (*.wav)"); }
-QString MessageCaption() { return TMainForm::tr("Information"); }
 QString StopQuestion()
 {
     return TMainForm::tr("Stop encoding?\n\nThe file being encoded is abandoned and its unfinished output removed; "
@@ -295,7 +294,7 @@ void TMainForm::btClearClick()
 {
     // The running file's entry does not vanish from under it: clearing stops the batch.
     if (m_stopControl->Running()) {
-        if (!m_stopping && !m_dialogs->Confirm(this, MessageCaption(), StopQuestion()))
+        if (!m_stopping && !m_dialogs->Confirm(this, TUserDialogs::InformationCaption(), StopQuestion()))
             return;
         for (int row = CurrentJob + 1; row < ui->InputList->count(); ++row)
             m_batch->NotReached(ui->InputList->item(row)->text());
@@ -383,9 +382,11 @@ void TMainForm::btEncodeClick()
         return;
     }
     if (!FileExists(EncoderPathIn(m_encoderFolder))) {
-        m_dialogs->Message(this, QMessageBox::Information, MessageCaption(), MissingEncoderText());
+        m_dialogs->Message(this, QMessageBox::Information, TUserDialogs::InformationCaption(), MissingEncoderText());
         return;
     }
+    if (ui->InputList->count() > 0 && !m_outputFolder->EnsureExists(*m_dialogs, this))
+        return;
     CurrentJob = 0;
     m_batch->Start();
     ui->StatusBar->setPanelStyle(1, TStatusBar::psOwnerDraw);
@@ -400,7 +401,7 @@ void TMainForm::StopBatch()
 {
     if (!m_stopControl->Running() || m_stopping)
         return;
-    if (!m_dialogs->Confirm(this, MessageCaption(), StopQuestion()))
+    if (!m_dialogs->Confirm(this, TUserDialogs::InformationCaption(), StopQuestion()))
         return;
     // The batch may have ended while the question was open.
     if (m_stopControl->Running() && !m_stopping)
@@ -455,7 +456,7 @@ void TMainForm::EncodeNext()
         m_dosCommand->setProgram(m_command.Program);
         m_dosCommand->setArguments(m_command.Arguments);
         ui->StatusBar->setPanelText(0, QStringLiteral(">> ") + output);
-        m_batch->Begin(input);
+        m_batch->Begin(input, output, PlainOutputPathFor(ui->edOutput->text(), input));
         m_dosCommand->Execute();
         m_fileStates->BeginRun(CurrentJob, m_dosCommand->RunId());
         m_percent = 0;
@@ -482,7 +483,7 @@ void TMainForm::EndBatchFeedback()
     if (!isActiveWindow())
         m_notifier->Notify(m_batch->ClosingMessage().section(u'\n', 0, 0),
                            tr("%1 of %2 files done.")
-                               .arg(m_batch->Count(TFileState::Done) + m_batch->Count(TFileState::DoneWithWarnings))
+                               .arg(m_batch->Written())
                                .arg(m_batch->Files()));
 }
 
@@ -493,9 +494,14 @@ void TMainForm::ShowClosingMessage()
     const QMessageBox::Icon icon = outcome == TBatchReport::Outcome::Success   ? QMessageBox::NoIcon
                                    : outcome == TBatchReport::Outcome::Stopped ? QMessageBox::Information
                                                                                : QMessageBox::Warning;
-    m_dialogs->setNextDetails(outcome == TBatchReport::Outcome::Success ? QString() : m_batch->Details());
-    m_dialogs->Message(this, icon, MessageCaption(), m_batch->ClosingMessage());
-    m_dialogs->setNextDetails(QString());
+    if (outcome == TBatchReport::Outcome::Success) {
+        // Where the files went, and the way there.
+        m_dialogs->setNextInformative(m_batch->WrittenSummary());
+        m_dialogs->setNextFolder(m_batch->OutputFolder());
+    } else {
+        m_dialogs->setNextDetails(m_batch->Details());
+    }
+    m_dialogs->Message(this, icon, TUserDialogs::InformationCaption(), m_batch->ClosingMessage());
 }
 
 void TMainForm::DosCommandTerminated(const TRunResult& result)
@@ -615,7 +621,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
 {
     // A batch under way is work the user may not mean to throw away: the Stop question first.
     if (m_stopControl->Running() && !m_stopping &&
-        !m_dialogs->Confirm(this, MessageCaption(), StopQuestion())) {
+        !m_dialogs->Confirm(this, TUserDialogs::InformationCaption(), StopQuestion())) {
         event->ignore();
         return;
     }

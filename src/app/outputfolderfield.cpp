@@ -1,5 +1,7 @@
 #include "app/outputfolderfield.h"
 
+#include "app/userdialogs.h"
+#include "engine/outputpath.h"
 #include "util/filenames.h"
 
 #include <QLineEdit>
@@ -46,4 +48,23 @@ void TOutputFolderField::Restore(const QString& folder, bool followsFiles)
     Choose(folder);
     if (followsFiles)
         m_filled = folder;
+}
+
+bool TOutputFolderField::EnsureExists(TUserDialogs& dialogs, QWidget* parent) const
+{
+    // An empty field puts each output beside its input.
+    if (Text().isEmpty())
+        return true;
+    const QString folder = OutputFolderFor(Text(), QString());
+    if (IsFolder(folder))
+        return true;
+    if (!dialogs.Confirm(parent, TUserDialogs::InformationCaption(),
+                         tr("The output folder %1 does not exist.\n\nCreate it?").arg(folder)))
+        return false;
+    const QString failure = MakeFolders(folder);
+    if (failure.isEmpty())
+        return true;
+    dialogs.Message(parent, QMessageBox::Warning, TUserDialogs::InformationCaption(),
+                    tr("Cannot create the output folder %1:\n%2").arg(folder, failure));
+    return false;
 }

@@ -1,6 +1,7 @@
 #include "engine/batchreport.h"
 
 #include "util/codepage.h"
+#include "util/filenames.h"
 
 #include <algorithm>
 #include <csignal>
@@ -11,10 +12,12 @@ void TBatchReport::Start()
     *this = TBatchReport();
 }
 
-void TBatchReport::Begin(const QString& inputPath)
+void TBatchReport::Begin(const QString& inputPath, const QString& outputPath, const QString& plainOutputPath)
 {
     m_files.push_back({});
     m_files.back().input = inputPath;
+    m_files.back().output = outputPath;
+    m_files.back().plainOutput = plainOutputPath;
     m_running = m_files.size() - 1;
 }
 
@@ -104,9 +107,61 @@ QString TBatchReport::ClosingMessage() const
     return SuccessMessage();
 }
 
+namespace {
+
+bool IsWritten(TFileState state)
+{
+    return state == TFileState::Done || state == TFileState::DoneWithWarnings;
+}
+
+} // namespace
+
+int TBatchReport::Written() const
+{
+    return Count(TFileState::Done) + Count(TFileState::DoneWithWarnings);
+}
+
+QString TBatchReport::OutputFolder() const
+{
+    QString folder;
+    for (const FileRecord& f : m_files) {
+        if (!IsWritten(f.state))
+            continue;
+        const QString own = ExtractFilePath(f.output);
+        if (own.isEmpty() || (!folder.isEmpty() && own != folder))
+            return {};
+        folder = own;
+    }
+    return folder;
+}
+
+QString TBatchReport::WrittenSummary() const
+{
+    const int written = Written();
+    if (written == 0)
+        return {};
+    const QString files = written == 1 ? tr("1 file") : tr("%n files", nullptr, written);
+    const QString folder = OutputFolder();
+    QString text = folder.isEmpty() ? tr("%1 written to several folders").arg(files)
+                                    : tr("%1 written to %2").arg(files, folder);
+    int listed = 0;
+    for (const FileRecord& f : m_files) {
+        const bool numbered = !f.plainOutput.isEmpty() && f.output != f.plainOutput;
+        if (!IsWritten(f.state) || !numbered || listed++ >= MaxListed)
+            continue;
+        text += u'\n' + tr("%1 was already there: written as %2")
+                             .arg(ExtractFileName(f.plainOutput), ExtractFileName(f.output));
+    }
+    if (listed > MaxListed)
+        text += u'\n' + tr("and %1 more under numbered names").arg(listed - MaxListed);
+    return text;
+}
+
 QString TBatchReport::ErrorsMessage() const
 {
-    QString text = tr("Encoding finished with errors: %1 of %n files failed.", nullptr, Files()).arg(Failures()) + u'\n';
+    const int warned = Count(TFileState::DoneWithWarnings);
+    QString text = tr("Encoding finished with errors: %1 of %n files failed", nullptr, Files()).arg(Failures());
+    text += (warned == 0 ? QStringLiteral(".") : tr(", %1 done with warnings.").arg(warned)) + u'\n';
     int listed = 0;
     for (const FileRecord& f : m_files) {
         if (f.state != TFileState::Failed || listed++ >= MaxListed)
@@ -141,9 +196,8 @@ QString TBatchReport::WarningsMessage() const
 
 QString TBatchReport::StoppedMessage() const
 {
-    const int done = Count(TFileState::Done) + Count(TFileState::DoneWithWarnings);
     return tr("Encoding stopped: %1 done, %2 stopped, %3 failed.")
-        .arg(done)
+        .arg(Written())
         .arg(Count(TFileState::Stopped))
         .arg(Failures());
 }

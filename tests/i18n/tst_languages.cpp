@@ -378,6 +378,22 @@ private slots:
         QCOMPARE(shown.caption, Expected("Information", "Information", "Информация"));
         QCOMPARE(f.States(), QStringList{state});
         QCOMPARE(f.EncodeButton()->text(), Expected("&Кодировать", "&Encode", "&Кодировать"));
+        if (!stop)
+            QCOMPARE(shown.informative, Expected("1 file written to ", "1 file written to ", "Записано 1 файл в ") + f.outDir);
+    }
+
+    void missingOutputFolderQuestion()
+    {
+        const QString missing = f.tmp.filePath("new/");
+        f.form->findChild<QLineEdit*>("edOutput")->setText(missing);
+        f.AddEntries({"a.wav"});
+        f.Encode(); // answered No: nothing is encoded
+        QCOMPARE(f.dialogs.questions,
+                 QStringList{Expected("The output folder %1 does not exist.\n\nCreate it?",
+                                      "The output folder %1 does not exist.\n\nCreate it?",
+                                      "Каталог вывода %1 не существует.\n\nСоздать его?")
+                                 .arg(missing)});
+        QCOMPARE(TUserDialogs::OpenFolderCaption(), Expected("Open Folder", "Open Folder", "Открыть папку"));
     }
 
     // Qt's own buttons speak the window's language: the closing message's details button.
