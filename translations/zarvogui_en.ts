@@ -520,18 +520,8 @@ Music Light and Music Std: gentle and standard for music; Film Light and Film St
         <translation>Encodes an LFE (subwoofer) channel. With a chosen coding mode the output gets one; without, the WAV file must say it has one or have the 6 or 8 channels of 5.1 or 7.1. Off by default. (Switch -lfe 1)</translation>
     </message>
     <message>
-        <source>How many threads the encoder uses, 0 to 256; 0 (default) means one per processor core. The output is the same byte for byte. Takes digits only. (Switch -threads, left out at 0)</source>
-        <translation>How many threads the encoder uses, 0 to 256; 0 (default) means one per processor core. The output is the same byte for byte. Takes digits only. (Switch -threads, left out at 0)</translation>
-    </message>
-    <message>
         <source>How the encoder shares out the bits: More exact (default) searches fully; Fast needs about half the passes and now and then lands a step below the best. (Fast: switch -fba 1)</source>
         <translation>How the encoder shares out the bits: More exact (default) searches fully; Fast needs about half the passes and now and then lands a step below the best. (Fast: switch -fba 1)</translation>
-    </message>
-    <message>
-        <source>The output&apos;s channels, front/rear: 1+1 two independent channels, 1/0 mono, 2/0 stereo, 3/0, 2/1, 3/1, 2/2, 3/2 (L left, R right, C centre, S surround, SL and SR left and right surround).
-Not selected (default) takes them from the WAV file; other channel counts are downmixed with the levels of the Levels page. (Switch -acmod 0 to 7)</source>
-        <translation>The output&apos;s channels, front/rear: 1+1 two independent channels, 1/0 mono, 2/0 stereo, 3/0, 2/1, 3/1, 2/2, 3/2 (L left, R right, C centre, S surround, SL and SR left and right surround).
-Not selected (default) takes them from the WAV file; other channel counts are downmixed with the levels of the Levels page. (Switch -acmod 0 to 7)</translation>
     </message>
     <message>
         <source>Writes extended bitstream information 1: the preferred stereo downmix and the Lt/Rt and Lo/Ro mix levels. Off by default. (Switch -xbsi1 1)</source>
@@ -578,6 +568,16 @@ Not selected (default) takes them from the WAV file; other channel counts are do
 Until you type or choose a folder, it shows the folder of the first listed file.</source>
         <translation>The folder the .ac3 files are written to, each named after its WAV file. An existing file is not overwritten: the new one gets the file&apos;s position in the list added to its name.
 Until you type or choose a folder, it shows the folder of the first listed file.</translation>
+    </message>
+    <message>
+        <source>How many threads the encoder uses, 0 to 256; 0 (default) means one per processor core. The output is the same byte for byte. Typing takes digits and the point only. (Switch -threads, left out at 0)</source>
+        <translation>How many threads the encoder uses, 0 to 256; 0 (default) means one per processor core. The output is the same byte for byte. Typing takes digits and the point only. (Switch -threads, left out at 0)</translation>
+    </message>
+    <message>
+        <source>The output&apos;s channels, front/rear: 1+1 two independent channels, 1/0 mono, 2/0 stereo, 3/0, 2/1, 3/1, 2/2, 3/2 (L left, R right, C centre, S surround, SL and SR left and right surround).
+Without a choice (the default) they are taken from the WAV file; other channel counts are downmixed with the levels of the Levels page. (Switch -acmod 0 to 7)</source>
+        <translation>The output&apos;s channels, front/rear: 1+1 two independent channels, 1/0 mono, 2/0 stereo, 3/0, 2/1, 3/1, 2/2, 3/2 (L left, R right, C centre, S surround, SL and SR left and right surround).
+Without a choice (the default) they are taken from the WAV file; other channel counts are downmixed with the levels of the Levels page. (Switch -acmod 0 to 7)</translation>
     </message>
 </context>
 <context>

@@ -522,18 +522,8 @@ Music Light and Music Std: gentle and standard for music; Film Light and Film St
         <translation>Кодирует канал LFE (сабвуфер). С выбранным режимом кодирования он появляется в выходном файле; без него файл WAV должен сообщать о таком канале или иметь 6 или 8 каналов (5.1 или 7.1). По умолчанию выключено. (Ключ -lfe 1)</translation>
     </message>
     <message>
-        <source>How many threads the encoder uses, 0 to 256; 0 (default) means one per processor core. The output is the same byte for byte. Takes digits only. (Switch -threads, left out at 0)</source>
-        <translation>Сколько потоков использует кодировщик, от 0 до 256; 0 (по умолчанию) — по одному на ядро процессора. Результат совпадает байт в байт. Принимает только цифры. (Ключ -threads, при 0 не передаётся)</translation>
-    </message>
-    <message>
         <source>How the encoder shares out the bits: More exact (default) searches fully; Fast needs about half the passes and now and then lands a step below the best. (Fast: switch -fba 1)</source>
         <translation>Как кодировщик распределяет биты: Более точно (по умолчанию) — полный поиск; Быстро — примерно вдвое меньше проходов, изредка на шаг хуже лучшего. (Быстро: ключ -fba 1)</translation>
-    </message>
-    <message>
-        <source>The output&apos;s channels, front/rear: 1+1 two independent channels, 1/0 mono, 2/0 stereo, 3/0, 2/1, 3/1, 2/2, 3/2 (L left, R right, C centre, S surround, SL and SR left and right surround).
-Not selected (default) takes them from the WAV file; other channel counts are downmixed with the levels of the Levels page. (Switch -acmod 0 to 7)</source>
-        <translation>Каналы выходного файла, фронт/тыл: 1+1 — два независимых канала, 1/0 — моно, 2/0 — стерео, 3/0, 2/1, 3/1, 2/2, 3/2 (L левый, R правый, C центр, S окружение, SL и SR левый и правый каналы окружения).
-Не выбрано (по умолчанию) — как в файле WAV; другое число каналов сводится с уровнями страницы «Уровни». (Ключ -acmod от 0 до 7)</translation>
     </message>
     <message>
         <source>Writes extended bitstream information 1: the preferred stereo downmix and the Lt/Rt and Lo/Ro mix levels. Off by default. (Switch -xbsi1 1)</source>
@@ -580,6 +570,16 @@ Not selected (default) takes them from the WAV file; other channel counts are do
 Until you type or choose a folder, it shows the folder of the first listed file.</source>
         <translation>Папка, в которую записываются файлы .ac3, каждый с именем своего файла WAV. Существующий файл не перезаписывается: к имени нового добавляется номер файла в списке.
 Пока вы не ввели или не выбрали папку, здесь показана папка первого файла списка.</translation>
+    </message>
+    <message>
+        <source>How many threads the encoder uses, 0 to 256; 0 (default) means one per processor core. The output is the same byte for byte. Typing takes digits and the point only. (Switch -threads, left out at 0)</source>
+        <translation>Сколько потоков использует кодировщик, от 0 до 256; 0 (по умолчанию) — по одному на ядро процессора. Результат совпадает байт в байт. При вводе принимает только цифры и точку. (Ключ -threads, при 0 не передаётся)</translation>
+    </message>
+    <message>
+        <source>The output&apos;s channels, front/rear: 1+1 two independent channels, 1/0 mono, 2/0 stereo, 3/0, 2/1, 3/1, 2/2, 3/2 (L left, R right, C centre, S surround, SL and SR left and right surround).
+Without a choice (the default) they are taken from the WAV file; other channel counts are downmixed with the levels of the Levels page. (Switch -acmod 0 to 7)</source>
+        <translation>Каналы выходного файла, фронт/тыл: 1+1 — два независимых канала, 1/0 — моно, 2/0 — стерео, 3/0, 2/1, 3/1, 2/2, 3/2 (L левый, R правый, C центр, S окружение, SL и SR левый и правый каналы окружения).
+Без выбора (по умолчанию) — как в файле WAV; другое число каналов сводится с уровнями страницы «Уровни». (Ключ -acmod от 0 до 7)</translation>
     </message>
 </context>
 <context>
