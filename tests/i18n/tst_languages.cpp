@@ -59,34 +59,33 @@ QMap<QString, QString> Captions(const QWidget& window)
 QStringList ClippedCaptions(const QWidget& window)
 {
     QStringList clipped;
+    const auto note = [&clipped](const QWidget* control, const QString& text, int needed, int room) {
+        if (needed > room)
+            clipped << QStringLiteral("%1 \"%2\" needs %3 px of %4").arg(control->objectName(), text).arg(needed).arg(room);
+    };
     for (QPushButton* button : window.findChildren<QPushButton*>()) {
         QStyleOptionButton option;
         option.initFrom(button);
         option.rect = button->rect();
         option.text = button->text();
-        const int room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
-        const int needed = button->fontMetrics().horizontalAdvance(QString(button->text()).remove(u'&'));
-        if (needed > room)
-            clipped << QStringLiteral("%1 \"%2\" needs %3 px of %4").arg(button->objectName(), button->text()).arg(needed).arg(room);
+        note(button, button->text(),
+             button->fontMetrics().horizontalAdvance(QString(button->text()).remove(u'&')),
+             button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width());
     }
     for (QComboBox* list : window.findChildren<QComboBox*>()) {
         QStyleOptionComboBox option;
         option.initFrom(list);
         option.rect = list->rect();
         option.frame = true;
-        const int room = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list).width();
-        for (int i = 0; i < list->count(); ++i) {
-            const int needed = list->fontMetrics().horizontalAdvance(list->itemText(i));
-            if (needed > room)
-                clipped << QStringLiteral("%1 \"%2\" needs %3 px of %4").arg(list->objectName(), list->itemText(i)).arg(needed).arg(room);
-        }
+        const int room =
+            list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list).width();
+        for (int i = 0; i < list->count(); ++i)
+            note(list, list->itemText(i), list->fontMetrics().horizontalAdvance(list->itemText(i)), room);
     }
     for (QGroupBox* group : window.findChildren<QGroupBox*>())
-        if (group->fontMetrics().horizontalAdvance(group->title()) > group->width() - 16)
-            clipped << group->objectName() + " \"" + group->title() + "\"";
+        note(group, group->title(), group->fontMetrics().horizontalAdvance(group->title()), group->width() - 16);
     for (QLabel* label : window.findChildren<QLabel*>())
-        if (label->width() < label->sizeHint().width())
-            clipped << label->objectName() + " \"" + label->text() + "\"";
+        note(label, label->text(), label->sizeHint().width(), label->width());
     auto* pages = window.findChild<QTabWidget*>(QStringLiteral("PageControl"));
     int tabs = 0;
     for (int i = 0; i < pages->count(); ++i)
@@ -379,7 +378,8 @@ private slots:
         QCOMPARE(f.States(), QStringList{state});
         QCOMPARE(f.EncodeButton()->text(), Expected("&Кодировать", "&Encode", "&Кодировать"));
         if (!stop)
-            QCOMPARE(shown.informative, Expected("1 file written to ", "1 file written to ", "Записано 1 файл в ") + f.outDir);
+            QCOMPARE(shown.informative,
+                     Expected("1 file written to ", "1 file written to ", "Записано 1 файл в ") + f.outDir);
     }
 
     void missingOutputFolderQuestion()
