@@ -1,7 +1,6 @@
 #include "engine/settingsstore.h"
 
 #include "util/intread.h"
-#include "util/nativenames.h"
 
 #include <QFile>
 #include <QSettings>
@@ -97,21 +96,6 @@ void ReadIndex(const QSettings& s, const PickField& f, EncoderSettings& options)
         options.*f.field = index;
 }
 
-// A folder whose name is not valid UTF-8 is kept as its bytes, which plain text would lose.
-QVariant FolderValue(const QString& folder)
-{
-    return HasStrayBytes(folder) ? QVariant(FileNameToBytes(folder)) : QVariant(folder);
-}
-
-void ReadFolder(const QSettings& s, const QString& key, QString* out)
-{
-    const QVariant v = s.value(key);
-    if (v.typeId() == QMetaType::QByteArray)
-        *out = FileNameFromBytes(v.toByteArray());
-    else
-        ReadText(s, key, out);
-}
-
 void ReadNumberText(const QSettings& s, const TextField& f, EncoderSettings& options)
 {
     QString text;
@@ -180,7 +164,7 @@ TRememberedState TSettingsStore::Load() const
     for (const TextField& f : TextFields)
         ReadNumberText(s, f, o);
 
-    ReadFolder(s, QStringLiteral("Folders/Output"), &state.outputFolder);
+    ReadText(s, QStringLiteral("Folders/Output"), &state.outputFolder);
     if (ReadText(s, QStringLiteral("Folders/OutputFollowsFiles"), &text))
         state.outputFollowsFiles = text == u"true";
     ReadText(s, QStringLiteral("Folders/Add"), &state.addFolder);
@@ -212,7 +196,7 @@ bool TSettingsStore::Save(const TRememberedState& state) const
         s.setValue(OptionKey(f.key), o.*f.field ? QStringLiteral("true") : QStringLiteral("false"));
     for (const TextField& f : TextFields)
         s.setValue(OptionKey(f.key), o.*f.field);
-    s.setValue(QStringLiteral("Folders/Output"), FolderValue(state.outputFolder));
+    s.setValue(QStringLiteral("Folders/Output"), state.outputFolder);
     s.setValue(QStringLiteral("Folders/OutputFollowsFiles"),
                state.outputFollowsFiles ? QStringLiteral("true") : QStringLiteral("false"));
     s.setValue(QStringLiteral("Folders/Add"), state.addFolder);
