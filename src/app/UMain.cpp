@@ -7,6 +7,7 @@
 #include "app/desktopnotifier.h"
 #include "app/filestatelist.h"
 #include "app/listclick.h"
+#include "app/optiontips.h"
 #include "app/outputfolderfield.h"
 #include "app/stopcontrol.h"
 #include "app/spinedit.h"
@@ -42,14 +43,18 @@ qint32 CurrentJob = 0;
 
 namespace {
 
-const QString MissingEncoderText =
-    QStringLiteral("Cannot start the process...\r\nZarvo.exe must be in the same folder of this GUI.");
-const QString WavFilter = QStringLiteral("Wav Files (*.wav)");
+QString MissingEncoderText()
+{
+    return TMainForm::tr("Cannot start the process...\r\nZarvo.exe must be in the same folder of this GUI.");
+}
+QString WavFilter() { return TMainForm::tr("Wav Files (*.wav)"); }
+QString StopQuestion()
+{
+    return TMainForm::tr("Stop encoding?\n\nThe file being encoded is abandoned and its unfinished output removed; "
+                         "the files after it are not encoded.");
+}
 const QString Caption = QStringLiteral("ZarvoGUI 1.4");
 const QString DesktopId = QStringLiteral("zarvogui");
-const QString StopQuestion = QStringLiteral(
-    "Stop encoding?\n\nThe file being encoded is abandoned and its unfinished output removed; "
-    "the files after it are not encoded.");
 constexpr int HintHideTime = 10000;
 // How long a stopped encoder may take to end by itself before it is killed.
 constexpr int StopGrace = 2000;
@@ -81,6 +86,7 @@ TMainForm::TMainForm(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
     FillPickLists();
     TCompactTabStyle::ApplyTo(ui->PageControl->tabBar());
     FitCaptions();
+    TOptionTips::ApplyTo(this);
     new TAnchors(this); // owned by the window, follows its resizes
 
     m_openDirDialog = new TOpenDirDialog(this);
@@ -149,7 +155,8 @@ void TMainForm::FillPickLists()
     for (const PickList& list : OptionPickLists()) {
         auto* combo = findChild<QComboBox*>(QLatin1String(list.control));
         Q_ASSERT(combo);
-        combo->addItems(list.items);
+        for (const QString& item : list.items)
+            combo->addItem(QCoreApplication::translate("EncoderSettings", item.toUtf8().constData()));
         combo->setCurrentIndex(list.defaultIndex);
     }
 }
@@ -268,7 +275,7 @@ void TMainForm::TargetChanged()
 void TMainForm::btAddClick()
 {
     m_dialogs->setOpenFolder(m_addFolder);
-    const std::optional<QStringList> files = m_dialogs->OpenFiles(this, WavFilter);
+    const std::optional<QStringList> files = m_dialogs->OpenFiles(this, WavFilter());
     if (!files || files->isEmpty())
         return;
     m_addFolder = QFileInfo(files->first()).absolutePath();
@@ -301,7 +308,7 @@ void TMainForm::btClearClick()
 {
     // The running file's entry does not vanish from under it: clearing stops the batch.
     if (m_stopControl->Running()) {
-        if (!m_stopping && !m_dialogs->Confirm(this, QStringLiteral("Information"), StopQuestion))
+        if (!m_stopping && !m_dialogs->Confirm(this, TUserDialogs::InformationCaption(), StopQuestion()))
             return;
         for (int row = CurrentJob + 1; row < ui->InputList->count(); ++row)
             m_batch->NotReached(ui->InputList->item(row)->text());
@@ -394,7 +401,7 @@ void TMainForm::btEncodeClick()
         return;
     }
     if (!FileExists(EncoderPathIn(m_encoderFolder))) {
-        m_dialogs->Message(this, QMessageBox::Information, QStringLiteral("Information"), MissingEncoderText);
+        m_dialogs->Message(this, QMessageBox::Information, TUserDialogs::InformationCaption(), MissingEncoderText());
         return;
     }
     if (ui->InputList->count() > 0 && !m_outputFolder->EnsureExists(*m_dialogs, this))
@@ -413,7 +420,7 @@ void TMainForm::StopBatch()
 {
     if (!m_stopControl->Running() || m_stopping)
         return;
-    if (!m_dialogs->Confirm(this, QStringLiteral("Information"), StopQuestion))
+    if (!m_dialogs->Confirm(this, TUserDialogs::InformationCaption(), StopQuestion()))
         return;
     // The batch may have ended while the question was open.
     if (m_stopControl->Running() && !m_stopping)
@@ -495,7 +502,7 @@ void TMainForm::EndBatchFeedback()
     // Someone working in another window hears how it ended.
     if (!isActiveWindow())
         m_notifier->Notify(m_batch->ClosingMessage().section(u'\n', 0, 0),
-                           QStringLiteral("%1 of %2 files done.")
+                           tr("%1 of %2 files done.")
                                .arg(m_batch->Written())
                                .arg(m_batch->Files()));
 }
@@ -514,7 +521,7 @@ void TMainForm::ShowClosingMessage()
     } else {
         m_dialogs->setNextDetails(m_batch->Details());
     }
-    m_dialogs->Message(this, icon, QStringLiteral("Information"), m_batch->ClosingMessage());
+    m_dialogs->Message(this, icon, TUserDialogs::InformationCaption(), m_batch->ClosingMessage());
 }
 
 void TMainForm::DosCommandTerminated(const TRunResult& result)
@@ -617,7 +624,11 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == ui->InputList->viewport() && event->type() == QEvent::ToolTip) {
         const QString hint = ui->InputList->toolTip();
-        if (hint.isEmpty())
+        // An empty list says what it is for; a listed file without facts shows nothing.
+        if (hint.isEmpty() && ui->InputList->count() == 0)
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), TOptionTips::ListTooltip(),
+                               ui->InputList->viewport(), QRect(), HintHideTime);
+        else if (hint.isEmpty())
             QToolTip::hideText();
         else
             QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), QString(hint).replace("\r\n", "\n"),
@@ -631,7 +642,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
 {
     // A batch under way is work the user may not mean to throw away: the Stop question first.
     if (m_stopControl->Running() && !m_stopping &&
-        !m_dialogs->Confirm(this, QStringLiteral("Information"), StopQuestion)) {
+        !m_dialogs->Confirm(this, TUserDialogs::InformationCaption(), StopQuestion())) {
         event->ignore();
         return;
     }

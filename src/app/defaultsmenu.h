@@ -14,7 +14,7 @@ class TDefaultsMenu : public QObject
     Q_OBJECT
 
 public:
-    static inline const QString Caption = QStringLiteral("Восстановить значения по умолчанию");
+    static QString Caption() { return tr("Восстановить значения по умолчанию"); }
 
     TDefaultsMenu(QTabWidget* pages, std::function<void()> restoreDefaults, TTargetChoice* targets = nullptr);
 

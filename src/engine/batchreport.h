@@ -4,6 +4,7 @@
 #include "engine/runlog.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -13,9 +14,11 @@
 // each file's end, its warnings and the last of its output.
 class TBatchReport
 {
+    Q_DECLARE_TR_FUNCTIONS(TBatchReport)
+
 public:
-    static inline const QString SuccessMessage = QStringLiteral("Encoding finished successfully !");
-    static inline const QString WarningsHeadline = QStringLiteral("Encoding finished with warnings");
+    static QString SuccessMessage() { return tr("Encoding finished successfully !"); }
+    static QString WarningsHeadline() { return tr("Encoding finished with warnings"); }
     static constexpr int MaxListed = 10;
     static constexpr int MaxWarningsListed = 5;
 
