@@ -33,11 +33,6 @@ InputLoudness MeasureInputLoudness(const SourceConfig& source, bool dualMono)
     } else {
         meters.push_back(std::make_unique<LoudnessMeter>(bits, source.outputRate));
     }
-    for (const auto& meter : meters)
-        if (!meter->Ok()) {
-            result.error = "cannot set up the loudness measurement";
-            return result;
-        }
 
     // The frames run on past the input by the encoder's tail: only real samples count.
     std::int64_t left = source.input.samples;

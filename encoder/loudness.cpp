@@ -1,101 +1,186 @@
 #include "loudness.h"
 
-#include <ebur128.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 namespace {
 
-constexpr double kBlockSeconds = 0.4;
+constexpr double kBlockChunks = 4;          // a 400 ms block is four 100 ms chunks
+constexpr double kAbsoluteGate = -70.0;
+constexpr double kRelativeGate = -10.0;
 
-// Surround channels weigh 1.41 (+1.5 dB), the front ones 1, LFE nothing. A mono
-// surround is heard from the surround speakers, so it weighs as they do.
-int ChannelRole(int speakerBit)
+// Surround channels weigh 1.41, the front ones 1, LFE nothing. A mono surround is heard
+// from the surround speakers, so it weighs as they do.
+double ChannelWeight(int speakerBit)
 {
     switch (speakerBit) {
-    case 0: return EBUR128_LEFT;
-    case 1: return EBUR128_RIGHT;
-    case 2: return EBUR128_CENTER;
-    case 3: return EBUR128_UNUSED;
-    case 4: case 9: return EBUR128_LEFT_SURROUND;
-    case 5: case 10: return EBUR128_RIGHT_SURROUND;
-    case 8: return EBUR128_LEFT_SURROUND;
-    default: return EBUR128_CENTER;
+    case 3: return 0.0;
+    case 4: case 5: case 8: case 9: case 10: return 1.41;
+    default: return 1.0;
     }
 }
+
+// The two K-weighting stages for any sample rate, from their analogue prototypes (at
+// 48 kHz they give the coefficients BS.1770 prints): a high shelf, +4 dB above 1.5 kHz,
+// then a high-pass at 38 Hz. b0 b1 b2 a1 a2 of the shelf, a1 a2 of the high-pass.
+std::array<double, 7> KWeighting(int rate)
+{
+    double k = std::tan(std::numbers::pi * 1681.974450955533 / rate);
+    double q = 0.7071752369554196;
+    const double vh = std::pow(10.0, 3.999843853973347 / 20);
+    const double vb = std::pow(vh, 0.4996667741545416);
+    double a0 = 1 + k / q + k * k;
+    std::array<double, 7> c{};
+    c[0] = (vh + vb * k / q + k * k) / a0;
+    c[1] = 2 * (k * k - vh) / a0;
+    c[2] = (vh - vb * k / q + k * k) / a0;
+    c[3] = 2 * (k * k - 1) / a0;
+    c[4] = (1 - k / q + k * k) / a0;
+    k = std::tan(std::numbers::pi * 38.13547087602444 / rate);
+    q = 0.5003270373238773;
+    a0 = 1 + k / q + k * k;
+    c[5] = 2 * (k * k - 1) / a0;
+    c[6] = (1 - k / q + k * k) / a0;
+    return c;
+}
+
+double Lkfs(double energy) { return -0.691 + 10 * std::log10(energy); }
 
 double RoundedToTenth(double lkfs) { return std::round(lkfs * 10) / 10; }
 
-} // namespace
-
-struct LoudnessMeter::State {
-    explicit State(ebur128_state* s) : st(s) {}
-    ~State() { ebur128_destroy(&st); }
-    State(const State&) = delete;
-    State& operator=(const State&) = delete;
-    ebur128_state* st;
-};
-
-LoudnessMeter::LoudnessMeter(const std::vector<int>& speakerBits, int sampleRate)
-    : channels_(speakerBits.size()), sampleRate_(sampleRate)
+// Both stages over `count` interleaved samples of eight lanes, summing each lane's squares.
+// Eight independent lanes keep the recursions from waiting on each other; built for AVX2
+// as well, picked at run time, where it runs about a third faster.
+__attribute__((target_clones("avx2", "default"))) void
+KFilter(const float* in, std::size_t count, const std::array<double, 7>& c,
+        std::array<std::array<double, 8>, 4>& state, std::array<double, 8>& sums)
 {
-    if (speakerBits.empty() || sampleRate <= 0)
-        return;
-    ebur128_state* st = ebur128_init(unsigned(channels_), static_cast<unsigned long>(sampleRate), EBUR128_MODE_I);
-    if (!st)
-        return;
-    state_ = std::make_unique<State>(st);
-    for (std::size_t c = 0; c < channels_; ++c)
-        ebur128_set_channel(state_->st, unsigned(c), ChannelRole(speakerBits[c]));
+    constexpr int n = 8;
+    const double b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4], h1 = c[5], h2 = c[6];
+    double s0[n], s1[n], s2[n], s3[n], sum[n];
+    for (int k = 0; k < n; ++k) {
+        s0[k] = state[0][k], s1[k] = state[1][k], s2[k] = state[2][k], s3[k] = state[3][k];
+        sum[k] = 0;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const float* x = in + i * n;
+        for (int k = 0; k < n; ++k) {
+            const double y = b0 * x[k] + s0[k];
+            s0[k] = b1 * x[k] - a1 * y + s1[k];
+            s1[k] = b2 * x[k] - a2 * y;
+            const double z = y + s2[k];      // the high-pass: 1 -2 1 over 1 h1 h2
+            s2[k] = -2 * y - h1 * z + s3[k];
+            s3[k] = y - h2 * z;
+            sum[k] += z * z;
+        }
+    }
+    for (int k = 0; k < n; ++k) {
+        state[0][k] = s0[k], state[1][k] = s1[k], state[2][k] = s2[k], state[3][k] = s3[k];
+        sums[k] += sum[k];
+    }
 }
 
-LoudnessMeter::~LoudnessMeter() = default;
+} // namespace
+
+std::int64_t LoudnessMeter::ChunkSamples(int sampleRate) { return std::max<std::int64_t>(1, std::lround(sampleRate / 10.0)); }
+
+LoudnessMeter::LoudnessMeter(const std::vector<int>& speakerBits, int sampleRate, std::int64_t warmUpSamples)
+    : sampleRate_(sampleRate), chunkSamples_(ChunkSamples(sampleRate)), warmUp_(warmUpSamples),
+      coefficients_(KWeighting(std::max(1, sampleRate)))
+{
+    for (std::size_t c = 0; c < speakerBits.size(); ++c) {
+        const double weight = ChannelWeight(speakerBits[c]);
+        if (weight == 0)
+            continue;
+        if (lanes_.empty() || lanes_.back().used == kLanes)
+            lanes_.emplace_back();
+        Lanes& l = lanes_.back();
+        l.weight[std::size_t(l.used)] = weight;
+        l.channel[std::size_t(l.used)] = int(c);
+        ++l.used;
+    }
+}
 
 void LoudnessMeter::Add(const float* const* planes, std::size_t count)
 {
-    if (!state_ || count == 0)
-        return;
-    added_ += std::int64_t(count);
-    if (channels_ == 1) {
-        ebur128_add_frames_float(state_->st, planes[0], count);
-        return;
+    std::size_t done = 0;
+    // Warm-up samples go through the filters with nothing counted.
+    if (warmUp_ > 0) {
+        const auto n = std::size_t(std::min<std::int64_t>(warmUp_, std::int64_t(count)));
+        Filter(planes, 0, n);
+        chunks_.clear();
+        counted_ = 0;
+        warmUp_ -= std::int64_t(n);
+        done = n;
     }
-    interleaved_.resize(count * channels_);
-    for (std::size_t c = 0; c < channels_; ++c) {
-        const float* plane = planes[c];
-        float* out = interleaved_.data() + c;
-        for (std::size_t i = 0; i < count; ++i)
-            out[i * channels_] = plane[i];
+    while (done < count) {
+        const std::int64_t intoChunk = counted_ % chunkSamples_;
+        if (intoChunk == 0)
+            chunks_.push_back(0);
+        const auto n = std::size_t(std::min<std::int64_t>(chunkSamples_ - intoChunk, std::int64_t(count - done)));
+        Filter(planes, done, n);
+        counted_ += std::int64_t(n);
+        done += n;
     }
-    ebur128_add_frames_float(state_->st, interleaved_.data(), count);
 }
 
-LoudnessReading LoudnessMeter::Reading()
+// Filters samples [from, from + count) of every lane group and adds their weighted
+// energy to the last chunk.
+void LoudnessMeter::Filter(const float* const* planes, std::size_t from, std::size_t count)
+{
+    interleaved_.assign(count * kLanes, 0.0f);
+    for (Lanes& l : lanes_) {
+        for (int k = 0; k < l.used; ++k) {
+            const float* plane = planes[l.channel[std::size_t(k)]] + from;
+            for (std::size_t i = 0; i < count; ++i)
+                interleaved_[i * kLanes + std::size_t(k)] = plane[i];
+        }
+        std::array<double, kLanes> sums{};
+        KFilter(interleaved_.data(), count, coefficients_, l.state, sums);
+        if (!chunks_.empty())
+            for (int k = 0; k < l.used; ++k)
+                chunks_.back() += l.weight[std::size_t(k)] * sums[std::size_t(k)];
+    }
+}
+
+LoudnessReading LoudnessMeter::ReadingOf(const std::vector<double>& chunks, std::int64_t samples, int sampleRate)
 {
     LoudnessReading reading;
-    if (!state_)
-        return reading;
-    const auto blockSamples = std::int64_t(std::ceil(kBlockSeconds * sampleRate_));
-    double correctionDb = 0;
-    if (added_ < blockSamples) {
-        // Too short for one gating block: pad it with silence to one block and take
-        // the padding back out of the mean, so the level is that of the samples there are.
-        reading.shortInput = true;
-        const std::vector<float> silence(std::size_t(blockSamples - added_) * channels_, 0.0f);
-        ebur128_add_frames_float(state_->st, silence.data(), std::size_t(blockSamples - added_));
-        if (added_ > 0)
-            correctionDb = 10 * std::log10(double(blockSamples) / double(added_));
-        added_ = blockSamples;
+    const std::int64_t chunk = ChunkSamples(sampleRate);
+    const std::int64_t blockSamples = std::int64_t(kBlockChunks) * chunk;
+    std::vector<double> blocks;             // mean square of every whole 400 ms block
+    const std::int64_t wholeChunks = samples / chunk;
+    for (std::int64_t j = 0; j + std::int64_t(kBlockChunks) <= wholeChunks; ++j) {
+        double sum = 0;
+        for (int i = 0; i < int(kBlockChunks); ++i)
+            sum += chunks[std::size_t(j + i)];
+        blocks.push_back(sum / double(blockSamples));
     }
-    double lkfs = -HUGE_VAL;
-    if (ebur128_loudness_global(state_->st, &lkfs) != EBUR128_SUCCESS || !std::isfinite(lkfs)) {
+    if (blocks.empty() && samples > 0) {
+        // Too short for one block: the mean over what there is stands for it.
+        reading.shortInput = true;
+        double sum = 0;
+        for (double c : chunks)
+            sum += c;
+        blocks.push_back(sum / double(samples));
+    }
+    auto gatedMean = [&](double gate) {
+        double sum = 0;
+        int n = 0;
+        for (double b : blocks)
+            if (b > 0 && Lkfs(b) > gate)
+                sum += b, ++n;
+        return n > 0 ? sum / n : 0.0;
+    };
+    const double absolute = gatedMean(kAbsoluteGate);
+    if (absolute <= 0) {
         reading.silent = true;
         reading.lkfs = -HUGE_VAL;
         return reading;
     }
-    reading.lkfs = lkfs + correctionDb;
+    reading.lkfs = Lkfs(gatedMean(std::max(kAbsoluteGate, Lkfs(absolute) + kRelativeGate)));
     return reading;
 }
 

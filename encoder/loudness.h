@@ -1,9 +1,13 @@
 #pragma once
-// Integrated loudness (ITU-R BS.1770: K-weighting, 400 ms gated blocks, LFE left out)
-// and the dialogue level it calls for. No FFmpeg here: the window measures with it too.
+// Integrated loudness as ITU-R BS.1770 defines it (K-weighting, 400 ms blocks every 100 ms,
+// gated at -70 LKFS and 10 LU below the rest, surrounds weighted 1.41, LFE left out) and the
+// dialogue level it calls for. No FFmpeg and no Qt here: the window measures with it too.
+//
+// Our own filters rather than libebur128's: on ten minutes of 5.1 the library took 1.1 s,
+// half of a whole one-thread encode; this takes a quarter of that.
 
+#include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,24 +20,40 @@ struct LoudnessReading {
 class LoudnessMeter {
 public:
     // One speaker bit per channel as the WAV channel mask numbers them (0 FL, 1 FR,
-    // 2 FC, 3 LFE, 4 BL, 5 BR, ...), in the order the samples come.
-    LoudnessMeter(const std::vector<int>& speakerBits, int sampleRate);
-    ~LoudnessMeter();
-    LoudnessMeter(const LoudnessMeter&) = delete;
-    LoudnessMeter& operator=(const LoudnessMeter&) = delete;
-    bool Ok() const { return state_ != nullptr; }
+    // 2 FC, 3 LFE, 4 BL, 5 BR, ...), in the order the samples come. The first
+    // `warmUpSamples` only settle the filters: a meter can take up a stretch in the middle.
+    LoudnessMeter(const std::vector<int>& speakerBits, int sampleRate, std::int64_t warmUpSamples = 0);
 
     // `planes[c]` holds `count` samples of channel c.
     void Add(const float* const* planes, std::size_t count);
-    LoudnessReading Reading();
+
+    // The weighted K-filtered energy of every 100 ms counted so far (the last one
+    // perhaps partial), and the samples counted.
+    const std::vector<double>& Chunks() const { return chunks_; }
+    std::int64_t Counted() const { return counted_; }
+
+    LoudnessReading Reading() const { return ReadingOf(chunks_, counted_, sampleRate_); }
+    static LoudnessReading ReadingOf(const std::vector<double>& chunks, std::int64_t samples, int sampleRate);
+    static std::int64_t ChunkSamples(int sampleRate);
 
 private:
-    struct State;                  // the library's measuring state
-    std::unique_ptr<State> state_;
-    std::size_t channels_ = 0;
+    static constexpr int kLanes = 8;    // channels filtered side by side
+    struct Lanes {
+        std::array<double, kLanes> weight{};
+        std::array<int, kLanes> channel{};  // which of the planes feeds each lane
+        int used = 0;
+        std::array<std::array<double, kLanes>, 4> state{};
+    };
+    void Filter(const float* const* planes, std::size_t from, std::size_t count);
+
     int sampleRate_ = 0;
-    std::int64_t added_ = 0;
+    std::int64_t chunkSamples_ = 0;
+    std::int64_t warmUp_ = 0;
+    std::array<double, 7> coefficients_{};
+    std::vector<Lanes> lanes_;
     std::vector<float> interleaved_;
+    std::vector<double> chunks_;
+    std::int64_t counted_ = 0;          // samples counted into chunks_
 };
 
 // The measured loudness rounded to whole dB (as printed, to a tenth, first) and held to
