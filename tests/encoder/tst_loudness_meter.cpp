@@ -88,7 +88,7 @@ void TestLoudnessMeter::agreesWithLibebur128()
         at += n;
     }
     const double ours = meter.Reading().lkfs, theirs = LibraryLkfs(audio);
-    QVERIFY2(std::abs(ours - theirs) < 0.02, qPrintable(QString("ours %1, libebur128 %2 LKFS").arg(ours).arg(theirs)));
+    QVERIFY2(std::abs(ours - theirs) < 0.01, qPrintable(QString("ours %1, libebur128 %2 LKFS").arg(ours).arg(theirs)));
 }
 
 void TestLoudnessMeter::aMeterTakenUpInTheMiddleAgrees()
@@ -103,7 +103,7 @@ void TestLoudnessMeter::aMeterTakenUpInTheMiddleAgrees()
     joined.insert(joined.end(), second.Chunks().begin(), second.Chunks().end());
     QCOMPARE(joined.size(), whole.Chunks().size());
     for (std::size_t i = 0; i < joined.size(); ++i)
-        QVERIFY2(std::abs(joined[i] - whole.Chunks()[i]) <= 1e-9 * whole.Chunks()[i], qPrintable(QString::number(i)));
+        QVERIFY2(std::abs(joined[i] - whole.Chunks()[i]) <= 1e-4 * whole.Chunks()[i], qPrintable(QString::number(i)));
 }
 
 void TestLoudnessMeter::dialogueLevels_data()
