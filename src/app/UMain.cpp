@@ -7,6 +7,7 @@
 #include "app/desktopnotifier.h"
 #include "app/filestatelist.h"
 #include "app/listclick.h"
+#include "app/outputfolderfield.h"
 #include "app/stopcontrol.h"
 #include "app/spinedit.h"
 #include "app/statusbar.h"
@@ -18,6 +19,7 @@
 #include "engine/progress.h"
 #include "util/codepage.h"
 #include "util/filenames.h"
+#include "util/nativenames.h"
 #include "util/textops.h"
 #include "wav/WAVfile.h"
 #include "wav/fileinfohint.h"
@@ -81,6 +83,7 @@ TMainForm::TMainForm(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
     new TAnchors(this); // owned by the window, follows its resizes
 
     m_openDirDialog = new TOpenDirDialog(this);
+    m_outputFolder = new TOutputFolderField(ui->edOutput);
     m_dosCommand = new TDosCommand(this);
     connect(m_dosCommand, &TDosCommand::NewLine, this, &TMainForm::DosCommandNewLine);
     connect(m_dosCommand, &TDosCommand::Terminated, this, &TMainForm::DosCommandTerminated);
@@ -227,7 +230,7 @@ void TMainForm::RestoreState()
 {
     const TRememberedState state = m_settingsStore.Load();
     ApplySettings(state.options);
-    ui->edOutput->setText(state.outputFolder);
+    m_outputFolder->Restore(state.outputFolder, state.outputFollowsFiles);
     m_addFolder = state.addFolder;
     m_openDirDialog->setPath(state.browseFolder);
     if (!state.windowGeometry.isEmpty())
@@ -238,7 +241,8 @@ void TMainForm::SaveState()
 {
     TRememberedState state;
     state.options = CurrentSettings();
-    state.outputFolder = ui->edOutput->text();
+    state.outputFolder = m_outputFolder->Text();
+    state.outputFollowsFiles = m_outputFolder->FollowsFiles();
     state.addFolder = m_addFolder;
     state.browseFolder = m_openDirDialog->Path();
     state.windowGeometry = saveGeometry();
@@ -246,11 +250,6 @@ void TMainForm::SaveState()
 }
 
 // ---- Input list and output folder
-
-void TMainForm::SetOutputFolderFrom(const QString& path)
-{
-    ui->edOutput->setText(ExtractFilePath(path));
-}
 
 void TMainForm::btAddClick()
 {
@@ -265,7 +264,7 @@ void TMainForm::btAddClick()
         ui->InputList->setCurrentRow(0);
     }
     ui->btEncode->setEnabled(true);
-    SetOutputFolderFrom(files->first());
+    m_outputFolder->FollowFile(files->first());
 }
 
 void TMainForm::btRemoveClick()
@@ -300,7 +299,7 @@ void TMainForm::btClearClick()
         const QSignalBlocker fromCode(ui->InputList);
         ui->InputList->clear();
     }
-    ui->edOutput->clear();
+    m_outputFolder->ForgetFollowed();
     ui->btEncode->setEnabled(false);
 }
 
@@ -309,7 +308,7 @@ void TMainForm::WMDropFiles(const QList<QUrl>& urls)
     QStringList names;
     for (const QUrl& url : urls)
         if (url.isLocalFile())
-            names << url.toLocalFile();
+            names << FileNameFromUrl(url);
     for (const QString& name : WavFilesFromNames(names)) {
         ui->InputList->addItem(name);
         {
@@ -317,7 +316,7 @@ void TMainForm::WMDropFiles(const QList<QUrl>& urls)
             ui->InputList->setCurrentRow(0);
         }
         ui->btEncode->setEnabled(true);
-        SetOutputFolderFrom(ui->InputList->item(0)->text());
+        m_outputFolder->FollowFile(ui->InputList->item(0)->text());
     }
 }
 
@@ -349,7 +348,7 @@ void TMainForm::btOutputClick()
         return;
     const QByteArray path = m_openDirDialog->Path();
     // A folder below the root gets one trailing separator; the root keeps its own.
-    ui->edOutput->setText(FromAnsi(TextAfter("/", path).isEmpty() ? path : path + '/'));
+    m_outputFolder->Choose(FromAnsi(TextAfter("/", path).isEmpty() ? path : path + '/'));
 }
 
 // ---- File information hint
@@ -414,8 +413,8 @@ void TMainForm::EndStoppedBatch(const TRunResult& result)
     m_stopping = false;
     if (m_terminateSent) {
         m_batch->FinishStopped();
+        // The encoder removes its own unfinished output; no other file is the window's to remove.
         m_fileStates->FinishRun(result.run, TFileState::Stopped);
-        m_outputGuard.RemovePartial();
     } else {
         // The file had ended by itself before the stop reached it.
         m_fileStates->FinishRun(result.run, m_batch->Finish(result));
@@ -449,7 +448,6 @@ void TMainForm::EncodeNext()
         m_dosCommand->setArguments(m_command.Arguments);
         ui->StatusBar->setPanelText(0, QStringLiteral(">> ") + output);
         m_batch->Begin(input);
-        m_outputGuard.Watch(output);
         m_dosCommand->Execute();
         m_fileStates->BeginRun(CurrentJob, m_dosCommand->RunId());
         m_percent = 0;
@@ -603,8 +601,14 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    // Closing asks nothing: the encoder is asked to end, so that it removes its unfinished
-    // output, and no further step of the queue follows.
+    // A batch under way is work the user may not mean to throw away: the Stop question first.
+    if (m_stopControl->Running() && !m_stopping &&
+        !m_dialogs->Confirm(this, QStringLiteral("Information"), StopQuestion)) {
+        event->ignore();
+        return;
+    }
+    // The encoder is asked to end as Stop asks it, so that it removes its unfinished output,
+    // and no further step of the queue follows.
     m_closing = true;
     SaveState();
     m_dosCommand->disconnect(this);

@@ -2,7 +2,6 @@
 #include "app/userdialogs.h"
 #include "engine/commandline.h"
 #include "engine/encodersettings.h"
-#include "engine/outputguard.h"
 #include "engine/outputtype.h"
 #include "engine/progress.h"
 #include "engine/settingsstore.h"
@@ -21,6 +20,7 @@ class TDosCommand;
 class TFileStateList;
 class TStopControl;
 class TOpenDirDialog;
+class TOutputFolderField;
 class TWAVfile;
 struct TRunResult;
 
@@ -75,7 +75,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void SetOutputFolderFrom(const QString& path);
     void FillPickLists();
     void FitCaptions();
     void ShowStartFailure(const QString& message);
@@ -94,6 +93,7 @@ private:
     std::unique_ptr<TBatchReport> m_batch;
     TDosCommand* m_dosCommand = nullptr;
     TOpenDirDialog* m_openDirDialog = nullptr;
+    TOutputFolderField* m_outputFolder = nullptr;
     EncoderCommandLine m_command;
     QString m_encoderFolder;
     bool m_closing = false;
@@ -106,7 +106,6 @@ private:
     TStopControl* m_stopControl = nullptr;
     std::unique_ptr<TBatchProgressView> m_progressView;
     std::unique_ptr<TDesktopNotifier> m_notifier;
-    TOutputGuard m_outputGuard;
     QByteArray m_unfinishedLine; // the start of a line still open when a run ends is logged too
     int m_percent = 0;           // the running file's, for the title
     bool m_stopping = false;

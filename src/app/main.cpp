@@ -1,6 +1,7 @@
 #include "app/UMain.h"
 #include "app/designfont.h"
 #include "app/qttranslations.h"
+#include "util/nativenames.h"
 #include "util/startarguments.h"
 
 #include <QApplication>
@@ -25,7 +26,7 @@ int main(int argc, char** argv)
     TMainForm MainForm;
     QList<QUrl> dropped;
     for (const QString& name : start.names)
-        dropped << QUrl::fromLocalFile(name);
+        dropped << UrlFromFileName(name);
     MainForm.WMDropFiles(dropped);
     MainForm.show();
     return app.exec();

@@ -1,9 +1,46 @@
 #include "engine/doscommand.h"
 
+#include "util/nativenames.h"
+
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QTimer>
 #include <algorithm>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The program and its arguments as the bytes the child is to get, ready for execv.
+class RawCommand
+{
+public:
+    RawCommand(const QString& program, const QStringList& arguments)
+    {
+        m_bytes << FileNameToBytes(program);
+        for (const QString& argument : arguments)
+            m_bytes << FileNameToBytes(argument);
+        for (QByteArray& bytes : m_bytes)
+            m_pointers.push_back(bytes.data());
+        m_pointers.push_back(nullptr);
+    }
+
+    // Runs in the child between fork and exec; returns only when execv fails, and then Qt's
+    // own exec fails the same way and reports it.
+    void Exec() const { ::execv(m_pointers[0], m_pointers.data()); }
+
+private:
+    QList<QByteArray> m_bytes;
+    std::vector<char*> m_pointers;
+};
+
+bool NeedsRawBytes(const QString& program, const QStringList& arguments)
+{
+    return HasStrayBytes(program) ||
+           std::any_of(arguments.begin(), arguments.end(), [](const QString& a) { return HasStrayBytes(a); });
+}
+
+} // namespace
 
 struct TDosCommand::Run
 {
@@ -105,6 +142,12 @@ void TDosCommand::Execute()
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setProgram(program_);
     process->setArguments(arguments_);
+    // Qt hands arguments to the child as UTF-8, which would change a file name that is not
+    // valid UTF-8: such a run is started with the names' own bytes instead.
+    if (NeedsRawBytes(program_, arguments_)) {
+        auto raw = std::make_shared<const RawCommand>(program_, arguments_);
+        process->setChildProcessModifier([raw] { raw->Exec(); });
+    }
     connect(process, &QProcess::readyReadStandardOutput, this, [this, run] { OnReadyRead(run); });
     connect(process, &QProcess::finished, this,
             [this, run](int exitCode, QProcess::ExitStatus status) { OnFinished(run, exitCode, status); });

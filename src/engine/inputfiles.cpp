@@ -1,10 +1,12 @@
 #include "engine/inputfiles.h"
 
 #include "util/filenames.h"
+#include "util/nativenames.h"
 
-#include <QDirIterator>
-#include <QFileInfo>
 #include <algorithm>
+#include <dirent.h>
+#include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -72,6 +74,35 @@ bool TreeOrder(const QString& a, const QString& b)
     return left.size() < right.size();
 }
 
+struct FolderCloser
+{
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+// Read by the names' bytes, so that a name that is not valid UTF-8 is found and kept whole.
+void CollectWavFiles(const QByteArray& folder, const QString& relative, QStringList& found)
+{
+    const std::unique_ptr<DIR, FolderCloser> dir(opendir(folder.constData()));
+    if (!dir)
+        return;
+    while (const dirent* entry = readdir(dir.get())) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith('.'))
+            continue; // hidden, and the folder itself and its parent
+        const QByteArray path = folder + '/' + name;
+        struct stat info {};
+        if (stat(path.constData(), &info) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode)) {
+            struct stat link {};
+            if (lstat(path.constData(), &link) == 0 && !S_ISLNK(link.st_mode))
+                CollectWavFiles(path, relative + FileNameFromBytes(name) + u'/', found);
+        } else if (S_ISREG(info.st_mode) && HasWavExtension(FileNameFromBytes(name))) {
+            found << relative + FileNameFromBytes(name);
+        }
+    }
+}
+
 } // namespace
 
 bool HasWavExtension(const QString& name)
@@ -83,12 +114,7 @@ QStringList WavFilesInFolder(const QString& folder)
 {
     const QString root = folder.endsWith(u'/') ? folder : folder + u'/';
     QStringList relative;
-    QDirIterator it(root, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (HasWavExtension(path))
-            relative << path.mid(root.size());
-    }
+    CollectWavFiles(FileNameToBytes(root.chopped(1).isEmpty() ? root : root.chopped(1)), QString(), relative);
     std::sort(relative.begin(), relative.end(), TreeOrder);
     QStringList files;
     files.reserve(relative.size());
@@ -104,7 +130,7 @@ QStringList WavFilesFromNames(const QStringList& names)
         // A folder may come with a trailing separator; its own name is what counts.
         while (name.size() > 1 && name.endsWith(u'/'))
             name.chop(1);
-        if (QFileInfo(name).isDir())
+        if (IsFolder(name))
             files += WavFilesInFolder(name);
         else if (HasWavExtension(name))
             files << name;

@@ -139,6 +139,8 @@ TRememberedState TSettingsStore::Load() const
         ReadText(s, OptionKey(f.key), &(o.*f.field));
 
     ReadText(s, QStringLiteral("Folders/Output"), &state.outputFolder);
+    if (ReadText(s, QStringLiteral("Folders/OutputFollowsFiles"), &text))
+        state.outputFollowsFiles = text == u"true";
     ReadText(s, QStringLiteral("Folders/Add"), &state.addFolder);
     if (ReadText(s, QStringLiteral("Folders/Browse"), &text))
         state.browseFolder = text.toLocal8Bit();
@@ -167,6 +169,8 @@ bool TSettingsStore::Save(const TRememberedState& state) const
     for (const TextField& f : TextFields)
         s.setValue(OptionKey(f.key), o.*f.field);
     s.setValue(QStringLiteral("Folders/Output"), state.outputFolder);
+    s.setValue(QStringLiteral("Folders/OutputFollowsFiles"),
+               state.outputFollowsFiles ? QStringLiteral("true") : QStringLiteral("false"));
     s.setValue(QStringLiteral("Folders/Add"), state.addFolder);
     s.setValue(QStringLiteral("Folders/Browse"), QString::fromLocal8Bit(state.browseFolder));
     if (!state.windowGeometry.isEmpty())

@@ -9,6 +9,7 @@ struct TRememberedState
 {
     EncoderSettings options;
     QString outputFolder;
+    bool outputFollowsFiles = false; // the program filled it in from a listed file
     QString addFolder;          // where the Add dialog was last used
     QByteArray browseFolder;    // the folder browser's last folder, 8-bit as the browser keeps it
     QByteArray windowGeometry;  // as QWidget::saveGeometry gives it; empty: the designed size

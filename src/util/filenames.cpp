@@ -1,6 +1,8 @@
 #include "util/filenames.h"
 
-#include <QFileInfo>
+#include "util/nativenames.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -8,6 +10,15 @@ qsizetype ExtensionDot(const QString& name)
 {
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot > name.lastIndexOf(u'/') ? dot : -1;
+}
+
+// The type of what the path names, links followed, by the name's own bytes; 0 when nothing.
+mode_t EntryType(const QString& path)
+{
+    struct stat info {};
+    if (path.isEmpty() || stat(FileNameToBytes(path).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & S_IFMT;
 }
 
 } // namespace
@@ -41,8 +52,11 @@ QString WideLowerCase(const QString& text)
 
 bool FileExists(const QString& path)
 {
-    if (path.isEmpty())
-        return false;
-    const QFileInfo info(path);
-    return info.exists() && !info.isDir();
+    const mode_t type = EntryType(path);
+    return type != 0 && type != S_IFDIR;
+}
+
+bool IsFolder(const QString& path)
+{
+    return EntryType(path) == S_IFDIR;
 }

@@ -14,3 +14,5 @@ QString ChangeFileExt(const QString& name, const QString& ext);
 QString WideLowerCase(const QString& text);
 // True when the path names an existing entry that is not a folder.
 bool FileExists(const QString& path);
+// True when the path names a folder (or a link to one).
+bool IsFolder(const QString& path);

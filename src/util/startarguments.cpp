@@ -1,7 +1,8 @@
 #include "util/startarguments.h"
 
+#include "util/nativenames.h"
+
 #include <QDir>
-#include <QFile>
 #include <array>
 
 namespace {
@@ -87,7 +88,7 @@ QStringList ArgumentsOf(int argc, const char* const* argv)
 {
     QStringList args;
     for (int i = 1; i < argc; ++i)
-        args << QFile::decodeName(argv[i]);
+        args << FileNameFromBytes(argv[i]); // a name that is not UTF-8 keeps its bytes
     return args;
 }
 

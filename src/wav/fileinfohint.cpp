@@ -1,6 +1,6 @@
 #include "wav/fileinfohint.h"
 
-#include "util/codepage.h"
+#include "util/nativenames.h"
 #include "wav/WAVfile.h"
 
 #include <cmath>
@@ -57,7 +57,7 @@ QString FileInfoText(const TWAVfile& wavInfo)
 
 QString FileInfoHint(TWAVfile& wavInfo, const QString& fileName)
 {
-    if (wavInfo.ReadHeader(ToAnsi(fileName)) && wavInfo.HeaderValid())
+    if (wavInfo.ReadHeader(FileNameToBytes(fileName)) && wavInfo.HeaderValid())
         return FileInfoText(wavInfo);
     return QString();
 }

@@ -4,6 +4,8 @@
 #include "../window/fakedialogs.h"
 #include "standin/standin.h"
 #include "standin/standinlog.h"
+#include "util/nativenames.h"
+#include "util/startarguments.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +19,9 @@
 
 #include <csignal>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -393,6 +398,52 @@ private slots:
         QCOMPARE(dialogs.messages.size(), 1);
     }
 
+    // Names that are not valid UTF-8 (here byte 0xFF) reach the encoder with their own bytes,
+    // whichever way they came into the list.
+    void namesThatAreNotUtf8KeepTheirBytes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("folder dropped") << "folder dropped";
+        QTest::newRow("file dropped") << "file dropped";
+        QTest::newRow("folder on the command line") << "folder on the command line";
+        QTest::newRow("file on the command line") << "file on the command line";
+    }
+
+    void namesThatAreNotUtf8KeepTheirBytes()
+    {
+        QFETCH(QString, how);
+        const QByteArray folder = QFile::encodeName(tmp.path()) + "/raw\xFF names";
+        const QByteArray file = folder + "/song \xFF\xE9.wav";
+        QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+        const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+
+        const QByteArray named = how.startsWith("folder") ? folder : file;
+        QList<QUrl> urls;
+        if (how.endsWith("dropped")) {
+            urls << QUrl::fromEncoded("file://" + named.toPercentEncoding("/"));
+        } else {
+            const char* argv[] = {"zarvogui", named.constData()};
+            for (const QString& name : ParseStartArguments(ArgumentsOf(2, argv), QDir::currentPath()).names)
+                urls << UrlFromFileName(name);
+        }
+        form->WMDropFiles(urls);
+        QCOMPARE(list->count(), 1);
+        encode();
+        QTRY_VERIFY_WITH_TIMEOUT(finished(), 10000);
+        const QList<StandinRun> all = runs();
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(all[0].args.value(all[0].args.size() - 2), file);
+        const QByteArray output = QFile::encodeName(outDir) + "song \xFF\xE9.ac3";
+        QCOMPARE(all[0].args.last(), output);
+        QCOMPARE(dialogs.messages[0].text, QStringLiteral("Encoding finished successfully !"));
+        // Qt's own clean-up cannot name them.
+        QCOMPARE(::unlink(output.constData()), 0);
+        QCOMPARE(::unlink(file.constData()), 0);
+        QCOMPARE(::rmdir(folder.constData()), 0);
+    }
+
     void closingDuringABatchEndsTheEncoder()
     {
         script("ignore TERM\nhang\n");
@@ -401,7 +452,8 @@ private slots:
         QTRY_COMPARE(runs().size(), 1);
         const pid_t pid = pid_t(runs()[0].pid);
         QCOMPARE(::kill(pid, 0), 0);
-        form->close();
+        dialogs.confirmAnswers = {true}; // yes, stop
+        QVERIFY(form->close());
         form.reset();
         QTRY_VERIFY_WITH_TIMEOUT(::kill(pid, 0) != 0 && errno == ESRCH, 5000);
         QTest::qWait(100);

@@ -47,7 +47,8 @@ private slots:
         QFETCH(QString, trigger);
         QFETCH(QByteArray, onTerm);
         QFETCH(bool, killedAfterGrace);
-        f.Script("[b.wav]\n" + onTerm + "\noutput PARTIAL\nprint progress: 40%\\r\\n\nhang\n[*]\noutput AC3\n");
+        // Like the real encoder, b.wav's run writes nothing under the output name before it ends.
+        f.Script("[b.wav]\n" + onTerm + "\nprint progress: 40%\\r\\n\nhang\n[*]\noutput AC3\n");
         f.AddEntries({"a.wav", "b.wav", "c.wav"});
         f.dialogs.confirmAnswers = {true};
         f.Encode();
@@ -56,7 +57,11 @@ private slots:
         // During the batch: the title counts files and the running file's percentage.
         QTRY_COMPARE_WITH_TIMEOUT(f.form->windowTitle(), QString::fromUtf8("ZarvoGUI 1.4 — 2/3 · 40%"), 10000);
         QCOMPARE(f.States(), (QStringList{"Done", "Encoding", "Waiting"}));
-        QVERIFY(QFile::exists(f.outDir + "b.ac3"));
+        // Someone else writes a file at the output name while the encoder runs.
+        QFile theirs(f.outDir + "b.ac3");
+        QVERIFY(theirs.open(QIODevice::WriteOnly));
+        theirs.write("theirs");
+        theirs.close();
 
         QElapsedTimer stopping;
         stopping.start();
@@ -66,12 +71,14 @@ private slots:
         if (killedAfterGrace)
             QVERIFY2(stopping.elapsed() >= 1900, qPrintable(QString::number(stopping.elapsed())));
 
-        // The encoder was asked to end, its partial output is gone, nothing ran after it.
+        // The encoder was asked to end (it removes its own unfinished output), nothing ran after
+        // it, and the file it never reported as its own is left alone.
         const QList<StandinRun> runs = f.Runs();
         QCOMPARE(runs.size(), 2);
         QCOMPARE(f.RecordedSignals(), QStringList{QStringLiteral("%1 15").arg(runs[1].pid)});
         QVERIFY(QFile::exists(f.outDir + "a.ac3"));
-        QVERIFY(!QFile::exists(f.outDir + "b.ac3"));
+        QVERIFY(theirs.open(QIODevice::ReadOnly));
+        QCOMPARE(theirs.readAll(), QByteArray("theirs"));
         QVERIFY(!QFile::exists(f.outDir + "c.ac3"));
 
         const FakeDialogs::Shown& shown = f.dialogs.messages[0];
@@ -98,6 +105,47 @@ private slots:
         QVERIFY(f.RecordedSignals().isEmpty());
         QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Encoding finished successfully !"));
         QCOMPARE(f.States(), (QStringList{"Done", "Done"}));
+    }
+
+    void closingDuringABatchAsksTheStopQuestion_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("No: the window stays and the batch goes on") << false;
+        QTest::newRow("Yes: the encoder is stopped, then the window closes") << true;
+    }
+
+    void closingDuringABatchAsksTheStopQuestion()
+    {
+        QFETCH(bool, answer);
+        f.Script("[a.wav]\nrecord TERM\nprint progress: 30%\\r\\n\nhang\n[*]\noutput AC3\n");
+        f.AddEntries({"a.wav", "b.wav"});
+        f.Encode();
+        QTRY_COMPARE_WITH_TIMEOUT(f.form->windowTitle(), QString::fromUtf8("ZarvoGUI 1.4 — 1/2 · 30%"), 10000);
+        f.dialogs.confirmAnswers = {answer};
+        QCOMPARE(f.form->close(), answer);
+        QCOMPARE(f.dialogs.questions.size(), 1);
+        QVERIFY(f.dialogs.questions[0].startsWith("Stop encoding?"));
+        QCOMPARE(f.form->isVisible(), !answer);
+        if (!answer) {
+            QTest::qWait(200);
+            QVERIFY(f.RecordedSignals().isEmpty());
+            QCOMPARE(f.EncodeButton()->text(), StopCaption);
+            return;
+        }
+        // Stopped as Stop does; no file after it ran, and no message came up over a closed window.
+        const QList<StandinRun> runs = f.Runs();
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(f.RecordedSignals(), QStringList{QStringLiteral("%1 15").arg(runs[0].pid)});
+        QTest::qWait(200);
+        QCOMPARE(f.Runs().size(), 1);
+        QVERIFY(f.dialogs.messages.isEmpty());
+    }
+
+    void closingOutsideABatchAsksNothing()
+    {
+        f.AddEntries({"a.wav"});
+        QVERIFY(f.form->close());
+        QVERIFY(f.dialogs.questions.isEmpty());
     }
 
     void escapeOutsideABatchAsksNothing()

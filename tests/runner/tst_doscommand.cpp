@@ -1,4 +1,5 @@
 #include "engine/doscommand.h"
+#include "util/nativenames.h"
 #include "standin/standin.h"
 #include "standin/standinlog.h"
 
@@ -105,6 +106,7 @@ private slots:
     void executeFromInsideTerminated();
     void executeWhileRunning();
     void argumentsArriveByteForByte();
+    void namesThatAreNotUtf8ArriveByteForByte();
     void destructionEndsTheChild_data();
     void destructionEndsTheChild();
 
@@ -459,6 +461,32 @@ void TestDosCommand::argumentsArriveByteForByte()
     for (qsizetype i = 0; i < args.size(); ++i)
         QCOMPARE(runs[0].args[i], args[i].toLocal8Bit());
     QCOMPARE(runs[0].cwd, QFile::encodeName(QDir::currentPath())); // the program's own folder
+}
+
+// A file name keeps its bytes (see nativenames.h) all the way to the child's argument list.
+void TestDosCommand::namesThatAreNotUtf8ArriveByteForByte()
+{
+    Script("exit 0\n");
+    const QList<QByteArray> bytes = {"-b", "448", "/in/a\xFF.wav", QByteArray("/out/caf\xE9 \xD0\xB9\xD0.ac3")};
+    QStringList args;
+    for (const QByteArray& b : bytes)
+        args << FileNameFromBytes(b);
+    TDosCommand runner;
+    Recorder rec(runner);
+    Prepare(runner, args);
+    runner.Execute();
+    QTRY_COMPARE_WITH_TIMEOUT(rec.results.size(), 1, 10000);
+    QCOMPARE(rec.results[0].kind, TRunResult::Exited);
+    const QList<StandinRun> runs = Log();
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs[0].args, bytes);
+
+    // A program that is not there still fails to start the usual way.
+    runner.setProgram(FileNameFromBytes("/no/such/\xFF/zarvo.exe"));
+    runner.Execute();
+    QTRY_COMPARE_WITH_TIMEOUT(rec.results.size(), 2, 10000);
+    QCOMPARE(rec.results[1].kind, TRunResult::FailedToStart);
+    QCOMPARE(Log().size(), 1);
 }
 
 void TestDosCommand::destructionEndsTheChild_data()

@@ -46,6 +46,7 @@ private slots:
         o.BandwidthCode = "abc";
         o.AdConverterType = 1;
         state.outputFolder = QString::fromUtf8("/tmp/вывод, 2/");
+        state.outputFollowsFiles = true;
         state.addFolder = "/home/user/music";
         state.browseFolder = "/media/out";
         state.windowGeometry = QByteArray("\x01\xd9\xd0\xcb\x00\x03", 6);

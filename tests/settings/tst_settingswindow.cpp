@@ -100,8 +100,28 @@ private slots:
         QCOMPARE(second->size(), QSize(500, 450));
         // The list itself is not remembered; the Add dialog opens where it was last used.
         QCOMPARE(child<QListWidget>(second, "InputList")->count(), 0);
+        dialogs.openAnswers.push_back(QStringList{"/music/other/02.wav"});
         second->btAddClick();
         QCOMPARE(dialogs.openFolders, QStringList{"/music/album"});
+        // The folder the user typed is still theirs: adding files does not replace it.
+        QCOMPARE(child<QLineEdit>(second, "edOutput")->text(), QString::fromUtf8("/выход/"));
+    }
+
+    void aFolderFilledInFromAFileStillFollowsAfterARestart()
+    {
+        auto first = start();
+        QVERIFY(first);
+        dialogs.openAnswers.push_back(QStringList{"/music/album/01.wav"});
+        first->btAddClick();
+        first->close();
+        first.reset();
+
+        auto second = start();
+        QVERIFY(second);
+        QCOMPARE(child<QLineEdit>(second, "edOutput")->text(), QStringLiteral("/music/album/"));
+        dialogs.openAnswers.push_back(QStringList{"/music/other/02.wav"});
+        second->btAddClick();
+        QCOMPARE(child<QLineEdit>(second, "edOutput")->text(), QStringLiteral("/music/other/"));
     }
 
     void aDamagedFileStartsWithWhatCanBeRead()

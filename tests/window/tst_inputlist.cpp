@@ -100,11 +100,54 @@ private slots:
         QVERIFY(encode->isEnabled());
         QCOMPARE(output->text(), QStringLiteral("/music/a/"));
 
-        output->setText("/typed/by/user/");
+        // The folder the program put there follows the next Add's first file.
         add({"/other/three.wav", "/music/a/one.wav"});
         QCOMPARE(entries(), (QStringList{"/music/a/one.wav", "/music/a/two.wav", "/other/three.wav", "/music/a/one.wav"}));
         QCOMPARE(list->currentRow(), 0);
         QCOMPARE(output->text(), QStringLiteral("/other/"));
+    }
+
+    // What the user typed or browsed to is theirs: no Add, drop or Clear replaces it.
+    void theUsersOutputFolderStays_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("then");
+        for (const char* how : {"typed", "browsed"})
+            for (const char* then : {"Add", "drop", "Clear", "Clear, then Add"})
+                QTest::addRow("%s, then %s", how, then) << QString(how) << QString(then);
+    }
+
+    void theUsersOutputFolderStays()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, then);
+        QTemporaryDir mine;
+        const QString folder = mine.path() + "/";
+        add({"/music/a/one.wav"});
+        if (how == "typed") {
+            output->clear();
+            QTest::keyClicks(output, folder);
+        } else {
+            answerBrowser([&](QFileDialog& dialog) {
+                dialog.setDirectory(mine.path());
+                QMetaObject::invokeMethod(&dialog, "accept");
+            });
+            click("btOutput");
+        }
+        QCOMPARE(output->text(), folder);
+
+        if (then.startsWith("Clear"))
+            click("btClear");
+        if (then.endsWith("Add"))
+            add({"/other/two.wav"});
+        if (then == "drop")
+            drop({QUrl::fromLocalFile("/dropped/three.wav")});
+        QCOMPARE(output->text(), folder);
+
+        // Once the user empties the field, the program fills it again.
+        output->clear();
+        add({"/last/four.wav"});
+        QCOMPARE(output->text(), QStringLiteral("/last/"));
     }
 
     void cancelledAddChangesNothing()
@@ -140,12 +183,12 @@ private slots:
         add({"/a/0.wav"});
         click("btClear");
         QCOMPARE(list->count(), 0);
-        QCOMPARE(output->text(), QString());
+        QCOMPARE(output->text(), QString()); // the folder the program put there
         QVERIFY(!encode->isEnabled());
 
-        output->setText("/typed/");
         click("btClear"); // already empty
-        QCOMPARE(output->text(), QString());
+        QCOMPARE(list->count(), 0);
+        QVERIFY(!encode->isEnabled());
     }
 
     void drops_data()
@@ -186,7 +229,7 @@ private slots:
     void dropFollowsTheFirstListedEntry()
     {
         add({"/first/one.wav"});
-        output->setText("/typed/");
+        output->clear();
         drop({QUrl::fromLocalFile("/dropped/two.wav")});
         QCOMPARE(entries(), (QStringList{"/first/one.wav", "/dropped/two.wav"}));
         QCOMPARE(output->text(), QStringLiteral("/first/"));
@@ -366,6 +409,9 @@ private slots:
         click("btOutput");
         QCOMPARE(output->text(), chosen.path() + "/");
 
+        add({"/elsewhere/a.wav"});
+        QCOMPARE(output->text(), chosen.path() + "/");
+        output->clear();
         add({"/elsewhere/a.wav"});
         QCOMPARE(output->text(), QStringLiteral("/elsewhere/"));
         QString openedOn;
