@@ -50,24 +50,24 @@ double Lkfs(double energy) { return -0.691 + 10 * std::log10(energy); }
 
 double RoundedToTenth(double lkfs) { return std::round(lkfs * 10) / 10; }
 
-// Both stages over `count` interleaved samples of eight lanes, summing each lane's squares.
-// Eight independent lanes keep the recursions from waiting on each other. Single precision
-// is a fifth faster and stays within 0.002 LU of libebur128's double; built for AVX2 as well, picked at
-// run time, where it runs about a third faster.
+// Both stages over `count` interleaved samples of N lanes, summing each lane's squares.
+// Independent lanes keep the recursions from waiting on each other. Single precision is
+// a fifth faster and stays within 0.002 LU of libebur128's double; built for AVX2 as well,
+// picked at run time, where it runs about a third faster.
+template <int N>
 __attribute__((target_clones("avx2", "default"))) void
 KFilter(const float* in, std::size_t count, const std::array<float, 7>& c,
         std::array<std::array<float, 8>, 4>& state, std::array<double, 8>& sums)
 {
-    constexpr int n = 8;
     const float b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4], h1 = c[5], h2 = c[6];
-    float s0[n], s1[n], s2[n], s3[n], sum[n];
-    for (int k = 0; k < n; ++k) {
+    float s0[N], s1[N], s2[N], s3[N], sum[N];
+    for (int k = 0; k < N; ++k) {
         s0[k] = state[0][k], s1[k] = state[1][k], s2[k] = state[2][k], s3[k] = state[3][k];
         sum[k] = 0;
     }
     for (std::size_t i = 0; i < count; ++i) {
-        const float* x = in + i * n;
-        for (int k = 0; k < n; ++k) {
+        const float* x = in + i * N;
+        for (int k = 0; k < N; ++k) {
             const float y = b0 * x[k] + s0[k];
             s0[k] = b1 * x[k] - a1 * y + s1[k];
             s1[k] = b2 * x[k] - a2 * y;
@@ -77,7 +77,7 @@ KFilter(const float* in, std::size_t count, const std::array<float, 7>& c,
             sum[k] += z * z;
         }
     }
-    for (int k = 0; k < n; ++k) {
+    for (int k = 0; k < N; ++k) {
         state[0][k] = s0[k], state[1][k] = s1[k], state[2][k] = s2[k], state[3][k] = s3[k];
         sums[k] += sum[k];
     }
@@ -131,19 +131,23 @@ void LoudnessMeter::Add(const float* const* planes, std::size_t count)
 // energy to the last chunk.
 void LoudnessMeter::Filter(const float* const* planes, std::size_t from, std::size_t count)
 {
-    interleaved_.resize(count * kLanes);
-    if (silence_.size() < count)
-        silence_.resize(count, 0.0f);
     for (Lanes& l : lanes_) {
-        const float* from8[kLanes];
-        for (int k = 0; k < kLanes; ++k)
-            from8[k] = k < l.used ? planes[l.channel[std::size_t(k)]] + from : silence_.data();
-        float* out = interleaved_.data();
-        for (std::size_t i = 0; i < count; ++i, out += kLanes)
-            for (int k = 0; k < kLanes; ++k)
-                out[k] = from8[k][i];
+        // Up to four channels take half the work in four lanes. Lanes no channel feeds
+        // hold whatever they held: their sums are never read.
+        const std::size_t width = l.used <= 4 ? 4 : kLanes;
+        if (interleaved_.size() < count * width)
+            interleaved_.resize(count * width, 0.0f);
+        for (int k = 0; k < l.used; ++k) {
+            const float* plane = planes[l.channel[std::size_t(k)]] + from;
+            float* out = interleaved_.data() + k;
+            for (std::size_t i = 0; i < count; ++i)
+                out[i * width] = plane[i];
+        }
         std::array<double, kLanes> sums{};
-        KFilter(interleaved_.data(), count, coefficients_, l.state, sums);
+        if (width == 4)
+            KFilter<4>(interleaved_.data(), count, coefficients_, l.state, sums);
+        else
+            KFilter<kLanes>(interleaved_.data(), count, coefficients_, l.state, sums);
         if (!chunks_.empty())
             for (int k = 0; k < l.used; ++k)
                 chunks_.back() += l.weight[std::size_t(k)] * sums[std::size_t(k)];

@@ -52,7 +52,6 @@ private:
     std::array<float, 7> coefficients_{};
     std::vector<Lanes> lanes_;
     std::vector<float> interleaved_;
-    std::vector<float> silence_;        // feeds the lanes no channel uses
     std::vector<double> chunks_;
     std::int64_t counted_ = 0;          // samples counted into chunks_
 };
