@@ -7,6 +7,7 @@
 #include "app/desktopnotifier.h"
 #include "app/filestatelist.h"
 #include "app/listclick.h"
+#include "app/loudnessoption.h"
 #include "app/outputfolderfield.h"
 #include "app/stopcontrol.h"
 #include "app/spinedit.h"
@@ -15,6 +16,7 @@
 #include "engine/batchreport.h"
 #include "engine/doscommand.h"
 #include "engine/inputfiles.h"
+#include "engine/loudnessprobe.h"
 #include "engine/outputpath.h"
 #include "engine/progress.h"
 #include "util/codepage.h"
@@ -34,6 +36,7 @@
 #include <QHelpEvent>
 #include <QMimeData>
 #include <QTabBar>
+#include <QCursor>
 #include <QToolTip>
 
 QString EncoderCommand;
@@ -102,7 +105,11 @@ TMainForm::TMainForm(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
     m_fileStates = new TFileStateList(ui->InputList);
     m_stopControl = new TStopControl(this, ui->btEncode);
     connect(m_stopControl, &TStopControl::StopRequested, this, &TMainForm::StopBatch);
-    new TDefaultsMenu(ui->PageControl, [this] { RestoreDefaults(); });
+    auto* defaultsMenu = new TDefaultsMenu(ui->PageControl, [this] { RestoreDefaults(); });
+    m_loudnessOption = new TLoudnessOption(ui->cbDiagNorm, defaultsMenu);
+    m_loudnessProbe = new TLoudnessProbe(this);
+    connect(m_loudnessProbe, &TLoudnessProbe::Measured, this, &TMainForm::LoudnessMeasured);
+    connect(m_loudnessOption, &TLoudnessOption::Toggled, this, [this] { LoudnessMeasured(m_hintFile); });
     m_progressView = std::make_unique<TBatchProgressView>(this, DesktopId);
     m_notifier = std::make_unique<TDesktopNotifier>(QStringLiteral("ZarvoGUI"), DesktopId);
 
@@ -159,6 +166,7 @@ EncoderSettings TMainForm::CurrentSettings() const
     s.VbrQuality = ui->edVBR->text();
     s.DrcProfile = ui->cbDRC->currentIndex();
     s.DialogNormalization = ui->cbDiagNorm->currentIndex();
+    s.MeasureLoudness = m_loudnessOption->IsOn();
     s.StereoDownmix = ui->cbStereoDown->currentIndex();
     s.DolbySurroundMode = ui->cbDolbySur->currentIndex();
     s.CenterMixLevel = ui->cbCenterMix1->currentIndex();
@@ -193,6 +201,7 @@ void TMainForm::ApplySettings(const EncoderSettings& s)
     ui->edVBR->setText(s.VbrQuality);
     ui->cbDRC->setCurrentIndex(s.DrcProfile);
     ui->cbDiagNorm->setCurrentIndex(s.DialogNormalization);
+    m_loudnessOption->SetOn(s.MeasureLoudness);
     ui->cbStereoDown->setCurrentIndex(s.StereoDownmix);
     ui->cbDolbySur->setCurrentIndex(s.DolbySurroundMode);
     ui->cbCenterMix1->setCurrentIndex(s.CenterMixLevel);
@@ -362,7 +371,22 @@ void TMainForm::InputListClick()
 
 void TMainForm::ShowFileInfo(const QString& fileName)
 {
-    ui->InputList->setToolTip(FileInfoHint(*WavInfo, fileName));
+    m_hintFile = fileName;
+    QString hint = FileInfoHint(*WavInfo, fileName);
+    // The loudness is measured in the background; the hint shows it once it is known.
+    if (!hint.isEmpty() && m_loudnessOption->IsOn())
+        hint += QStringLiteral("\r\n") + m_loudnessProbe->HintLine(fileName);
+    ui->InputList->setToolTip(hint);
+}
+
+void TMainForm::LoudnessMeasured(const QString& fileName)
+{
+    if (fileName.isEmpty() || fileName != m_hintFile)
+        return;
+    ShowFileInfo(fileName);
+    if (QToolTip::isVisible() && ui->InputList->viewport()->underMouse())
+        QToolTip::showText(QCursor::pos(), ui->InputList->toolTip().replace("\r\n", "\n"), ui->InputList->viewport(),
+                           QRect(), HintHideTime);
 }
 
 // ---- Batch encoding
@@ -485,7 +509,8 @@ void TMainForm::ShowClosingMessage()
     const QMessageBox::Icon icon = outcome == TBatchReport::Outcome::Success   ? QMessageBox::NoIcon
                                    : outcome == TBatchReport::Outcome::Stopped ? QMessageBox::Information
                                                                                : QMessageBox::Warning;
-    m_dialogs->setNextDetails(outcome == TBatchReport::Outcome::Success ? QString() : m_batch->Details());
+    const bool plain = outcome == TBatchReport::Outcome::Success && !m_batch->HasLoudness();
+    m_dialogs->setNextDetails(plain ? QString() : m_batch->Details());
     m_dialogs->Message(this, icon, QStringLiteral("Information"), m_batch->ClosingMessage());
     m_dialogs->setNextDetails(QString());
 }

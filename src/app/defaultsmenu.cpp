@@ -28,5 +28,6 @@ void TDefaultsMenu::ShowAt(QWidget* widget, const QPoint& pos)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setObjectName(QStringLiteral("DefaultsMenu"));
     menu->addAction(Caption, this, [this] { m_restoreDefaults(); });
+    emit AboutToShow(menu, widget, pos);
     menu->popup(widget->mapToGlobal(pos));
 }

@@ -2,6 +2,7 @@
 #include <QObject>
 #include <functional>
 
+class QMenu;
 class QTabWidget;
 class QWidget;
 
@@ -15,6 +16,10 @@ public:
     static inline const QString Caption = QStringLiteral("Восстановить значения по умолчанию");
 
     TDefaultsMenu(QTabWidget* pages, std::function<void()> restoreDefaults);
+
+signals:
+    // The menu is about to open for a right click at `pos` in `widget`: other options add theirs.
+    void AboutToShow(QMenu* menu, QWidget* widget, const QPoint& pos);
 
 private:
     void ShowAt(QWidget* widget, const QPoint& pos);

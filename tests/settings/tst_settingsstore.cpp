@@ -38,6 +38,7 @@ private slots:
         o.VbrQuality = QString::fromUtf8(" +7, \"x\" ;=[a] ");
         o.DrcProfile = 0;
         o.DialogNormalization = 5;
+        o.MeasureLoudness = true;
         o.LtRtSurroundMixLevel = 7;
         o.BandwidthFilter = o.LfeLowPassFilter = o.DcHighPassFilter = o.UseLfeChannel = true;
         o.ReadToEof = false;
