@@ -402,6 +402,8 @@ void TMainForm::btEncodeClick()
         m_dialogs->Message(this, QMessageBox::Information, QStringLiteral("Information"), MissingEncoderText);
         return;
     }
+    if (ui->InputList->count() > 0 && !m_outputFolder->EnsureExists(*m_dialogs, this))
+        return;
     CurrentJob = 0;
     m_batch->Start();
     ui->StatusBar->setPanelStyle(1, TStatusBar::psOwnerDraw);
@@ -471,7 +473,7 @@ void TMainForm::EncodeNext()
         m_dosCommand->setProgram(m_command.Program);
         m_dosCommand->setArguments(m_command.Arguments);
         ui->StatusBar->setPanelText(0, QStringLiteral(">> ") + output);
-        m_batch->Begin(input);
+        m_batch->Begin(input, output, PlainOutputPathFor(ui->edOutput->text(), input));
         m_dosCommand->Execute();
         m_fileStates->BeginRun(CurrentJob, m_dosCommand->RunId());
         m_percent = 0;
@@ -498,7 +500,7 @@ void TMainForm::EndBatchFeedback()
     if (!isActiveWindow())
         m_notifier->Notify(m_batch->ClosingMessage().section(u'\n', 0, 0),
                            QStringLiteral("%1 of %2 files done.")
-                               .arg(m_batch->Count(TFileState::Done) + m_batch->Count(TFileState::DoneWithWarnings))
+                               .arg(m_batch->Written())
                                .arg(m_batch->Files()));
 }
 
@@ -509,10 +511,15 @@ void TMainForm::ShowClosingMessage()
     const QMessageBox::Icon icon = outcome == TBatchReport::Outcome::Success   ? QMessageBox::NoIcon
                                    : outcome == TBatchReport::Outcome::Stopped ? QMessageBox::Information
                                                                                : QMessageBox::Warning;
-    const bool plain = outcome == TBatchReport::Outcome::Success && !m_batch->HasLoudness();
-    m_dialogs->setNextDetails(plain ? QString() : m_batch->Details());
+    if (outcome == TBatchReport::Outcome::Success) {
+        // Where the files went, and the way there.
+        m_dialogs->setNextInformative(m_batch->WrittenSummary());
+        m_dialogs->setNextFolder(m_batch->OutputFolder());
+    }
+    // A batch that measured loudness names it in the details, also when it went cleanly.
+    if (outcome != TBatchReport::Outcome::Success || m_batch->HasLoudness())
+        m_dialogs->setNextDetails(m_batch->Details());
     m_dialogs->Message(this, icon, QStringLiteral("Information"), m_batch->ClosingMessage());
-    m_dialogs->setNextDetails(QString());
 }
 
 void TMainForm::DosCommandTerminated(const TRunResult& result)

@@ -1,8 +1,18 @@
 #include "app/outputfolderfield.h"
 
+#include "app/userdialogs.h"
+#include "engine/outputpath.h"
 #include "util/filenames.h"
 
 #include <QLineEdit>
+
+namespace {
+
+const QString MissingFolderQuestion =
+    QStringLiteral("The output folder %1 does not exist.\n\nCreate it?");
+const QString CannotCreateFolder = QStringLiteral("Cannot create the output folder %1:\n%2");
+
+} // namespace
 
 TOutputFolderField::TOutputFolderField(QLineEdit* field)
     : QObject(field), m_field(field)
@@ -46,4 +56,21 @@ void TOutputFolderField::Restore(const QString& folder, bool followsFiles)
     Choose(folder);
     if (followsFiles)
         m_filled = folder;
+}
+
+bool TOutputFolderField::EnsureExists(TUserDialogs& dialogs, QWidget* parent) const
+{
+    // An empty field puts each output beside its input.
+    if (Text().isEmpty())
+        return true;
+    const QString folder = OutputFolderFor(Text(), QString());
+    if (IsFolder(folder))
+        return true;
+    if (!dialogs.Confirm(parent, QStringLiteral("Information"), MissingFolderQuestion.arg(folder)))
+        return false;
+    const QString failure = MakeFolders(folder);
+    if (failure.isEmpty())
+        return true;
+    dialogs.Message(parent, QMessageBox::Warning, QStringLiteral("Information"), CannotCreateFolder.arg(folder, failure));
+    return false;
 }

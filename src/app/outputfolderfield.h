@@ -3,6 +3,8 @@
 #include <QString>
 
 class QLineEdit;
+class QWidget;
+class TUserDialogs;
 
 // The output folder field: the program fills it from the first listed file only while it is
 // empty or still shows what the program itself put there; a folder the user typed or browsed
@@ -25,6 +27,9 @@ public:
     bool FollowsFiles() const;
     // As the last session left it.
     void Restore(const QString& folder, bool followsFiles);
+    // Before a batch: a folder that is not there is created (with its parents) when the user
+    // says so. False when the batch is not to start: the user said No, or it could not be made.
+    bool EnsureExists(TUserDialogs& dialogs, QWidget* parent) const;
 
 private:
     QLineEdit* m_field;

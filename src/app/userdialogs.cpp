@@ -1,6 +1,10 @@
 #include "app/userdialogs.h"
 
+#include "util/nativenames.h"
+
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QPushButton>
 
 std::optional<QStringList> TUserDialogs::OpenFiles(QWidget* parent, const QString& filter)
 {
@@ -17,10 +21,17 @@ std::optional<QStringList> TUserDialogs::OpenFiles(QWidget* parent, const QStrin
 void TUserDialogs::Message(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text)
 {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
-    const QString details = TakeDetails();
-    if (!details.isEmpty())
-        box.setDetailedText(details);
+    const TMessageExtras extras = TakeExtras();
+    box.setInformativeText(extras.informative);
+    if (!extras.details.isEmpty())
+        box.setDetailedText(extras.details);
+    const QAbstractButton* open =
+        extras.folder.isEmpty() ? nullptr : box.addButton(OpenFolderCaption, QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
     box.exec();
+    if (open && box.clickedButton() == open)
+        QDesktopServices::openUrl(UrlFromFileName(extras.folder));
 }
 
 bool TUserDialogs::Confirm(QWidget* parent, const QString& caption, const QString& text)

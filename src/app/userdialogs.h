@@ -7,31 +7,41 @@
 
 class QWidget;
 
+// What a message may carry besides its text; each is for the next message only.
+struct TMessageExtras
+{
+    QString informative; // a second text below the first
+    QString details;     // behind "Show Details…", as selectable text
+    QString folder;      // an "Open Folder" button that shows this folder in the file manager
+};
+
 // The window's modal dialogs, behind one seam so tests can answer them without a modal loop.
 class TUserDialogs
 {
 public:
+    static inline const QString OpenFolderCaption = QStringLiteral("Open Folder");
+
     virtual ~TUserDialogs() = default;
 
     // The files chosen in a file-open dialog; nullopt when the user cancels.
     virtual std::optional<QStringList> OpenFiles(QWidget* parent, const QString& filter);
-    // A modal message box with one OK button; with details set, a "Show Details…" button
-    // unfolds them as selectable text.
+    // A modal message box with one OK button, and whatever extras were set for it.
     virtual void Message(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text);
     // A Yes/No question; true for Yes. No is the default button.
     virtual bool Confirm(QWidget* parent, const QString& caption, const QString& text);
 
     // The folder the file-open dialog shows first.
     void setOpenFolder(const QString& folder) { m_openFolder = folder; }
-    // Details for the next message only.
-    void setNextDetails(const QString& details) { m_nextDetails = details; }
+    void setNextDetails(const QString& details) { m_next.details = details; }
+    void setNextInformative(const QString& text) { m_next.informative = text; }
+    void setNextFolder(const QString& folder) { m_next.folder = folder; }
 
 protected:
-    // The details of the message being shown; the next one has none unless set again.
-    QString TakeDetails() { return std::exchange(m_nextDetails, QString()); }
+    // The extras of the message being shown; the next one has none unless set again.
+    TMessageExtras TakeExtras() { return std::exchange(m_next, TMessageExtras()); }
 
     QString m_openFolder;
 
 private:
-    QString m_nextDetails;
+    TMessageExtras m_next;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/loudnessline.h"
 #include "util/codepage.h"
+#include "util/filenames.h"
 
 #include <algorithm>
 #include <csignal>
@@ -12,10 +13,12 @@ void TBatchReport::Start()
     *this = TBatchReport();
 }
 
-void TBatchReport::Begin(const QString& inputPath)
+void TBatchReport::Begin(const QString& inputPath, const QString& outputPath, const QString& plainOutputPath)
 {
     m_files.push_back({});
     m_files.back().input = inputPath;
+    m_files.back().output = outputPath;
+    m_files.back().plainOutput = plainOutputPath;
     m_running = m_files.size() - 1;
 }
 
@@ -113,9 +116,61 @@ QString TBatchReport::ClosingMessage() const
     return SuccessMessage;
 }
 
+namespace {
+
+bool IsWritten(TFileState state)
+{
+    return state == TFileState::Done || state == TFileState::DoneWithWarnings;
+}
+
+} // namespace
+
+int TBatchReport::Written() const
+{
+    return Count(TFileState::Done) + Count(TFileState::DoneWithWarnings);
+}
+
+QString TBatchReport::OutputFolder() const
+{
+    QString folder;
+    for (const FileRecord& f : m_files) {
+        if (!IsWritten(f.state))
+            continue;
+        const QString own = ExtractFilePath(f.output);
+        if (own.isEmpty() || (!folder.isEmpty() && own != folder))
+            return {};
+        folder = own;
+    }
+    return folder;
+}
+
+QString TBatchReport::WrittenSummary() const
+{
+    const int written = Written();
+    if (written == 0)
+        return {};
+    const QString files = written == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(written);
+    const QString folder = OutputFolder();
+    QString text = folder.isEmpty() ? QStringLiteral("%1 written to several folders").arg(files)
+                                    : QStringLiteral("%1 written to %2").arg(files, folder);
+    int listed = 0;
+    for (const FileRecord& f : m_files) {
+        const bool numbered = !f.plainOutput.isEmpty() && f.output != f.plainOutput;
+        if (!IsWritten(f.state) || !numbered || listed++ >= MaxListed)
+            continue;
+        text += QStringLiteral("\n%1 was already there: written as %2")
+                    .arg(ExtractFileName(f.plainOutput), ExtractFileName(f.output));
+    }
+    if (listed > MaxListed)
+        text += QStringLiteral("\nand %1 more under numbered names").arg(listed - MaxListed);
+    return text;
+}
+
 QString TBatchReport::ErrorsMessage() const
 {
-    QString text = QStringLiteral("Encoding finished with errors: %1 of %2 files failed.\n").arg(Failures()).arg(Files());
+    const int warned = Count(TFileState::DoneWithWarnings);
+    QString text = QStringLiteral("Encoding finished with errors: %1 of %2 files failed").arg(Failures()).arg(Files());
+    text += warned == 0 ? QStringLiteral(".\n") : QStringLiteral(", %1 done with warnings.\n").arg(warned);
     int listed = 0;
     for (const FileRecord& f : m_files) {
         if (f.state != TFileState::Failed || listed++ >= MaxListed)
@@ -150,9 +205,8 @@ QString TBatchReport::WarningsMessage() const
 
 QString TBatchReport::StoppedMessage() const
 {
-    const int done = Count(TFileState::Done) + Count(TFileState::DoneWithWarnings);
     return QStringLiteral("Encoding stopped: %1 done, %2 stopped, %3 failed.")
-        .arg(done)
+        .arg(Written())
         .arg(Count(TFileState::Stopped))
         .arg(Failures());
 }

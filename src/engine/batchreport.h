@@ -22,8 +22,9 @@ public:
     enum class Outcome { Success, Warnings, Errors, Stopped };
 
     void Start();
-    // A run of the encoder begins for this input.
-    void Begin(const QString& inputPath);
+    // A run of the encoder begins for this input, writing outputPath; plainOutputPath is the
+    // name it would have had without a " - N" number.
+    void Begin(const QString& inputPath, const QString& outputPath = {}, const QString& plainOutputPath = {});
     // A whole line the encoder printed that is not a progress report.
     void NoteLine(const QByteArray& line);
     // The run ended by itself; gives the file's state.
@@ -35,9 +36,16 @@ public:
     int Files() const { return int(m_files.size()); }
     int Failures() const { return Count(TFileState::Failed); }
     int Count(TFileState state) const;
+    // The files done, with warnings or without.
+    int Written() const;
     bool Succeeded() const { return Failures() == 0 && !m_stopped; }
     Outcome Result() const;
     QString ClosingMessage() const;
+    // Below a clean batch's message: how many files were written and where, and each file
+    // that got a numbered name.
+    QString WrittenSummary() const;
+    // The one folder every output of the batch went to; empty when they went to several.
+    QString OutputFolder() const;
     // Each file's encoder output, for the closing message's details; empty for a batch
     // without files.
     QString Details() const;
@@ -48,6 +56,8 @@ private:
     struct FileRecord
     {
         QString input;
+        QString output;
+        QString plainOutput;
         TFileState state = TFileState::Running;
         TRunResult result;
         TRunLog log;

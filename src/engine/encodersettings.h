@@ -59,3 +59,5 @@ const QStringList& PickListItems(const char* control);
 // Spin field ranges.
 inline constexpr int VbrMin = 1, VbrMax = 1023;
 inline constexpr int BandwidthMin = -2, BandwidthMax = 60;
+// The thread counts the encoder accepts (0: one per core).
+inline constexpr int ThreadsMin = 0, ThreadsMax = 256;

@@ -22,8 +22,12 @@ QString FreeOutputPath(const QString& path, qint64 firstNumber, const std::funct
     }
 }
 
+QString PlainOutputPathFor(const QString& folderText, const QString& inputPath)
+{
+    return OutputFolderFor(folderText, inputPath) + ChangeFileExt(ExtractFileName(inputPath), ".ac3");
+}
+
 QString OutputPathFor(const QString& folderText, const QString& inputPath, qint32 job)
 {
-    const QString path = OutputFolderFor(folderText, inputPath) + ChangeFileExt(ExtractFileName(inputPath), ".ac3");
-    return FreeOutputPath(path, qint64(job) + 1, FileExists);
+    return FreeOutputPath(PlainOutputPathFor(folderText, inputPath), qint64(job) + 1, FileExists);
 }

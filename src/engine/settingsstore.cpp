@@ -1,9 +1,12 @@
 #include "engine/settingsstore.h"
 
+#include "util/intread.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -20,10 +23,13 @@ struct FlagField
     bool EncoderSettings::*field;
 };
 
+// A text field's value counts when it reads as a whole number within the field's range.
 struct TextField
 {
     const char* key;
     QString EncoderSettings::*field;
+    int min;
+    int max;
 };
 
 const PickField PickFields[] = {
@@ -59,9 +65,9 @@ const FlagField FlagFields[] = {
 };
 
 const TextField TextFields[] = {
-    {"VbrQuality", &EncoderSettings::VbrQuality},
-    {"Threads", &EncoderSettings::Threads},
-    {"BandwidthCode", &EncoderSettings::BandwidthCode},
+    {"VbrQuality", &EncoderSettings::VbrQuality, VbrMin, VbrMax},
+    {"Threads", &EncoderSettings::Threads, ThreadsMin, ThreadsMax},
+    {"BandwidthCode", &EncoderSettings::BandwidthCode, BandwidthMin, BandwidthMax},
 };
 
 QString OptionKey(const char* key)
@@ -91,6 +97,26 @@ void ReadIndex(const QSettings& s, const PickField& f, EncoderSettings& options)
         options.*f.field = index;
 }
 
+void ReadNumberText(const QSettings& s, const TextField& f, EncoderSettings& options)
+{
+    QString text;
+    if (!ReadText(s, OptionKey(f.key), &text))
+        return;
+    const std::optional<qint32> value = ReadInteger(QStringView(text));
+    if (value && *value >= f.min && *value <= f.max)
+        options.*f.field = text;
+}
+
+// What stat finds at the path, links followed; nullopt when there is nothing. Checked before
+// QSettings opens it: a FIFO would hold the window, a device would take what is written.
+std::optional<mode_t> EntryType(const QString& path)
+{
+    struct stat info {};
+    if (stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return info.st_mode & S_IFMT;
+}
+
 void ReadFlag(const QSettings& s, const FlagField& f, EncoderSettings& options)
 {
     QString text;
@@ -118,7 +144,7 @@ QString TSettingsStore::DefaultPath()
 TRememberedState TSettingsStore::Load() const
 {
     TRememberedState state;
-    if (!QFileInfo(m_path).isFile())
+    if (EntryType(m_path) != S_IFREG)
         return state;
     const QSettings s(m_path, QSettings::IniFormat);
     if (s.status() != QSettings::NoError)
@@ -137,7 +163,7 @@ TRememberedState TSettingsStore::Load() const
     for (const FlagField& f : FlagFields)
         ReadFlag(s, f, o);
     for (const TextField& f : TextFields)
-        ReadText(s, OptionKey(f.key), &(o.*f.field));
+        ReadNumberText(s, f, o);
 
     ReadText(s, QStringLiteral("Folders/Output"), &state.outputFolder);
     if (ReadText(s, QStringLiteral("Folders/OutputFollowsFiles"), &text))
@@ -153,6 +179,8 @@ TRememberedState TSettingsStore::Load() const
 
 bool TSettingsStore::Save(const TRememberedState& state) const
 {
+    if (const std::optional<mode_t> type = EntryType(m_path); type && *type != S_IFREG)
+        return false;
     {
         // A damaged file is replaced, not merged into; one we may not read is left alone.
         const QSettings old(m_path, QSettings::IniFormat);

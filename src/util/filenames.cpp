@@ -2,6 +2,8 @@
 
 #include "util/nativenames.h"
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -59,4 +61,18 @@ bool FileExists(const QString& path)
 bool IsFolder(const QString& path)
 {
     return EntryType(path) == S_IFDIR;
+}
+
+QString MakeFolders(const QString& path)
+{
+    const QByteArray bytes = FileNameToBytes(path);
+    // Each folder from the top down; one that is already there is passed.
+    for (qsizetype end = bytes.indexOf('/', 1); ; end = bytes.indexOf('/', end + 1)) {
+        const QByteArray folder = end < 0 ? bytes : bytes.left(end);
+        if (!folder.isEmpty() && mkdir(folder.constData(), 0777) != 0 && errno != EEXIST)
+            return QString::fromLocal8Bit(std::strerror(errno));
+        if (end < 0)
+            break;
+    }
+    return IsFolder(path) ? QString() : QString::fromLocal8Bit(std::strerror(ENOTDIR));
 }

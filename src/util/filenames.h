@@ -16,3 +16,6 @@ QString WideLowerCase(const QString& text);
 bool FileExists(const QString& path);
 // True when the path names a folder (or a link to one).
 bool IsFolder(const QString& path);
+// Creates the folder and every missing folder above it; empty when it then exists, else the
+// system's reason.
+QString MakeFolders(const QString& path);

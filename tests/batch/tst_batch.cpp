@@ -220,7 +220,6 @@ private slots:
         QTest::addColumn<bool>("succeeds");
         QTest::newRow("folder typed without its separator") << "/out" << "/out/song.ac3" << true;
         QTest::newRow("empty: the input's own folder") << "" << "/in/song.ac3" << true;
-        QTest::newRow("no such folder") << "/missing" << "/missing/song.ac3" << false;
     }
 
     void outputFolder()
@@ -234,13 +233,55 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(finished(), 10000);
         QCOMPARE(QString::fromUtf8(runs().value(0).args.last()), tmp.path() + output);
         QCOMPARE(QFile::exists(tmp.path() + output), succeeds);
-        // The encoder's own words tell why the file failed.
-        const QString closing = dialogs.messages[0].text;
-        if (succeeds)
-            QCOMPARE(closing, QStringLiteral("Encoding finished successfully !"));
-        else
-            QVERIFY2(closing.contains("1 of 1 files failed") && closing.contains("cannot write " + tmp.path() + output),
-                     qPrintable(closing));
+        QCOMPARE(dialogs.messages[0].text, QStringLiteral("Encoding finished successfully !"));
+    }
+
+    // A missing output folder is asked about once, before any file, not failed file by file.
+    void missingOutputFolder_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("Yes: created with its parents") << "/new/deeper/" << true << QString();
+        QTest::newRow("typed without its separator") << "/new/deeper" << true << QString();
+        QTest::newRow("No: nothing is encoded") << "/new/deeper/" << false << QString();
+        QTest::newRow("cannot be created") << "/in/a.wav/sub/" << true << "Not a directory";
+    }
+
+    void missingOutputFolder()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, create);
+        QFETCH(QString, failure);
+        QDir(tmp.path() + "/new").removeRecursively();
+        form->findChild<QLineEdit*>("edOutput")->setText(tmp.path() + folder);
+        addEntries({input("a.wav"), input("b.wav")});
+        dialogs.confirmAnswers = {create};
+        encode();
+
+        const QString shown = tmp.path() + (folder.endsWith('/') ? folder : folder + '/');
+        QCOMPARE(dialogs.questions.size(), 1);
+        QVERIFY2(dialogs.questions[0].contains(shown), qPrintable(dialogs.questions[0]));
+        if (create && failure.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(finished(), 10000);
+            QCOMPARE(runs().size(), 2);
+            QVERIFY(QFile::exists(shown + "a.ac3"));
+            QVERIFY(QFile::exists(shown + "b.ac3"));
+            QCOMPARE(dialogs.questions.size(), 1);
+            return;
+        }
+        QTest::qWait(100);
+        QVERIFY(runs().isEmpty());
+        QVERIFY(!QFileInfo(shown).isDir());
+        QCOMPARE(form->findChild<QPushButton*>("btEncode")->text(), QString::fromUtf8("&Кодировать"));
+        if (failure.isEmpty()) {
+            QVERIFY(dialogs.messages.isEmpty());
+        } else {
+            QCOMPARE(dialogs.messages.size(), 1);
+            QCOMPARE(dialogs.messages[0].icon, QMessageBox::Warning);
+            QVERIFY2(dialogs.messages[0].text.contains(shown) && dialogs.messages[0].text.contains(failure),
+                     qPrintable(dialogs.messages[0].text));
+        }
     }
 
     void progressShowsInTheStatusBar()

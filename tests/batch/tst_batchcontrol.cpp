@@ -226,13 +226,32 @@ private slots:
     void cleanBatchKeepsThePlainMessage()
     {
         f.Script("print progress: 100%\\r\\nencoded\\n\noutput AC3\n");
-        f.AddEntries({"a.wav"});
+        QFile taken(f.outDir + "b.ac3");
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        taken.close();
+        f.AddEntries({"a.wav", "b.wav"});
         f.Encode();
         QTRY_VERIFY_WITH_TIMEOUT(f.Finished(), 10000);
-        QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Encoding finished successfully !"));
-        QCOMPARE(f.dialogs.messages[0].icon, QMessageBox::NoIcon);
-        QCOMPARE(f.dialogs.messages[0].details, QString());
+        const FakeDialogs::Shown& shown = f.dialogs.messages[0];
+        QCOMPARE(shown.text, QStringLiteral("Encoding finished successfully !"));
+        QCOMPARE(shown.icon, QMessageBox::NoIcon);
+        QCOMPARE(shown.details, QString());
+        // Below it: what was written where, a file under a numbered name, the way to the folder.
+        QCOMPARE(shown.informative,
+                 "2 files written to " + f.outDir + "\nb.ac3 was already there: written as b - 2.ac3");
+        QCOMPARE(shown.folder, f.outDir);
         QCOMPARE(f.form->windowTitle(), Caption);
+    }
+
+    void aBatchThatIsNotCleanHasNoFolderButton()
+    {
+        f.Script("[bad.wav]\nexit 2\n[*]\noutput AC3\n");
+        f.AddEntries({"a.wav", "bad.wav"});
+        f.Encode();
+        QTRY_VERIFY_WITH_TIMEOUT(f.Finished(), 10000);
+        QCOMPARE(f.dialogs.messages[0].informative, QString());
+        QCOMPARE(f.dialogs.messages[0].folder, QString());
+        QVERIFY(!f.dialogs.messages[0].details.isEmpty());
     }
 };
 

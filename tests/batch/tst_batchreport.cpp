@@ -58,6 +58,38 @@ private slots:
         QVERIFY2(details.contains("== /in/b.wav (Done)\n"), qPrintable(details));
     }
 
+    void aCleanBatchSaysWhatWasWrittenWhere_data()
+    {
+        QTest::addColumn<QStringList>("outputs"); // "written|plain" for each file
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("one file") << QStringList{"/out/a.ac3|/out/a.ac3"} << "1 file written to /out/" << "/out/";
+        QTest::newRow("numbered names named")
+            << QStringList{"/out/a.ac3|/out/a.ac3", "/out/b - 2.ac3|/out/b.ac3", "/out/c - 4.ac3|/out/c.ac3"}
+            << "3 files written to /out/\nb.ac3 was already there: written as b - 2.ac3"
+               "\nc.ac3 was already there: written as c - 4.ac3"
+            << "/out/";
+        QTest::newRow("beside inputs in two folders")
+            << QStringList{"/in/a.ac3|/in/a.ac3", "/in2/b.ac3|/in2/b.ac3"} << "2 files written to several folders"
+            << QString();
+    }
+
+    void aCleanBatchSaysWhatWasWrittenWhere()
+    {
+        QFETCH(QStringList, outputs);
+        QFETCH(QString, summary);
+        QFETCH(QString, folder);
+        TBatchReport report;
+        report.Start();
+        for (const QString& o : outputs) {
+            report.Begin("/in/x.wav", o.section('|', 0, 0), o.section('|', 1, 1));
+            report.Finish(Exited(0));
+        }
+        QCOMPARE(report.ClosingMessage(), QStringLiteral("Encoding finished successfully !"));
+        QCOMPARE(report.WrittenSummary(), summary);
+        QCOMPARE(report.OutputFolder(), folder);
+    }
+
     void anEmptyBatchIsASuccess()
     {
         TBatchReport report;
@@ -143,7 +175,10 @@ private slots:
         report.NoteLine("warning: clipping");
         QCOMPARE(report.Finish(Exited(1)), TFileState::Failed);
         QCOMPARE(report.Result(), TBatchReport::Outcome::Errors);
-        QVERIFY(report.ClosingMessage().startsWith("Encoding finished with errors: 1 of 2 files failed."));
+        // The files with warnings are counted too, not hidden behind the failure.
+        QVERIFY2(report.ClosingMessage().startsWith(
+                     "Encoding finished with errors: 1 of 2 files failed, 1 done with warnings.\n"),
+                 qPrintable(report.ClosingMessage()));
         QVERIFY(report.Details().contains("== /in/b.wav (Failed, exit code 1)\nwarning: clipping\n"));
     }
 

@@ -79,7 +79,7 @@ private slots:
         child<QComboBox>(first, "cbCenterMix3")->setCurrentIndex(7);
         child<QCheckBox>(first, "chREOF")->setChecked(false);
         child<QCheckBox>(first, "chInfo2")->setChecked(true);
-        child<QLineEdit>(first, "edThread")->setText("1.5");
+        child<QLineEdit>(first, "edThread")->setText("3");
         first->findChild<QWidget*>("edBandwidth")->setProperty("text", "-01");
         dialogs.openAnswers.push_back(QStringList{"/music/album/01.wav"});
         first->btAddClick();
@@ -127,6 +127,7 @@ private slots:
     void aDamagedFileStartsWithWhatCanBeRead()
     {
         writeSettings("[Options]\nCbrBitrate=77\nDrcProfile=2\nReadToEof=perhaps\nRateMode=VBR\n"
+                      "VbrQuality=99999999999999999999\nThreads=-1\nBandwidthCode=999999\n"
                       "[Window]\nGeometry=@ByteArray(not a geometry)\n\x01\x02\xff");
         auto form = start();
         QVERIFY(form);

@@ -15,7 +15,9 @@ public:
         QMessageBox::Icon icon;
         QString caption;
         QString text;
-        QString details; // empty for a message without "Show Details…"
+        QString details;     // empty for a message without "Show Details…"
+        QString informative; // the text below the message's own
+        QString folder;      // the folder its "Open Folder" button shows; empty without one
     };
 
     struct State
@@ -47,7 +49,8 @@ public:
 
     void Message(QWidget*, QMessageBox::Icon icon, const QString& caption, const QString& text) override
     {
-        m_state.messages.append({icon, caption, text, TakeDetails()});
+        const TMessageExtras extras = TakeExtras();
+        m_state.messages.append({icon, caption, text, extras.details, extras.informative, extras.folder});
         if (m_state.onMessage)
             m_state.onMessage(m_state.messages.back());
     }
