@@ -13,6 +13,9 @@
 #include <QTest>
 #include <QUrl>
 
+#include <cmath>
+#include <numbers>
+
 namespace {
 
 // Records the window's messages instead of showing them.
@@ -20,7 +23,14 @@ class RecordingDialogs : public TUserDialogs {
 public:
     explicit RecordingDialogs(QStringList& messages) : messages_(messages) {}
     std::optional<QStringList> OpenFiles(QWidget*, const QString&) override { return std::nullopt; }
-    void Message(QWidget*, QMessageBox::Icon, const QString&, const QString& text) override { messages_ << text; }
+    void Message(QWidget*, QMessageBox::Icon, const QString&, const QString& text) override
+    {
+        messages_ << text;
+        details << TakeExtras().details;
+    }
+    // Closing during a batch asks whether to stop it: yes.
+    bool Confirm(QWidget*, const QString&, const QString&) override { return true; }
+    QStringList details;
 
 private:
     QStringList& messages_;
@@ -35,6 +45,7 @@ private slots:
     void windowEncodesThreeFiles();
     void closingDuringABatchLeavesNoPartFile();
     void outputFolderThatDoesNotExist();
+    void measuringEachFilesLoudness();
 };
 
 void TestEncoderWindow::windowEncodesThreeFiles()
@@ -127,6 +138,47 @@ void TestEncoderWindow::outputFolderThatDoesNotExist()
     QVERIFY2(messages[0].startsWith("Encoding finished with errors: 1 of 1 files failed."), qPrintable(messages[0]));
     QVERIFY2(messages[0].contains("the output folder " + missing + " does not exist"), qPrintable(messages[0]));
     QVERIFY(!QFile::exists(in.filePath("missinga.ac3")));
+}
+
+// With "Измерять громкость каждого файла" on, each file gets the level of its own loudness and
+// the closing message's details name it.
+void TestEncoderWindow::measuringEachFilesLoudness()
+{
+    QTemporaryDir in, out;
+    QVERIFY(in.isValid() && out.isValid());
+    QList<QUrl> urls;
+    for (const int dbfs : {-20, -30}) { // a sine in both channels: as many LKFS
+        WavPlan plan;
+        plan.samples = 48000 * 3;
+        const double amplitude = std::pow(10.0, dbfs / 20.0);
+        plan.signal = [amplitude](int, std::int64_t i) { return amplitude * std::sin(2 * std::numbers::pi * 1000.0 * double(i) / 48000); };
+        const QString path = in.filePath(QString("tone %1.wav").arg(-dbfs));
+        QVERIFY(WriteWav(path, plan));
+        urls << QUrl::fromLocalFile(path);
+    }
+    QStringList messages;
+    auto dialogs = std::make_unique<RecordingDialogs>(messages);
+    RecordingDialogs* recorded = dialogs.get();
+    TMainForm form(std::move(dialogs));
+    form.setEncoderFolder(QCoreApplication::applicationDirPath() + "/");
+    form.FormCreate();
+    EncoderSettings settings;
+    settings.MeasureLoudness = true;
+    form.ApplySettings(settings);
+    form.WMDropFiles(urls);
+    form.findChild<QLineEdit*>("edOutput")->setText(out.path() + "/");
+    form.btEncodeClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty(), 60000);
+    QCOMPARE(messages.front(), QStringLiteral("Encoding finished successfully !"));
+    const QString details = recorded->details.value(0);
+    for (const int level : {20, 30}) {
+        const QString name = QString("tone %1").arg(level);
+        const QString expected = QString("%1.wav (Done; -%2.0 LKFS, dialogue level %2)").arg(in.filePath(name)).arg(level);
+        QVERIFY2(details.contains(expected), qPrintable(details));
+        const Ac3Stream stream = ReadAc3File(out.filePath(name + ".ac3"));
+        QVERIFY2(stream.error.isEmpty() && !stream.frames.empty(), qPrintable(stream.error));
+        QCOMPARE(stream.frames.front().dialnorm, level);
+    }
 }
 
 QTEST_MAIN(TestEncoderWindow)
