@@ -48,6 +48,9 @@ std::array<float, 7> KWeighting(int rate)
 
 double Lkfs(double energy) { return -0.691 + 10 * std::log10(energy); }
 
+// 100 ms, to the nearest sample at rates that do not divide (11.025 kHz).
+std::int64_t ChunkSamples(int sampleRate) { return std::max<std::int64_t>(1, std::lround(sampleRate / 10.0)); }
+
 double RoundedToTenth(double lkfs) { return std::round(lkfs * 10) / 10; }
 
 // Both stages over `count` interleaved samples of N lanes, summing each lane's squares.
@@ -85,10 +88,9 @@ KFilter(const float* in, std::size_t count, const std::array<float, 7>& c,
 
 } // namespace
 
-std::int64_t LoudnessMeter::ChunkSamples(int sampleRate) { return std::max<std::int64_t>(1, std::lround(sampleRate / 10.0)); }
 
-LoudnessMeter::LoudnessMeter(const std::vector<int>& speakerBits, int sampleRate, std::int64_t warmUpSamples)
-    : sampleRate_(sampleRate), chunkSamples_(ChunkSamples(sampleRate)), warmUp_(warmUpSamples),
+LoudnessMeter::LoudnessMeter(const std::vector<int>& speakerBits, int sampleRate)
+    : sampleRate_(sampleRate), chunkSamples_(ChunkSamples(sampleRate)),
       coefficients_(KWeighting(std::max(1, sampleRate)))
 {
     for (std::size_t c = 0; c < speakerBits.size(); ++c) {
@@ -107,15 +109,6 @@ LoudnessMeter::LoudnessMeter(const std::vector<int>& speakerBits, int sampleRate
 void LoudnessMeter::Add(const float* const* planes, std::size_t count)
 {
     std::size_t done = 0;
-    // Warm-up samples go through the filters with nothing counted.
-    if (warmUp_ > 0) {
-        const auto n = std::size_t(std::min<std::int64_t>(warmUp_, std::int64_t(count)));
-        Filter(planes, 0, n);
-        chunks_.clear();
-        counted_ = 0;
-        warmUp_ -= std::int64_t(n);
-        done = n;
-    }
     while (done < count) {
         const std::int64_t intoChunk = counted_ % chunkSamples_;
         if (intoChunk == 0)
@@ -154,10 +147,12 @@ void LoudnessMeter::Filter(const float* const* planes, std::size_t from, std::si
     }
 }
 
-LoudnessReading LoudnessMeter::ReadingOf(const std::vector<double>& chunks, std::int64_t samples, int sampleRate)
+LoudnessReading LoudnessMeter::Reading() const
 {
+    const std::vector<double>& chunks = chunks_;
+    const std::int64_t samples = counted_;
     LoudnessReading reading;
-    const std::int64_t chunk = ChunkSamples(sampleRate);
+    const std::int64_t chunk = chunkSamples_;
     const std::int64_t blockSamples = std::int64_t(kBlockChunks) * chunk;
     std::vector<double> blocks;             // mean square of every whole 400 ms block
     const std::int64_t wholeChunks = samples / chunk;

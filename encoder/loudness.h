@@ -20,21 +20,13 @@ struct LoudnessReading {
 class LoudnessMeter {
 public:
     // One speaker bit per channel as the WAV channel mask numbers them (0 FL, 1 FR,
-    // 2 FC, 3 LFE, 4 BL, 5 BR, ...), in the order the samples come. The first
-    // `warmUpSamples` only settle the filters: a meter can take up a stretch in the middle.
-    LoudnessMeter(const std::vector<int>& speakerBits, int sampleRate, std::int64_t warmUpSamples = 0);
+    // 2 FC, 3 LFE, 4 BL, 5 BR, ...), in the order the samples come.
+    LoudnessMeter(const std::vector<int>& speakerBits, int sampleRate);
 
     // `planes[c]` holds `count` samples of channel c.
     void Add(const float* const* planes, std::size_t count);
 
-    // The weighted K-filtered energy of every 100 ms counted so far (the last one
-    // perhaps partial), and the samples counted.
-    const std::vector<double>& Chunks() const { return chunks_; }
-    std::int64_t Counted() const { return counted_; }
-
-    LoudnessReading Reading() const { return ReadingOf(chunks_, counted_, sampleRate_); }
-    static LoudnessReading ReadingOf(const std::vector<double>& chunks, std::int64_t samples, int sampleRate);
-    static std::int64_t ChunkSamples(int sampleRate);
+    LoudnessReading Reading() const;
 
 private:
     static constexpr int kLanes = 8;    // channels filtered side by side
@@ -48,7 +40,6 @@ private:
 
     int sampleRate_ = 0;
     std::int64_t chunkSamples_ = 0;
-    std::int64_t warmUp_ = 0;
     std::array<float, 7> coefficients_{};
     std::vector<Lanes> lanes_;
     std::vector<float> interleaved_;

@@ -1,5 +1,5 @@
 // Our loudness meter against libebur128 on generated programme material, at every rate
-// the encoder writes and the window reads, and taken up in the middle after a warm-up.
+// the encoder writes and the window reads; the dialogue level and its line.
 
 #include "loudness.h"
 #include "testsignals.h"
@@ -56,7 +56,6 @@ class TestLoudnessMeter : public QObject {
 private slots:
     void agreesWithLibebur128_data();
     void agreesWithLibebur128();
-    void aMeterTakenUpInTheMiddleAgrees();
     void dialogueLevels_data();
     void dialogueLevels();
 };
@@ -89,21 +88,6 @@ void TestLoudnessMeter::agreesWithLibebur128()
     }
     const double ours = meter.Reading().lkfs, theirs = LibraryLkfs(audio);
     QVERIFY2(std::abs(ours - theirs) < 0.01, qPrintable(QString("ours %1, libebur128 %2 LKFS").arg(ours).arg(theirs)));
-}
-
-void TestLoudnessMeter::aMeterTakenUpInTheMiddleAgrees()
-{
-    const testsignals::Audio audio = testsignals::ByName("music", 6, 48000, 10.0);
-    const std::int64_t split = 5 * LoudnessMeter::ChunkSamples(48000) * 10, warmUp = 48000;
-    LoudnessMeter whole(SpeakerBits(6), 48000), first(SpeakerBits(6), 48000), second(SpeakerBits(6), 48000, warmUp);
-    whole.Add(Planes(audio).data(), std::size_t(audio.Frames()));
-    first.Add(Planes(audio).data(), std::size_t(split));
-    second.Add(Planes(audio, std::size_t(split - warmUp)).data(), std::size_t(audio.Frames() - split + warmUp));
-    std::vector<double> joined = first.Chunks();
-    joined.insert(joined.end(), second.Chunks().begin(), second.Chunks().end());
-    QCOMPARE(joined.size(), whole.Chunks().size());
-    for (std::size_t i = 0; i < joined.size(); ++i)
-        QVERIFY2(std::abs(joined[i] - whole.Chunks()[i]) <= 1e-4 * whole.Chunks()[i], qPrintable(QString::number(i)));
 }
 
 void TestLoudnessMeter::dialogueLevels_data()
