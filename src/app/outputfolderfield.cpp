@@ -26,7 +26,7 @@ QString TOutputFolderField::Text() const
 
 bool TOutputFolderField::FollowsFiles() const
 {
-    // Typing, even back to the same text, is compared by what shows.
+    // What the program filled in counts as its own for as long as the field still shows it.
     return !m_filled.isEmpty() && m_field->text() == m_filled;
 }
 

@@ -4,7 +4,14 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QPushButton>
+
+namespace {
+
+constexpr int InformativeWidth = 420;
+
+} // namespace
 
 std::optional<QStringList> TUserDialogs::OpenFiles(QWidget* parent, const QString& filter)
 {
@@ -23,6 +30,10 @@ void TUserDialogs::Message(QWidget* parent, QMessageBox::Icon icon, const QStrin
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
     const TMessageExtras extras = TakeExtras();
     box.setInformativeText(extras.informative);
+    // Room for a folder's path on one line; a narrow box breaks it at every '/'.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()); grid && !extras.informative.isEmpty())
+        grid->addItem(new QSpacerItem(InformativeWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(),
+                      0, 1, grid->columnCount());
     if (!extras.details.isEmpty())
         box.setDetailedText(extras.details);
     const QAbstractButton* open =

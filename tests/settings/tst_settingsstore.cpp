@@ -1,4 +1,5 @@
 #include "engine/settingsstore.h"
+#include "util/nativenames.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,6 +59,15 @@ private slots:
         const TSettingsStore store(tmp.path() + "/sub/folder/zarvogui.conf");
         QVERIFY(store.Save(state));
         QCOMPARE(store.Load(), state);
+    }
+
+    void anOutputFolderThatIsNotUtf8KeepsItsBytes()
+    {
+        TRememberedState state;
+        state.outputFolder = FileNameFromBytes("/media/caf\xE9/\xFF/");
+        const TSettingsStore store(fileWith(""));
+        QVERIFY(store.Save(state));
+        QCOMPARE(FileNameToBytes(store.Load().outputFolder), QByteArray("/media/caf\xE9/\xFF/"));
     }
 
     void anAbsentEmptyOrUnreadableFileGivesTheDefaults_data()
