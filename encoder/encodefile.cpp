@@ -4,6 +4,7 @@
 #include "ac3settings.h"
 #include "bandwidthprobe.h"
 #include "channellayout.h"
+#include "inputloudness.h"
 #include "outputfile.h"
 #include "pcmsource.h"
 #include "progress.h"
@@ -96,7 +97,7 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
     if (rate != in.sampleRate && o.outputRate == 0)
         Warn(o.input + ": " + std::to_string(in.sampleRate) + " Hz is not an AC-3 sample rate: resampling to " +
              std::to_string(rate) + " Hz");
-    const Ac3Settings settings = MakeAc3Settings(o, channels, rate);
+    Ac3Settings settings = MakeAc3Settings(o, channels, rate);
     for (const std::string& warning : settings.warnings)
         Warn(warning);
 
@@ -128,6 +129,15 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
 
     SourceConfig source{o.input,   extent.extent, in, channels.mask, channels.remix,
                         rate,      FilterChain(o, channels, bandwidthHz)};
+    if (o.dialnormAuto) {
+        const InputLoudness loudness = MeasureInputLoudness(source, channels.acmod == 0);
+        if (!loudness.error.empty())
+            return Fail(kExitInput, o.input + ": " + loudness.error);
+        for (const std::string& warning : LoudnessWarnings(loudness))
+            Warn(o.input + ": " + warning);
+        std::printf("loudness: %s\n", LoudnessLine(loudness).c_str());
+        SetMeasuredDialnorm(loudness, settings.core.bsi);
+    }
     std::string error;
     if (!output.Create(o.output, error))
         return Fail(kExitOutput, error);

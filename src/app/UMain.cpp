@@ -8,6 +8,7 @@
 #include "app/filestatelist.h"
 #include "app/listclick.h"
 #include "app/optiontips.h"
+#include "app/loudnessoption.h"
 #include "app/outputfolderfield.h"
 #include "app/stopcontrol.h"
 #include "app/spinedit.h"
@@ -17,6 +18,7 @@
 #include "engine/batchreport.h"
 #include "engine/doscommand.h"
 #include "engine/inputfiles.h"
+#include "engine/loudnessprobe.h"
 #include "engine/outputpath.h"
 #include "engine/progress.h"
 #include "util/codepage.h"
@@ -36,6 +38,7 @@
 #include <QHelpEvent>
 #include <QMimeData>
 #include <QTabBar>
+#include <QCursor>
 #include <QToolTip>
 
 QString EncoderCommand;
@@ -111,7 +114,11 @@ TMainForm::TMainForm(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
     connect(m_stopControl, &TStopControl::StopRequested, this, &TMainForm::StopBatch);
     m_targets = new TTargetChoice(this);
     connect(m_targets, &TTargetChoice::Changed, this, &TMainForm::TargetChanged);
-    new TDefaultsMenu(ui->PageControl, [this] { RestoreDefaults(); }, m_targets);
+    auto* defaultsMenu = new TDefaultsMenu(ui->PageControl, [this] { RestoreDefaults(); }, m_targets);
+    m_loudnessOption = new TLoudnessOption(ui->cbDiagNorm, defaultsMenu);
+    m_loudnessProbe = new TLoudnessProbe(this);
+    connect(m_loudnessProbe, &TLoudnessProbe::Measured, this, &TMainForm::LoudnessMeasured);
+    connect(m_loudnessOption, &TLoudnessOption::Toggled, this, [this] { LoudnessMeasured(m_hintFile); });
     m_progressView = std::make_unique<TBatchProgressView>(this, DesktopId);
     m_notifier = std::make_unique<TDesktopNotifier>(QStringLiteral("ZarvoGUI"), DesktopId);
 
@@ -169,6 +176,7 @@ EncoderSettings TMainForm::CurrentSettings() const
     s.VbrQuality = ui->edVBR->text();
     s.DrcProfile = ui->cbDRC->currentIndex();
     s.DialogNormalization = ui->cbDiagNorm->currentIndex();
+    s.MeasureLoudness = m_loudnessOption->IsOn();
     s.StereoDownmix = ui->cbStereoDown->currentIndex();
     s.DolbySurroundMode = ui->cbDolbySur->currentIndex();
     s.CenterMixLevel = ui->cbCenterMix1->currentIndex();
@@ -203,6 +211,7 @@ void TMainForm::ApplySettings(const EncoderSettings& s)
     ui->edVBR->setText(s.VbrQuality);
     ui->cbDRC->setCurrentIndex(s.DrcProfile);
     ui->cbDiagNorm->setCurrentIndex(s.DialogNormalization);
+    m_loudnessOption->SetOn(s.MeasureLoudness);
     ui->cbStereoDown->setCurrentIndex(s.StereoDownmix);
     ui->cbDolbySur->setCurrentIndex(s.DolbySurroundMode);
     ui->cbCenterMix1->setCurrentIndex(s.CenterMixLevel);
@@ -383,12 +392,26 @@ void TMainForm::InputListClick()
 
 void TMainForm::ShowFileInfo(const QString& fileName)
 {
+    m_hintFile = fileName;
     QString hint = FileInfoHint(*WavInfo, fileName);
     const QString rateChange =
         hint.isEmpty() ? QString() : TargetRateChange(m_targets->Current(), WavInfo->SamplesPerSec());
     if (!rateChange.isEmpty())
         hint += QStringLiteral("\r\n") + rateChange;
+    // The loudness is measured in the background; the hint shows it once it is known.
+    if (!hint.isEmpty() && m_loudnessOption->IsOn())
+        hint += QStringLiteral("\r\n") + m_loudnessProbe->HintLine(fileName);
     ui->InputList->setToolTip(hint);
+}
+
+void TMainForm::LoudnessMeasured(const QString& fileName)
+{
+    if (fileName.isEmpty() || fileName != m_hintFile)
+        return;
+    ShowFileInfo(fileName);
+    if (QToolTip::isVisible() && ui->InputList->viewport()->underMouse())
+        QToolTip::showText(QCursor::pos(), ui->InputList->toolTip().replace("\r\n", "\n"), ui->InputList->viewport(),
+                           QRect(), HintHideTime);
 }
 
 // ---- Batch encoding
@@ -518,9 +541,10 @@ void TMainForm::ShowClosingMessage()
         // Where the files went, and the way there.
         m_dialogs->setNextInformative(m_batch->WrittenSummary());
         m_dialogs->setNextFolder(m_batch->OutputFolder());
-    } else {
-        m_dialogs->setNextDetails(m_batch->Details());
     }
+    // A batch that measured loudness names it in the details, also when it went cleanly.
+    if (outcome != TBatchReport::Outcome::Success || m_batch->HasLoudness())
+        m_dialogs->setNextDetails(m_batch->Details());
     m_dialogs->Message(this, icon, TUserDialogs::InformationCaption(), m_batch->ClosingMessage());
 }
 

@@ -34,5 +34,6 @@ void TDefaultsMenu::ShowAt(QWidget* widget, const QPoint& pos)
         menu->addSeparator();
         m_targets->AddSubmenuTo(menu);
     }
+    emit AboutToShow(menu, widget, pos);
     menu->popup(widget->mapToGlobal(pos));
 }

@@ -1,5 +1,6 @@
 #include "engine/batchreport.h"
 
+#include "engine/loudnessline.h"
 #include "util/codepage.h"
 #include "util/filenames.h"
 
@@ -23,8 +24,16 @@ void TBatchReport::Begin(const QString& inputPath, const QString& outputPath, co
 
 void TBatchReport::NoteLine(const QByteArray& line)
 {
-    if (m_running)
-        m_files[*m_running].log.Add(line);
+    if (!m_running)
+        return;
+    m_files[*m_running].log.Add(line);
+    if (std::optional<QString> loudness = LoudnessFromLine(line))
+        m_files[*m_running].loudness = *loudness;
+}
+
+bool TBatchReport::HasLoudness() const
+{
+    return std::any_of(m_files.begin(), m_files.end(), [](const FileRecord& f) { return !f.loudness.isEmpty(); });
 }
 
 TFileState TBatchReport::Finish(const TRunResult& result)
@@ -220,6 +229,8 @@ QString TBatchReport::Details() const
             end += QStringLiteral(", ") + DescribeRunEnd(f.result);
         else if (!f.ran)
             end = tr("Not started");
+        if (!f.loudness.isEmpty())
+            end += QStringLiteral("; ") + f.loudness;
         text += QStringLiteral("== %1 (%2)\n").arg(f.input, end);
         if (f.log.LinesLeftOut() > 0)
             text += tr("[%1 earlier lines left out]").arg(f.log.LinesLeftOut()) + u'\n';

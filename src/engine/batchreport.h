@@ -56,6 +56,8 @@ public:
     // Each file's encoder output, for the closing message's details; empty for a batch
     // without files.
     QString Details() const;
+    // Some file's loudness was measured: the details name it, also after a clean batch.
+    bool HasLoudness() const;
 
 private:
     struct FileRecord
@@ -66,6 +68,7 @@ private:
         TFileState state = TFileState::Running;
         TRunResult result;
         TRunLog log;
+        QString loudness; // "-18.3 LKFS, dialogue level 18" with -dnorm auto
         bool ran = true;
     };
 
