@@ -247,6 +247,36 @@
     </message>
 </context>
 <context>
+    <name>TLoudnessOption</name>
+    <message>
+        <source>Измерять громкость каждого файла</source>
+        <translation>Measure each file&apos;s loudness</translation>
+    </message>
+    <message>
+        <source>Уровень диалога берётся из измеренной громкости каждого файла; правый щелчок по списку выключает измерение</source>
+        <translation>The dialogue level comes from each file&apos;s measured loudness; right-click the list to turn measuring off</translation>
+    </message>
+</context>
+<context>
+    <name>TLoudnessProbe</name>
+    <message>
+        <source>Loudness: cannot be measured</source>
+        <translation>Loudness: cannot be measured</translation>
+    </message>
+    <message>
+        <source>Loudness: silent, dialogue level %1</source>
+        <translation>Loudness: silent, dialogue level %1</translation>
+    </message>
+    <message>
+        <source>Loudness: %1 LKFS, dialogue level %2</source>
+        <translation>Loudness: %1 LKFS, dialogue level %2</translation>
+    </message>
+    <message>
+        <source>Loudness: measuring...</source>
+        <translation>Loudness: measuring...</translation>
+    </message>
+</context>
+<context>
     <name>TMainForm</name>
     <message>
         <source>&amp;Добавить</source>
@@ -602,6 +632,40 @@ Create it?</translation>
     <message>
         <source>О&amp;становить</source>
         <translation>&amp;Stop</translation>
+    </message>
+</context>
+<context>
+    <name>TTarget</name>
+    <message>
+        <source>%1 takes at most %2 kbit/s: encoded at %2 kbit/s, not %3.</source>
+        <translation>%1 takes at most %2 kbit/s: encoded at %2 kbit/s, not %3.</translation>
+    </message>
+    <message>
+        <source>%1 takes a constant bit rate: encoded at %2 kbit/s, not at variable bit rate (-q %3).</source>
+        <translation>%1 takes a constant bit rate: encoded at %2 kbit/s, not at variable bit rate (-q %3).</translation>
+    </message>
+    <message>
+        <source>%1: %2 Hz → %3 Hz</source>
+        <translation>%1: %2 Hz → %3 Hz</translation>
+    </message>
+</context>
+<context>
+    <name>TTargetChoice</name>
+    <message>
+        <source>Назначение</source>
+        <translation>Target</translation>
+    </message>
+    <message>
+        <source>Как задано</source>
+        <translation>As set</translation>
+    </message>
+    <message>
+        <source>Командная строка такая, как её задают параметры; частота дискретизации следует за файлом.</source>
+        <translation>The command line as the options make it; the sampling rate follows the file.</translation>
+    </message>
+    <message>
+        <source>Для %1: AC-3 с частотой 48 000 Гц (файлы с другой частотой пересчитываются) и постоянным битрейтом не выше %2 кбит/с; больший битрейт снижается до %2 с пометкой в итоговом сообщении.</source>
+        <translation>For %1: AC-3 at 48 000 Hz (files at other rates are resampled) at a constant bit rate of at most %2 kbit/s; a higher rate is lowered to %2, with a note in the closing message.</translation>
     </message>
 </context>
 <context>

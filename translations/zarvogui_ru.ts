@@ -249,6 +249,36 @@
     </message>
 </context>
 <context>
+    <name>TLoudnessOption</name>
+    <message>
+        <source>Измерять громкость каждого файла</source>
+        <translation>Измерять громкость каждого файла</translation>
+    </message>
+    <message>
+        <source>Уровень диалога берётся из измеренной громкости каждого файла; правый щелчок по списку выключает измерение</source>
+        <translation>Уровень диалога берётся из измеренной громкости каждого файла; правый щелчок по списку выключает измерение</translation>
+    </message>
+</context>
+<context>
+    <name>TLoudnessProbe</name>
+    <message>
+        <source>Loudness: cannot be measured</source>
+        <translation>Громкость: не удаётся измерить</translation>
+    </message>
+    <message>
+        <source>Loudness: silent, dialogue level %1</source>
+        <translation>Громкость: тишина, уровень диалога %1</translation>
+    </message>
+    <message>
+        <source>Loudness: %1 LKFS, dialogue level %2</source>
+        <translation>Громкость: %1 LKFS, уровень диалога %2</translation>
+    </message>
+    <message>
+        <source>Loudness: measuring...</source>
+        <translation>Громкость: измеряется…</translation>
+    </message>
+</context>
+<context>
     <name>TMainForm</name>
     <message>
         <source>&amp;Добавить</source>
@@ -604,6 +634,40 @@ Create it?</source>
     <message>
         <source>О&amp;становить</source>
         <translation>О&amp;становить</translation>
+    </message>
+</context>
+<context>
+    <name>TTarget</name>
+    <message>
+        <source>%1 takes at most %2 kbit/s: encoded at %2 kbit/s, not %3.</source>
+        <translation>%1 допускает не более %2 кбит/с: закодировано с %2 кбит/с вместо %3.</translation>
+    </message>
+    <message>
+        <source>%1 takes a constant bit rate: encoded at %2 kbit/s, not at variable bit rate (-q %3).</source>
+        <translation>%1 требует постоянного битрейта: закодировано с %2 кбит/с вместо переменного (-q %3).</translation>
+    </message>
+    <message>
+        <source>%1: %2 Hz → %3 Hz</source>
+        <translation>%1: %2 Гц → %3 Гц</translation>
+    </message>
+</context>
+<context>
+    <name>TTargetChoice</name>
+    <message>
+        <source>Назначение</source>
+        <translation>Назначение</translation>
+    </message>
+    <message>
+        <source>Как задано</source>
+        <translation>Как задано</translation>
+    </message>
+    <message>
+        <source>Командная строка такая, как её задают параметры; частота дискретизации следует за файлом.</source>
+        <translation>Командная строка такая, как её задают параметры; частота дискретизации следует за файлом.</translation>
+    </message>
+    <message>
+        <source>Для %1: AC-3 с частотой 48 000 Гц (файлы с другой частотой пересчитываются) и постоянным битрейтом не выше %2 кбит/с; больший битрейт снижается до %2 с пометкой в итоговом сообщении.</source>
+        <translation>Для %1: AC-3 с частотой 48 000 Гц (файлы с другой частотой пересчитываются) и постоянным битрейтом не выше %2 кбит/с; больший битрейт снижается до %2 с пометкой в итоговом сообщении.</translation>
     </message>
 </context>
 <context>

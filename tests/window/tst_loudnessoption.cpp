@@ -79,6 +79,7 @@ private slots:
         QVERIFY(!arguments().contains("-dnorm")); // off at first: the command line as designed
         form->findChild<QTabWidget*>("PageControl")->setCurrentIndex(0);
 
+        const QString ownToolTip = list->toolTip();
         QMenu* menu = menuOf(list);
         QAction* measuring = measuringIn(menu);
         QVERIFY2(measuring, "the list's menu offers no loudness measuring");
@@ -101,7 +102,7 @@ private slots:
         measuring->trigger();
         menu->close();
         QVERIFY(list->isEnabled());
-        QCOMPARE(list->toolTip(), QString());
+        QCOMPARE(list->toolTip(), ownToolTip);
         QVERIFY(arguments().contains("05"));
         QVERIFY(!arguments().contains("auto"));
     }
