@@ -4,6 +4,7 @@
 #include "ac3settings.h"
 #include "bandwidthprobe.h"
 #include "channellayout.h"
+#include "inputloudness.h"
 #include "outputfile.h"
 #include "pcmsource.h"
 #include "progress.h"
@@ -120,7 +121,7 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
     if (rate != in.sampleRate && o.outputRate == 0)
         Warn(o.input + ": " + std::to_string(in.sampleRate) + " Hz is not an AC-3 sample rate: resampling to " +
              std::to_string(rate) + " Hz");
-    const Ac3Settings settings = MakeAc3Settings(o, channels, rate);
+    Ac3Settings settings = MakeAc3Settings(o, channels, rate);
     for (const std::string& warning : settings.warnings)
         Warn(warning);
 
@@ -152,19 +153,9 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
 
     SourceConfig source{o.input,   extent, in, channels.mask, channels.remix,
                         rate,      FilterChain(o, channels, bandwidthHz)};
-    std::string error;
-    if (!output.Create(o.output, error))
-        return Fail(kExitOutput, error);
-
-    int threads = o.threads > 0 ? o.threads : int(std::max(1u, std::thread::hardware_concurrency()));
-    if (threads > 1 && (rate != in.sampleRate || !source.filters.empty())) {
-        if (o.threads > 1)
-            Warn("filters and resampling carry state from frame to frame: encoding on one thread");
-        threads = 1;
-    }
-
     ProgressPrinter progress;
-    // Decoding takes the first part of the progress, encoding the rest.
+    // Decoding takes the first part of the progress, encoding the rest. It comes first: the
+    // loudness is measured on the decoded samples.
     const double decodeShare = media ? kDecodeProgressShare : 0.0;
     TemporarySamples decoded;
     if (media) {
@@ -182,6 +173,26 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
         source.extent.audioEnd = in.samples * in.blockAlign;
         source.extent.declaredSize = std::uint64_t(source.extent.audioEnd);
         source.extent.fileSize = source.extent.audioEnd;
+    }
+
+    if (o.dialnormAuto) {
+        const InputLoudness loudness = MeasureInputLoudness(source, channels.acmod == 0);
+        if (!loudness.error.empty())
+            return Fail(kExitInput, o.input + ": " + loudness.error);
+        for (const std::string& warning : LoudnessWarnings(loudness))
+            Warn(o.input + ": " + warning);
+        std::printf("loudness: %s\n", LoudnessLine(loudness).c_str());
+        SetMeasuredDialnorm(loudness, settings.core.bsi);
+    }
+    std::string error;
+    if (!output.Create(o.output, error))
+        return Fail(kExitOutput, error);
+
+    int threads = o.threads > 0 ? o.threads : int(std::max(1u, std::thread::hardware_concurrency()));
+    if (threads > 1 && (rate != in.sampleRate || !source.filters.empty())) {
+        if (o.threads > 1)
+            Warn("filters and resampling carry state from frame to frame: encoding on one thread");
+        threads = 1;
     }
 
     const std::int64_t frames = FrameCount(source);

@@ -26,7 +26,7 @@ std::vector<Switch> Switches()
         {"b", 32, 640, [](EncoderOptions& o, int v) { o.bitRateKbps = v; }},
         {"q", 1, 1023, [](EncoderOptions& o, int v) { o.vbrQuality = v; }},
         {"dynrng", 0, 5, [](EncoderOptions& o, int v) { o.drcProfile = v; }},
-        {"dnorm", 0, 31, [](EncoderOptions& o, int v) { o.dialnorm = v; }},
+        {"dnorm", 0, 31, [](EncoderOptions& o, int v) { o.dialnorm = v; o.dialnormAuto = false; }},
         {"dmixmod", 0, 2, [](EncoderOptions& o, int v) { o.stereoDownmix = v; }},
         {"dsur", 0, 2, [](EncoderOptions& o, int v) { o.dolbySurround = v; }},
         {"cmix", 0, 2, [](EncoderOptions& o, int v) { o.centerMix = v; }},
@@ -113,6 +113,12 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args)
             return result;
         }
         const std::string& text = args[i + 1];
+        const bool dnorm = found->name == std::string("dnorm");
+        if (dnorm && text == "auto") {
+            result.options.dialnorm.reset();
+            result.options.dialnormAuto = true;
+            continue;
+        }
         const std::optional<int> value = ReadInteger(text);
         if (value && found->name == std::string("rate") && !IsAc3SampleRate(*value)) {
             result.error = "bad value " + Quoted(text) + " for -rate: AC-3 sample rates are 32000, 44100 and 48000 Hz";
@@ -120,7 +126,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args)
         }
         if (!value || *value < found->min || *value > found->max) {
             result.error = "bad value " + Quoted(text) + " for " + name + ": expected a whole number from " +
-                           std::to_string(found->min) + " to " + std::to_string(found->max);
+                           std::to_string(found->min) + " to " + std::to_string(found->max) + (dnorm ? " or auto" : "");
             return result;
         }
         if (found->name == std::string("b") && !IsAc3BitRate(*value)) {
@@ -186,6 +192,14 @@ written as the window's fields read them (decimal, or hex after $, x or 0x).
                 3 film standard, 4 speech; 5 none (default). The level is
                 averaged over 100 ms and falls back at most 5 dB/s
   -dnorm N      dialogue level -N dB, 0..31 (0 is reserved: written as 1, warning)
+  -dnorm auto   the dialogue level from the input's loudness: a first pass reads
+                the samples as they will be encoded (after any remix, resampling
+                and filter) and measures their integrated loudness (ITU-R
+                BS.1770: K-weighted, gated, LFE left out); the level is that
+                rounded to whole dB and held to 1..31, printed as "loudness:
+                -18.3 LKFS, dialogue level 18". 1+1 measures each channel for
+                its own level. Silence gives 31 (warning); an input shorter than
+                400 ms is measured over what there is (warning)
   -cmix N       centre mix level 0 -3 dB, 1 -4.5 dB, 2 -6 dB (default 0)
   -smix N       surround mix level 0 -3 dB, 1 -6 dB, 2 -inf (default 0)
   -dsur N       Dolby Surround mode (2/0 only): 0 not indicated, 1 off, 2 on

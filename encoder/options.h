@@ -11,6 +11,7 @@ struct EncoderOptions {
     std::optional<int> vbrQuality;     // -q: variable bit rate at this SNR index
     int drcProfile = 5;                // -dynrng: 5 = none
     std::optional<int> dialnorm;       // -dnorm, in dB below full scale (0..31)
+    bool dialnormAuto = false;         // -dnorm auto: from the input's measured loudness
     int stereoDownmix = 0;             // -dmixmod
     int dolbySurround = 0;             // -dsur
     int centerMix = 0;                 // -cmix

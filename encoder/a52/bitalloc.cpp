@@ -123,6 +123,20 @@ void ComputeMask(const BitAllocParams& p, std::span<const std::uint8_t> exps, in
     for (bin = end; bin < ((end + 15) & ~15); ++bin) out.psd[bin] = kNeutralPsd, out.binMask[bin] = 0;
 }
 
+void ApplyDeltaSegments(const DeltaSegments& delta, int start, int end, ChannelMask& out) {
+    int band = 0;
+    for (int s = 0; s < delta.count; ++s) {
+        band += delta.offset[s];
+        const int steps = DeltaSteps(delta.code[s]);
+        for (int i = 0; i < delta.length[s] && band < kBands; ++i, ++band) {
+            out.mask[band] = static_cast<std::int16_t>(out.mask[band] + steps * 128);
+            const int first = std::max<int>(kBandStart[band], start);
+            const int last = std::min<int>(kBandStart[band] + kBandSize[band], end);
+            if (first < last) std::fill(out.binMask.begin() + first, out.binMask.begin() + last, out.mask[band]);
+        }
+    }
+}
+
 namespace {
 
 #if !defined(__SSE2__) || defined(A52_SCALAR_ONLY)

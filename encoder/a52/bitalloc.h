@@ -3,6 +3,7 @@
 // exponents -> PSD and masking curve once per channel-block, then bit allocation
 // pointers for each SNR offset the rate search tries.
 
+#include "frame.h"
 #include "quantize.h"
 
 #include <array>
@@ -40,6 +41,10 @@ constexpr int CouplingLeakInit(int leakcod) { return (leakcod << 8) + 768; }
 // An LFE channel has start 0, end 7.
 void ComputeMask(const BitAllocParams& params, std::span<const std::uint8_t> exps, int start,
                  int end, int fgaincod, bool isLfe, int fastleak, int slowleak, ChannelMask& out);
+
+// Delta bit allocation as a decoder applies it: each segment's bands of the
+// masking curve move by its steps; the bins of [start, end) follow their band.
+void ApplyDeltaSegments(const DeltaSegments& delta, int start, int end, ChannelMask& mask);
 
 // bap is indexed by bin (size >= end); bins outside [start, end) are left alone.
 // The second form also adds the bins' mantissas to counts: the rate search's step.

@@ -15,8 +15,10 @@ namespace {
 constexpr int kMaxBins = 256;
 constexpr int kBlocks = 6;
 // A block sends new exponents when they differ from the previous block's by more
-// than 700/256 (about 2.7 steps of 6 dB) per bin on average.
-constexpr int kNewSetStepsPer256Bins = 700;
+// than 500/256 (about 2 steps of 6 dB) per bin on average: a set shared by blocks
+// takes each bin's largest value, and the quieter blocks' mantissas then lose the
+// difference (on noise-like and struck material that cost more than new sets).
+constexpr int kNewSetStepsPer256Bins = 500;
 
 // Greatest sequence not above v whose neighbours differ by at most 2, with v[0]
 // also at most first + 2 when first >= 0 (first is the preceding, fixed value).

@@ -68,6 +68,20 @@ struct Bsi {
     int Channels() const { return FullChannels() + (lfeon ? 1 : 0); }
 };
 
+// Delta bit allocation of one channel: segments of bands whose masking curve
+// moves by whole 6 dB steps. Band counting starts at band 0; a segment may be
+// empty (it only moves the band on).
+inline constexpr int kMaxDeltaSegments = 8;
+enum class DeltaMode : std::uint8_t { Keep = 0, New = 1, None = 2 };
+struct DeltaSegments {
+    int count = 0;
+    std::array<std::uint8_t, kMaxDeltaSegments> offset{};  // bands after the previous segment's end
+    std::array<std::uint8_t, kMaxDeltaSegments> length{};  // bands
+    std::array<std::uint8_t, kMaxDeltaSegments> code{};    // deltba: 0..3 lower by 4..1 steps, 4..7 raise by 1..4
+};
+// The steps of 128 (6 dB) a deltba code moves the masking curve by.
+constexpr int DeltaSteps(int code) { return code >= 4 ? code - 3 : code - 4; }
+
 // Exponent strategy codes as written (chexpstr): 0 reuse, 1 D15, 2 D25, 3 D45.
 struct ChannelBlock {
     std::uint8_t expstr = 0;
@@ -75,6 +89,8 @@ struct ChannelBlock {
     std::uint8_t gainrng = 0;
     std::uint8_t fsnroffst = 0;
     std::uint8_t fgaincod = 4;
+    DeltaMode deltbae = DeltaMode::Keep;    // written when the block's deltbaie is set
+    DeltaSegments delta;                    // with DeltaMode::New
     std::array<std::uint8_t, kBlockSamples> exps{};       // what the decoder reconstructs
     std::array<std::uint8_t, kBlockSamples> bap{};
     std::array<std::int16_t, kBlockSamples> mantissas{};  // codes, bap 1..15
@@ -119,6 +135,7 @@ struct AudioBlock {
     BitAllocCodes bitAlloc;
     bool snroffste = false;         // block 0 must carry the SNR offsets
     int csnroffst = 15;
+    bool deltbaie = false;          // delta bit allocation modes follow (none in block 0 without them)
     std::array<ChannelBlock, kMaxChannels> channels;      // full-bandwidth channels, then LFE
 };
 

@@ -85,33 +85,50 @@ void FrameEncoder::RefreshExponentsAtSwitches(int c, std::array<ExpStrategy, kAu
 }
 
 // Mantissa bits grow with the SNR index almost along a straight line, so secant steps from
-// a fixed first guess close in on the largest index that fits in a few passes, where the
-// bisection takes ten. A bracket is kept (lo fits, hi does not): a guess outside it is
-// pulled to its edge, and a search that runs long halves it. The answer depends on nothing
-// but the frame, so threads still give the same bytes.
+// a first guess close in on the largest index that fits in a few passes, where the
+// bisection takes ten. The steps follow the bits counted without grouping, which never
+// fall as the index rises: the index they lead to is the same from any first guess, so
+// the guess may be the previous frame's answer and threads still give the same bytes.
+// A bracket is kept (lo fits, hi does not): a guess outside it is pulled to its edge, and
+// a search that runs long halves it. Grouping can add a few bits: the answer then steps
+// down until the grouped count fits too.
 int FrameEncoder::SearchSnrFast(int budget)
 {
     constexpr int kFirstGuess = 20 * 16;
     constexpr int kFirstStep = 16;
+    constexpr int kNearStep = 4;             // from the previous frame's answer
     constexpr int kSecantPasses = 4;
+    const std::int64_t target = 6 * std::int64_t(budget);
     int lo = 0, hi = kMaxSnrIndex + 1;      // index 0 sends no mantissas: it always fits
-    int guess = kFirstGuess, previous = -1, previousBits = 0;
+    int loBits = 0;
+    const bool near = lastSnr_ > 0;
+    int guess = near ? lastSnr_ : kFirstGuess, previous = -1;
+    std::int64_t previousSixths = 0;
     for (int pass = 0; hi - lo > 1; ++pass) {
         guess = std::clamp(guess, lo + 1, hi - 1);
         const int bits = MantissaBitsAt(guess);
-        (bits <= budget ? lo : hi) = guess;
-        int next = bits <= budget ? guess + kFirstStep : guess - kFirstStep;
-        if (previous >= 0 && bits != previousBits) {
-            const double slope = double(bits - previousBits) / double(guess - previous);
-            next = guess + int(std::floor(double(budget - bits) / slope));
+        const std::int64_t sixths = bapSixths_;
+        if (sixths <= target) {
+            lo = guess;
+            loBits = bits;
+        } else {
+            hi = guess;
+        }
+        const int step = pass == 0 && near ? kNearStep : kFirstStep;
+        int next = sixths <= target ? guess + step : guess - step;
+        if (previous >= 0 && sixths != previousSixths) {
+            const double slope = double(sixths - previousSixths) / double(guess - previous);
+            next = guess + int(std::floor(double(target - sixths) / slope));
         }
         previous = guess;
-        previousBits = bits;
+        previousSixths = sixths;
         // Just past the bracket's low end: the pass that proves the answer.
         guess = next <= lo ? lo + 1 : next >= hi ? hi - 1 : next;
         if (pass >= kSecantPasses)
             guess = lo + (hi - lo) / 2;
     }
+    while (lo > 0 && loBits > budget)
+        loBits = MantissaBitsAt(--lo);
     return lo;
 }
 

@@ -41,7 +41,8 @@ std::int64_t StreamBytesBefore(int fscod, int rateIndex, std::int64_t frameIndex
     return 2 * (WordsTimes147(rateIndex, frameIndex) / 147);
 }
 
-FrameEncoder::FrameEncoder(const FrameSetup& setup) : setup_(setup), channels_(setup.bsi.Channels())
+FrameEncoder::FrameEncoder(const FrameSetup& setup)
+    : setup_(setup), channels_(setup.bsi.Channels()), psy_(setup.bsi.fscod)
 {
     params_.fscod = setup.bsi.fscod;
     frame_.bsi = setup.bsi;
@@ -214,6 +215,8 @@ void FrameEncoder::FillSideInfo(std::int64_t frameIndex)
         block.baie = first;
         block.bitAlloc = {params_.sdcycod, params_.fdcycod, params_.sgaincod, params_.dbpbcod, params_.floorcod};
         block.snroffste = first;
+        block.deltbaie = false;
+        block.cpl.deltbae = DeltaMode::Keep;
         block.rematflg = remat_[std::size_t(b)];
         block.rematstr = first || remat_[std::size_t(b)] != remat_[std::size_t(b) - 1];
         block.cplinu = layout_.has_value();
@@ -233,6 +236,8 @@ void FrameEncoder::FillSideInfo(std::int64_t frameIndex)
             cb.expstr = std::uint8_t(ch.strategy[std::size_t(b)]);
             cb.chbwcod = std::uint8_t(setup_.bandwidthCode);
             cb.fgaincod = kFastGainCode;
+            cb.deltbae = DeltaMode::Keep;
+            cb.delta = {};
             std::copy(ch.exps[std::size_t(b)].begin() + ch.start, ch.exps[std::size_t(b)].begin() + ch.end,
                       cb.exps.begin() + ch.start);
         }
@@ -244,10 +249,10 @@ void FrameEncoder::FillSideInfo(std::int64_t frameIndex)
 int FrameEncoder::MantissaBitsAt(int snr)
 {
     int bits = 0;
+    std::int64_t sixths = 0;
     std::array<int, kMaxChannels + 1> leader{};
     for (int b = 0; b < kAudioBlocks; ++b) {
         const int blockSnr = BlockSnrIndex(snr, b);
-        const int offset = SnrOffset(blockSnr / 16, blockSnr % 16);
         MantissaCounts counts;
         for (int c = 0; c < CodedChannels(); ++c) {
             if (!Coded(c))
@@ -258,8 +263,10 @@ int FrameEncoder::MantissaBitsAt(int snr)
                 auto& bap = Slot(b, c).bap;
                 auto& own = ch.bapCounts[std::size_t(b)];
                 own = {};
+                const int channelSnr = ChannelSnrIndex(blockSnr, c);
+                const int offset = SnrOffset(channelSnr / 16, channelSnr % 16);
                 // Both SNR codes zero tell the decoder to send no mantissas at all.
-                if (blockSnr == 0)
+                if (channelSnr == 0)
                     std::fill(bap.begin() + ch.start, bap.begin() + ch.end, std::uint8_t(0));
                 else
                     ComputeBap(ch.masks[std::size_t(b)], ch.start, ch.end, offset, params_.floorcod, bap, own);
@@ -267,8 +274,10 @@ int FrameEncoder::MantissaBitsAt(int snr)
             counts += ch.bapCounts[std::size_t(leader[std::size_t(c)])];
         }
         bits += MantissaBits(counts);
+        sixths += GroupFreeSixths(counts);
     }
     bapSnr_ = snr;
+    bapSixths_ = sixths;
     return bits;
 }
 
@@ -282,11 +291,11 @@ void FrameEncoder::Allocate(int snr)
     for (int c = 0; c < CodedChannels(); ++c) {
         if (!Coded(c))
             continue;
-        Slot(0, c).fsnroffst = std::uint8_t(BlockSnrIndex(snr, 0) % 16);
+        Slot(0, c).fsnroffst = std::uint8_t(ChannelSnrIndex(BlockSnrIndex(snr, 0), c) % 16);
         for (int b = 1; b < kAudioBlocks; ++b)
             if (frame_.blocks[std::size_t(b)].snroffste) {
                 frame_.blocks[std::size_t(b)].csnroffst = BlockSnrIndex(snr, b) / 16;
-                Slot(b, c).fsnroffst = std::uint8_t(BlockSnrIndex(snr, b) % 16);
+                Slot(b, c).fsnroffst = std::uint8_t(ChannelSnrIndex(BlockSnrIndex(snr, b), c) % 16);
             }
         int leader = 0;
         for (int b = 0; b < kAudioBlocks; ++b) {
@@ -325,6 +334,7 @@ std::span<const std::uint8_t> FrameEncoder::Encode(std::span<const float* const>
     SetBandwidth(controls_.bandwidthCode.value_or(*nominalBandwidth_));
     Analyse(input);
     Couple();
+    Listen();
     if (controls_.variableBandwidth)
         ChooseVariableBandwidth(frameIndex);
     Rematrix();
@@ -354,6 +364,8 @@ int FrameEncoder::Fit(std::int64_t frameIndex)
         // Reused exponents keep their leader's SNR offset: no per-block offsets then.
         boostAttacks_ = !cheapest;
         MarkSnrChanges();
+        ComputeMasks();
+        ShapeMasks();
         side = SideInfoBits(frame_);
         if (side <= 8 * FrameBytes(fscod, largest))
             break;
@@ -361,6 +373,15 @@ int FrameEncoder::Fit(std::int64_t frameIndex)
     if (side > 8 * FrameBytes(fscod, largest))
         return -1;
 
+    if (controls_.qualityTarget) {
+        const int need = MantissaBitsAt(std::clamp(*controls_.qualityTarget, 0, kMaxSnrIndex));
+        frame_.bsi.frmsizecod = 2 * SmallestRateIndexFor(fscod, side, need);
+    }
+    return SearchSnr(8 * FrameBytes(fscod, frame_.bsi.frmsizecod) - side);
+}
+
+void FrameEncoder::ComputeMasks()
+{
     for (int c = 0; c < CodedChannels(); ++c) {
         if (!Coded(c))
             continue;
@@ -372,11 +393,6 @@ int FrameEncoder::Fit(std::int64_t frameIndex)
                 ComputeMask(params_, ch.exps[std::size_t(b)], ch.start, ch.end, kFastGainCode, ch.lfe, leak, leak,
                             ch.masks[std::size_t(b)]);
     }
-    if (controls_.qualityTarget) {
-        const int need = MantissaBitsAt(std::clamp(*controls_.qualityTarget, 0, kMaxSnrIndex));
-        frame_.bsi.frmsizecod = 2 * SmallestRateIndexFor(fscod, side, need);
-    }
-    return SearchSnr(8 * FrameBytes(fscod, frame_.bsi.frmsizecod) - side);
 }
 
 // The highest SNR index whose mantissas fit `budget`: bits grow with the index.

@@ -9,6 +9,8 @@
 #include "framecontrols.h"
 #include "frame.h"
 #include "framepack.h"
+#include "maskfit.h"
+#include "psymodel.h"
 #include "transform.h"
 
 #include <cstdint>
@@ -23,6 +25,13 @@ struct FrameSetup {
     int bandwidthCode = 48;       // chbwcod of every full-bandwidth channel
     bool rematrixing = true;      // 2/0 only
     bool coupling = true;         // where the bit rate per channel calls for it
+    // The psychoacoustic model steers the allocation: each channel's fine SNR offset
+    // (off by default: on the ear model's tuning material it moved the mean NMR by
+    // less than 0.1 dB and cost 40 % more time on 5.1).
+    bool shapeMasks = false;
+    // ... and delta bit allocation toward its thresholds (off: on the same material
+    // it cost 0.4-1 dB NMR on average).
+    bool deltaBitAllocation = false;
 };
 
 // Samples one frame's transforms read per channel: the previous frame's last
@@ -48,6 +57,8 @@ public:
     void SetControls(const FrameControls& controls) { controls_ = controls; }
     // The SNR index (csnroffst * 16 + fsnroffst) the last frame reached.
     int LastSnrIndex() const { return lastSnr_; }
+    // The fields of the frame the last Encode packed.
+    const Frame& LastFrame() const { return frame_; }
 
 private:
     struct Channel {
@@ -56,6 +67,8 @@ private:
         std::array<ExpStrategy, kAudioBlocks> strategy;
         std::array<ChannelMask, kAudioBlocks> masks;              // blocks that send exponents
         std::array<MantissaCounts, kAudioBlocks> bapCounts;       // the same blocks
+        std::array<BandLevels, kAudioBlocks> heard;               // the model's levels and thresholds
+        int fineSpread = 0;                                       // fine SNR steps against the frame's
         int start = 0;                                            // coded bins [start, end)
         int end = 0;
         bool lfe = false;
@@ -70,6 +83,14 @@ private:
     void FillSideInfo(std::int64_t frameIndex);
     int MantissaBitsAt(int snr);
     void Allocate(int snr);
+    // The model's thresholds of every channel (before rematrixing).
+    void Listen();
+    void ComputeMasks();
+    // Delta bit allocation and the channels' fine offsets from the model's thresholds.
+    void ShapeMasks();
+    // A channel's SNR index in a block whose frame-wide index is `blockSnr`: the
+    // coarse offset stays shared, the fine one moves by the channel's spread.
+    int ChannelSnrIndex(int blockSnr, int c) const;
     // Exponents, side information, masks and the SNR search at the current
     // bandwidth; the SNR index reached, or -1 when not even the side information fits.
     int Fit(std::int64_t frameIndex);
@@ -94,12 +115,14 @@ private:
     int fullChannels_ = 0;
     std::optional<CouplingLayout> layout_;
     Transform transform_;
+    PsyModel psy_;
     std::array<Channel, kMaxChannels + 1> ch_;
     std::array<std::array<bool, kRematrixBands>, kAudioBlocks> remat_{};
     Frame frame_;
     FrameControls controls_;
     int lastSnr_ = 0;
     int bapSnr_ = -1;                       // the SNR index the slots' bap were last computed at
+    std::int64_t bapSixths_ = 0;            // its mantissa bits in sixths, as if never grouped
     bool boostAttacks_ = true;              // off when the frame falls back to the cheapest exponents
     std::optional<int> nominalBandwidth_;   // the setup's code, while frames vary it
     std::optional<std::optional<CouplingLayout>> nominalLayout_;  // the setup's coupling, likewise

@@ -76,6 +76,17 @@ void WriteBsi(Writer& w, const Bsi& b)
 }
 
 template <typename Writer>
+void WriteDeltaSegments(Writer& w, const DeltaSegments& d)
+{
+    w.Put(3, std::uint32_t(d.count - 1));
+    for (int s = 0; s < d.count; ++s) {
+        w.Put(5, d.offset[std::size_t(s)]);
+        w.Put(4, d.length[std::size_t(s)]);
+        w.Put(3, d.code[std::size_t(s)]);
+    }
+}
+
+template <typename Writer>
 void WriteExponents(Writer& w, const ChannelBlock& c, int endBin, bool isLfe)
 {
     const int step = 1 << (c.expstr - 1);           // bins per exponent: 1, 2, 4
@@ -288,7 +299,18 @@ void WriteAudioBlock(Writer& w, const Bsi& bsi, const AudioBlock& a, bool withMa
             w.Put(3, std::uint32_t(a.cplsleak));
         }
     }
-    w.Flag(false);                                  // deltbaie
+    w.Flag(a.deltbaie);
+    if (a.deltbaie) {
+        if (a.cplinu)
+            w.Put(2, std::uint32_t(a.cpl.deltbae));
+        for (int ch = 0; ch < fbw; ++ch)
+            w.Put(2, std::uint32_t(a.channels[std::size_t(ch)].deltbae));
+        if (a.cplinu && a.cpl.deltbae == DeltaMode::New)
+            WriteDeltaSegments(w, a.cpl.delta);
+        for (int ch = 0; ch < fbw; ++ch)
+            if (a.channels[std::size_t(ch)].deltbae == DeltaMode::New)
+                WriteDeltaSegments(w, a.channels[std::size_t(ch)].delta);
+    }
     w.Flag(false);                                  // skiple
     if (withMantissas)
         WriteMantissas(w, bsi, a);

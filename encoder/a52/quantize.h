@@ -42,5 +42,11 @@ struct MantissaCounts {
 // Bits of those mantissas: bap 1 and 2 go three to a 5- and 7-bit word, bap 4 two to
 // a 7-bit word, a partial group at the block's end still takes a whole word.
 int MantissaBits(const MantissaCounts& counts);
+// The same in sixths of a bit with each grouped mantissa its share of a word:
+// unlike the grouped count it never falls when a mantissa moves to a larger pointer.
+constexpr std::int64_t GroupFreeSixths(const MantissaCounts& c) {
+    return 6 * std::int64_t(c.ungroupedBits) + 10 * std::int64_t(c.bap1) + 14 * std::int64_t(c.bap2) +
+           21 * std::int64_t(c.bap4);
+}
 
 }  // namespace a52

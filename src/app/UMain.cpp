@@ -7,6 +7,8 @@
 #include "app/desktopnotifier.h"
 #include "app/filestatelist.h"
 #include "app/listclick.h"
+#include "app/optiontips.h"
+#include "app/loudnessoption.h"
 #include "app/outputfolderfield.h"
 #include "app/stopcontrol.h"
 #include "app/spinedit.h"
@@ -16,6 +18,7 @@
 #include "engine/batchreport.h"
 #include "engine/doscommand.h"
 #include "engine/inputfiles.h"
+#include "engine/loudnessprobe.h"
 #include "engine/outputpath.h"
 #include "engine/progress.h"
 #include "media/mediainfohint.h"
@@ -36,6 +39,7 @@
 #include <QHelpEvent>
 #include <QMimeData>
 #include <QTabBar>
+#include <QCursor>
 #include <QToolTip>
 
 QString EncoderCommand;
@@ -43,9 +47,16 @@ qint32 CurrentJob = 0;
 
 namespace {
 
-const QString MissingEncoderText =
-    QStringLiteral("Cannot start the process...\r\nZarvo.exe must be in the same folder of this GUI.");
-const QString WavFilter = QStringLiteral("Wav Files (*.wav)");
+QString MissingEncoderText()
+{
+    return TMainForm::tr("Cannot start the process...\r\nZarvo.exe must be in the same folder of this GUI.");
+}
+QString WavFilter() { return TMainForm::tr("Wav Files (*.wav)"); }
+QString StopQuestion()
+{
+    return TMainForm::tr("Stop encoding?\n\nThe file being encoded is abandoned and its unfinished output removed; "
+                         "the files after it are not encoded.");
+}
 
 // The Add dialog's filters: every file the encoder reads first, then WAV files alone.
 QString AddDialogFilters()
@@ -54,13 +65,10 @@ QString AddDialogFilters()
     for (const QString& extension : MediaExtensions())
         patterns << QStringLiteral("*.") + extension;
     return TMainForm::tr("Audio and video files") + QStringLiteral(" (") + patterns.join(u' ') +
-           QStringLiteral(");;") + WavFilter;
+           QStringLiteral(");;") + WavFilter();
 }
 const QString Caption = QStringLiteral("ZarvoGUI 1.4");
 const QString DesktopId = QStringLiteral("zarvogui");
-const QString StopQuestion = QStringLiteral(
-    "Stop encoding?\n\nThe file being encoded is abandoned and its unfinished output removed; "
-    "the files after it are not encoded.");
 constexpr int HintHideTime = 10000;
 // How long a stopped encoder may take to end by itself before it is killed.
 constexpr int StopGrace = 2000;
@@ -92,6 +100,7 @@ TMainForm::TMainForm(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
     FillPickLists();
     TCompactTabStyle::ApplyTo(ui->PageControl->tabBar());
     FitCaptions();
+    TOptionTips::ApplyTo(this);
     new TAnchors(this); // owned by the window, follows its resizes
 
     m_openDirDialog = new TOpenDirDialog(this);
@@ -116,7 +125,11 @@ TMainForm::TMainForm(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
     connect(m_stopControl, &TStopControl::StopRequested, this, &TMainForm::StopBatch);
     m_targets = new TTargetChoice(this);
     connect(m_targets, &TTargetChoice::Changed, this, &TMainForm::TargetChanged);
-    new TDefaultsMenu(ui->PageControl, [this] { RestoreDefaults(); }, m_targets);
+    auto* defaultsMenu = new TDefaultsMenu(ui->PageControl, [this] { RestoreDefaults(); }, m_targets);
+    m_loudnessOption = new TLoudnessOption(ui->cbDiagNorm, defaultsMenu);
+    m_loudnessProbe = new TLoudnessProbe(this);
+    connect(m_loudnessProbe, &TLoudnessProbe::Measured, this, &TMainForm::LoudnessMeasured);
+    connect(m_loudnessOption, &TLoudnessOption::Toggled, this, [this] { LoudnessMeasured(m_hintFile); });
     m_progressView = std::make_unique<TBatchProgressView>(this, DesktopId);
     m_notifier = std::make_unique<TDesktopNotifier>(QStringLiteral("ZarvoGUI"), DesktopId);
 
@@ -160,7 +173,8 @@ void TMainForm::FillPickLists()
     for (const PickList& list : OptionPickLists()) {
         auto* combo = findChild<QComboBox*>(QLatin1String(list.control));
         Q_ASSERT(combo);
-        combo->addItems(list.items);
+        for (const QString& item : list.items)
+            combo->addItem(QCoreApplication::translate("EncoderSettings", item.toUtf8().constData()));
         combo->setCurrentIndex(list.defaultIndex);
     }
 }
@@ -173,6 +187,7 @@ EncoderSettings TMainForm::CurrentSettings() const
     s.VbrQuality = ui->edVBR->text();
     s.DrcProfile = ui->cbDRC->currentIndex();
     s.DialogNormalization = ui->cbDiagNorm->currentIndex();
+    s.MeasureLoudness = m_loudnessOption->IsOn();
     s.StereoDownmix = ui->cbStereoDown->currentIndex();
     s.DolbySurroundMode = ui->cbDolbySur->currentIndex();
     s.CenterMixLevel = ui->cbCenterMix1->currentIndex();
@@ -207,6 +222,7 @@ void TMainForm::ApplySettings(const EncoderSettings& s)
     ui->edVBR->setText(s.VbrQuality);
     ui->cbDRC->setCurrentIndex(s.DrcProfile);
     ui->cbDiagNorm->setCurrentIndex(s.DialogNormalization);
+    m_loudnessOption->SetOn(s.MeasureLoudness);
     ui->cbStereoDown->setCurrentIndex(s.StereoDownmix);
     ui->cbDolbySur->setCurrentIndex(s.DolbySurroundMode);
     ui->cbCenterMix1->setCurrentIndex(s.CenterMixLevel);
@@ -312,7 +328,7 @@ void TMainForm::btClearClick()
 {
     // The running file's entry does not vanish from under it: clearing stops the batch.
     if (m_stopControl->Running()) {
-        if (!m_stopping && !m_dialogs->Confirm(this, QStringLiteral("Information"), StopQuestion))
+        if (!m_stopping && !m_dialogs->Confirm(this, TUserDialogs::InformationCaption(), StopQuestion()))
             return;
         for (int row = CurrentJob + 1; row < ui->InputList->count(); ++row)
             m_batch->NotReached(ui->InputList->item(row)->text());
@@ -387,8 +403,10 @@ void TMainForm::InputListClick()
 
 void TMainForm::ShowFileInfo(const QString& fileName)
 {
+    m_hintFile = fileName;
     QString hint = FileInfoHint(*WavInfo, fileName);
-    int rate = hint.isEmpty() ? 0 : int(WavInfo->SamplesPerSec());
+    const bool wav = !hint.isEmpty();
+    int rate = wav ? int(WavInfo->SamplesPerSec()) : 0;
     // A file that is not WAV (whatever its name) is described as the encoder will read it.
     if (hint.isEmpty() && !HasWavExtension(fileName))
         if (const std::optional<MediaFacts> facts = ReadMediaFacts(fileName)) {
@@ -398,7 +416,21 @@ void TMainForm::ShowFileInfo(const QString& fileName)
     const QString rateChange = hint.isEmpty() ? QString() : TargetRateChange(m_targets->Current(), rate);
     if (!rateChange.isEmpty())
         hint += QStringLiteral("\r\n") + rateChange;
+    // The loudness is measured in the background (from WAV samples only); the hint shows it
+    // once it is known.
+    if (wav && m_loudnessOption->IsOn())
+        hint += QStringLiteral("\r\n") + m_loudnessProbe->HintLine(fileName);
     ui->InputList->setToolTip(hint);
+}
+
+void TMainForm::LoudnessMeasured(const QString& fileName)
+{
+    if (fileName.isEmpty() || fileName != m_hintFile)
+        return;
+    ShowFileInfo(fileName);
+    if (QToolTip::isVisible() && ui->InputList->viewport()->underMouse())
+        QToolTip::showText(QCursor::pos(), ui->InputList->toolTip().replace("\r\n", "\n"), ui->InputList->viewport(),
+                           QRect(), HintHideTime);
 }
 
 // ---- Batch encoding
@@ -411,7 +443,7 @@ void TMainForm::btEncodeClick()
         return;
     }
     if (!FileExists(EncoderPathIn(m_encoderFolder))) {
-        m_dialogs->Message(this, QMessageBox::Information, QStringLiteral("Information"), MissingEncoderText);
+        m_dialogs->Message(this, QMessageBox::Information, TUserDialogs::InformationCaption(), MissingEncoderText());
         return;
     }
     if (ui->InputList->count() > 0 && !m_outputFolder->EnsureExists(*m_dialogs, this))
@@ -430,7 +462,7 @@ void TMainForm::StopBatch()
 {
     if (!m_stopControl->Running() || m_stopping)
         return;
-    if (!m_dialogs->Confirm(this, QStringLiteral("Information"), StopQuestion))
+    if (!m_dialogs->Confirm(this, TUserDialogs::InformationCaption(), StopQuestion()))
         return;
     // The batch may have ended while the question was open.
     if (m_stopControl->Running() && !m_stopping)
@@ -512,7 +544,7 @@ void TMainForm::EndBatchFeedback()
     // Someone working in another window hears how it ended.
     if (!isActiveWindow())
         m_notifier->Notify(m_batch->ClosingMessage().section(u'\n', 0, 0),
-                           QStringLiteral("%1 of %2 files done.")
+                           tr("%1 of %2 files done.")
                                .arg(m_batch->Written())
                                .arg(m_batch->Files()));
 }
@@ -528,10 +560,11 @@ void TMainForm::ShowClosingMessage()
         // Where the files went, and the way there.
         m_dialogs->setNextInformative(m_batch->WrittenSummary());
         m_dialogs->setNextFolder(m_batch->OutputFolder());
-    } else {
-        m_dialogs->setNextDetails(m_batch->Details());
     }
-    m_dialogs->Message(this, icon, QStringLiteral("Information"), m_batch->ClosingMessage());
+    // A batch that measured loudness names it in the details, also when it went cleanly.
+    if (outcome != TBatchReport::Outcome::Success || m_batch->HasLoudness())
+        m_dialogs->setNextDetails(m_batch->Details());
+    m_dialogs->Message(this, icon, TUserDialogs::InformationCaption(), m_batch->ClosingMessage());
 }
 
 void TMainForm::DosCommandTerminated(const TRunResult& result)
@@ -634,7 +667,11 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == ui->InputList->viewport() && event->type() == QEvent::ToolTip) {
         const QString hint = ui->InputList->toolTip();
-        if (hint.isEmpty())
+        // An empty list says what it is for; a listed file without facts shows nothing.
+        if (hint.isEmpty() && ui->InputList->count() == 0)
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), TOptionTips::ListTooltip(),
+                               ui->InputList->viewport(), QRect(), HintHideTime);
+        else if (hint.isEmpty())
             QToolTip::hideText();
         else
             QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), QString(hint).replace("\r\n", "\n"),
@@ -648,7 +685,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
 {
     // A batch under way is work the user may not mean to throw away: the Stop question first.
     if (m_stopControl->Running() && !m_stopping &&
-        !m_dialogs->Confirm(this, QStringLiteral("Information"), StopQuestion)) {
+        !m_dialogs->Confirm(this, TUserDialogs::InformationCaption(), StopQuestion())) {
         event->ignore();
         return;
     }

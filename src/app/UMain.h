@@ -18,6 +18,8 @@ class TBatchReport;
 class TDesktopNotifier;
 class TDosCommand;
 class TFileStateList;
+class TLoudnessOption;
+class TLoudnessProbe;
 class TStopControl;
 class TTargetChoice;
 class TOpenDirDialog;
@@ -61,6 +63,8 @@ public:
     // Keeps the line's progress report, if any, for the bar and the percentage; true when found.
     bool ParseProgressLine(const QByteArray& line);
     void ShowFileInfo(const QString& fileName);
+    // A file's loudness for the hint is known now.
+    void LoudnessMeasured(const QString& fileName);
     void StatusBarDrawPanel(int panel, const QRect& rect);
     // Keeps Backspace, "." and digits; any other typed character becomes a null character.
     static void edThreadKeyPress(QChar& key);
@@ -105,6 +109,9 @@ private:
     TSettingsStore m_settingsStore;
     QString m_addFolder;
     TFileStateList* m_fileStates = nullptr;
+    TLoudnessOption* m_loudnessOption = nullptr;
+    TLoudnessProbe* m_loudnessProbe = nullptr;
+    QString m_hintFile;          // the file the list's hint describes
     TStopControl* m_stopControl = nullptr;
     TTargetChoice* m_targets = nullptr;
     std::unique_ptr<TBatchProgressView> m_progressView;

@@ -29,10 +29,11 @@ void TDefaultsMenu::ShowAt(QWidget* widget, const QPoint& pos)
     auto* menu = new QMenu(widget);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setObjectName(QStringLiteral("DefaultsMenu"));
-    menu->addAction(Caption, this, [this] { m_restoreDefaults(); });
+    menu->addAction(Caption(), this, [this] { m_restoreDefaults(); });
     if (m_targets) {
         menu->addSeparator();
         m_targets->AddSubmenuTo(menu);
     }
+    emit AboutToShow(menu, widget, pos);
     menu->popup(widget->mapToGlobal(pos));
 }

@@ -2,6 +2,7 @@
 #include <QObject>
 #include <functional>
 
+class QMenu;
 class QTabWidget;
 class QWidget;
 class TTargetChoice;
@@ -14,9 +15,13 @@ class TDefaultsMenu : public QObject
     Q_OBJECT
 
 public:
-    static inline const QString Caption = QStringLiteral("Восстановить значения по умолчанию");
+    static QString Caption() { return tr("Восстановить значения по умолчанию"); }
 
     TDefaultsMenu(QTabWidget* pages, std::function<void()> restoreDefaults, TTargetChoice* targets = nullptr);
+
+signals:
+    // The menu is about to open for a right click at `pos` in `widget`: other options add theirs.
+    void AboutToShow(QMenu* menu, QWidget* widget, const QPoint& pos);
 
 private:
     void ShowAt(QWidget* widget, const QPoint& pos);

@@ -1,6 +1,6 @@
 #include "app/UMain.h"
 #include "app/designfont.h"
-#include "app/qttranslations.h"
+#include "app/translations.h"
 #include "util/nativenames.h"
 #include "util/startarguments.h"
 
@@ -21,7 +21,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("zarvogui"));
-    LoadQtTranslations(app, QLocale());
+    LoadTranslations(app, QLocale::system());
     ApplyDesignFont();
     TMainForm MainForm;
     QList<QUrl> dropped;

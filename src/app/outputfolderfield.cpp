@@ -6,14 +6,6 @@
 
 #include <QLineEdit>
 
-namespace {
-
-const QString MissingFolderQuestion =
-    QStringLiteral("The output folder %1 does not exist.\n\nCreate it?");
-const QString CannotCreateFolder = QStringLiteral("Cannot create the output folder %1:\n%2");
-
-} // namespace
-
 TOutputFolderField::TOutputFolderField(QLineEdit* field)
     : QObject(field), m_field(field)
 {
@@ -66,11 +58,13 @@ bool TOutputFolderField::EnsureExists(TUserDialogs& dialogs, QWidget* parent) co
     const QString folder = OutputFolderFor(Text(), QString());
     if (IsFolder(folder))
         return true;
-    if (!dialogs.Confirm(parent, QStringLiteral("Information"), MissingFolderQuestion.arg(folder)))
+    if (!dialogs.Confirm(parent, TUserDialogs::InformationCaption(),
+                         tr("The output folder %1 does not exist.\n\nCreate it?").arg(folder)))
         return false;
     const QString failure = MakeFolders(folder);
     if (failure.isEmpty())
         return true;
-    dialogs.Message(parent, QMessageBox::Warning, QStringLiteral("Information"), CannotCreateFolder.arg(folder, failure));
+    dialogs.Message(parent, QMessageBox::Warning, TUserDialogs::InformationCaption(),
+                    tr("Cannot create the output folder %1:\n%2").arg(folder, failure));
     return false;
 }

@@ -4,5 +4,5 @@
 class QCoreApplication;
 
 // Loads Qt's own translations (the buttons of file dialogs and message boxes) for the locale,
-// owned by the application. The window's own captions are not translated. True when found.
+// owned by the application. True when found.
 bool LoadQtTranslations(QCoreApplication& app, const QLocale& locale);

@@ -15,7 +15,7 @@ void TStopControl::BatchStarted()
 {
     m_running = true;
     m_enableAfter = m_button->isEnabled();
-    m_button->setText(StopCaption);
+    m_button->setText(StopCaption());
     m_button->setEnabled(true);
     m_escape->setEnabled(true);
 }

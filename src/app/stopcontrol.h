@@ -12,7 +12,7 @@ class TStopControl : public QObject
     Q_OBJECT
 
 public:
-    static inline const QString StopCaption = QStringLiteral("О&становить");
+    static QString StopCaption() { return tr("О&становить"); }
 
     TStopControl(QWidget* window, QPushButton* encodeButton);
 

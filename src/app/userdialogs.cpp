@@ -37,7 +37,7 @@ void TUserDialogs::Message(QWidget* parent, QMessageBox::Icon icon, const QStrin
     if (!extras.details.isEmpty())
         box.setDetailedText(extras.details);
     const QAbstractButton* open =
-        extras.folder.isEmpty() ? nullptr : box.addButton(OpenFolderCaption, QMessageBox::ActionRole);
+        extras.folder.isEmpty() ? nullptr : box.addButton(OpenFolderCaption(), QMessageBox::ActionRole);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();

@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -18,8 +19,12 @@ struct TMessageExtras
 // The window's modal dialogs, behind one seam so tests can answer them without a modal loop.
 class TUserDialogs
 {
+    Q_DECLARE_TR_FUNCTIONS(TUserDialogs)
+
 public:
-    static inline const QString OpenFolderCaption = QStringLiteral("Open Folder");
+    static QString OpenFolderCaption() { return tr("Open Folder"); }
+    // The title of the window's messages and questions.
+    static QString InformationCaption() { return tr("Information"); }
 
     virtual ~TUserDialogs() = default;
 

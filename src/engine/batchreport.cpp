@@ -1,5 +1,6 @@
 #include "engine/batchreport.h"
 
+#include "engine/loudnessline.h"
 #include "util/codepage.h"
 #include "util/filenames.h"
 
@@ -23,8 +24,16 @@ void TBatchReport::Begin(const QString& inputPath, const QString& outputPath, co
 
 void TBatchReport::NoteLine(const QByteArray& line)
 {
-    if (m_running)
-        m_files[*m_running].log.Add(line);
+    if (!m_running)
+        return;
+    m_files[*m_running].log.Add(line);
+    if (std::optional<QString> loudness = LoudnessFromLine(line))
+        m_files[*m_running].loudness = *loudness;
+}
+
+bool TBatchReport::HasLoudness() const
+{
+    return std::any_of(m_files.begin(), m_files.end(), [](const FileRecord& f) { return !f.loudness.isEmpty(); });
 }
 
 TFileState TBatchReport::Finish(const TRunResult& result)
@@ -82,16 +91,16 @@ QString DescribeRunEnd(const TRunResult& result)
 {
     switch (result.kind) {
     case TRunResult::Exited:
-        return QStringLiteral("exit code %1").arg(result.exitCode);
+        return TBatchReport::tr("exit code %1").arg(result.exitCode);
     case TRunResult::Crashed: {
         const char* name = sigabbrev_np(result.signal);
-        return name ? QStringLiteral("killed by signal %1 (SIG%2)").arg(result.signal).arg(QLatin1String(name))
-                    : QStringLiteral("killed by signal %1").arg(result.signal);
+        return name ? TBatchReport::tr("killed by signal %1 (SIG%2)").arg(result.signal).arg(QLatin1String(name))
+                    : TBatchReport::tr("killed by signal %1").arg(result.signal);
     }
     case TRunResult::FailedToStart:
-        return QStringLiteral("could not be started");
+        return TBatchReport::tr("could not be started");
     case TRunResult::Stopped:
-        return QStringLiteral("stopped");
+        return TBatchReport::tr("stopped");
     }
     return {};
 }
@@ -106,12 +115,12 @@ QString TBatchReport::ClosingMessage() const
 {
     const QString notes = m_notes.isEmpty() ? QString() : QStringLiteral("\n\n") + m_notes.join(u'\n');
     switch (Result()) {
-    case Outcome::Success: return SuccessMessage + notes;
+    case Outcome::Success: return SuccessMessage() + notes;
     case Outcome::Warnings: return WarningsMessage() + notes;
     case Outcome::Errors: return ErrorsMessage() + notes;
     case Outcome::Stopped: return StoppedMessage() + notes;
     }
-    return SuccessMessage + notes;
+    return SuccessMessage() + notes;
 }
 
 namespace {
@@ -147,28 +156,28 @@ QString TBatchReport::WrittenSummary() const
     const int written = Written();
     if (written == 0)
         return {};
-    const QString files = written == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(written);
+    const QString files = written == 1 ? tr("1 file") : tr("%n files", nullptr, written);
     const QString folder = OutputFolder();
-    QString text = folder.isEmpty() ? QStringLiteral("%1 written to several folders").arg(files)
-                                    : QStringLiteral("%1 written to %2").arg(files, folder);
+    QString text = folder.isEmpty() ? tr("%1 written to several folders").arg(files)
+                                    : tr("%1 written to %2").arg(files, folder);
     int listed = 0;
     for (const FileRecord& f : m_files) {
         const bool numbered = !f.plainOutput.isEmpty() && f.output != f.plainOutput;
         if (!IsWritten(f.state) || !numbered || listed++ >= MaxListed)
             continue;
-        text += QStringLiteral("\n%1 was already there: written as %2")
-                    .arg(ExtractFileName(f.plainOutput), ExtractFileName(f.output));
+        text += u'\n' + tr("%1 was already there: written as %2")
+                             .arg(ExtractFileName(f.plainOutput), ExtractFileName(f.output));
     }
     if (listed > MaxListed)
-        text += QStringLiteral("\nand %1 more under numbered names").arg(listed - MaxListed);
+        text += u'\n' + tr("and %1 more under numbered names").arg(listed - MaxListed);
     return text;
 }
 
 QString TBatchReport::ErrorsMessage() const
 {
     const int warned = Count(TFileState::DoneWithWarnings);
-    QString text = QStringLiteral("Encoding finished with errors: %1 of %2 files failed").arg(Failures()).arg(Files());
-    text += warned == 0 ? QStringLiteral(".\n") : QStringLiteral(", %1 done with warnings.\n").arg(warned);
+    QString text = tr("Encoding finished with errors: %1 of %n files failed", nullptr, Files()).arg(Failures());
+    text += (warned == 0 ? QStringLiteral(".") : tr(", %1 done with warnings.").arg(warned)) + u'\n';
     int listed = 0;
     for (const FileRecord& f : m_files) {
         if (f.state != TFileState::Failed || listed++ >= MaxListed)
@@ -178,13 +187,13 @@ QString TBatchReport::ErrorsMessage() const
             text += QStringLiteral("\n    %1").arg(FromAnsi(f.log.LastLine().left(300)));
     }
     if (listed > MaxListed)
-        text += QStringLiteral("\nand %1 more").arg(listed - MaxListed);
+        text += u'\n' + tr("and %1 more").arg(listed - MaxListed);
     return text;
 }
 
 QString TBatchReport::WarningsMessage() const
 {
-    QString text = WarningsHeadline + u'\n';
+    QString text = WarningsHeadline() + u'\n';
     int listed = 0;
     for (const FileRecord& f : m_files) {
         if (f.state != TFileState::DoneWithWarnings || listed++ >= MaxListed)
@@ -194,16 +203,16 @@ QString TBatchReport::WarningsMessage() const
         for (int i = 0; i < std::min<int>(MaxWarningsListed, int(warnings.size())); ++i)
             text += QStringLiteral("\n    %1").arg(FromAnsi(warnings[i].left(300)));
         if (f.log.WarningCount() > MaxWarningsListed)
-            text += QStringLiteral("\n    and %1 more").arg(f.log.WarningCount() - MaxWarningsListed);
+            text += QStringLiteral("\n    ") + tr("and %1 more").arg(f.log.WarningCount() - MaxWarningsListed);
     }
     if (listed > MaxListed)
-        text += QStringLiteral("\nand %1 more files").arg(listed - MaxListed);
+        text += u'\n' + tr("and %1 more files").arg(listed - MaxListed);
     return text;
 }
 
 QString TBatchReport::StoppedMessage() const
 {
-    return QStringLiteral("Encoding stopped: %1 done, %2 stopped, %3 failed.")
+    return tr("Encoding stopped: %1 done, %2 stopped, %3 failed.")
         .arg(Written())
         .arg(Count(TFileState::Stopped))
         .arg(Failures());
@@ -219,10 +228,12 @@ QString TBatchReport::Details() const
         if (f.state == TFileState::Failed)
             end += QStringLiteral(", ") + DescribeRunEnd(f.result);
         else if (!f.ran)
-            end = QStringLiteral("Not started");
+            end = tr("Not started");
+        if (!f.loudness.isEmpty())
+            end += QStringLiteral("; ") + f.loudness;
         text += QStringLiteral("== %1 (%2)\n").arg(f.input, end);
         if (f.log.LinesLeftOut() > 0)
-            text += QStringLiteral("[%1 earlier lines left out]\n").arg(f.log.LinesLeftOut());
+            text += tr("[%1 earlier lines left out]").arg(f.log.LinesLeftOut()) + u'\n';
         for (const QByteArray& line : f.log.Lines())
             text += FromAnsi(line) + u'\n';
     }

@@ -4,6 +4,7 @@
 #include "engine/runlog.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -13,9 +14,11 @@
 // each file's end, its warnings and the last of its output.
 class TBatchReport
 {
+    Q_DECLARE_TR_FUNCTIONS(TBatchReport)
+
 public:
-    static inline const QString SuccessMessage = QStringLiteral("Encoding finished successfully !");
-    static inline const QString WarningsHeadline = QStringLiteral("Encoding finished with warnings");
+    static QString SuccessMessage() { return tr("Encoding finished successfully !"); }
+    static QString WarningsHeadline() { return tr("Encoding finished with warnings"); }
     static constexpr int MaxListed = 10;
     static constexpr int MaxWarningsListed = 5;
 
@@ -53,6 +56,8 @@ public:
     // Each file's encoder output, for the closing message's details; empty for a batch
     // without files.
     QString Details() const;
+    // Some file's loudness was measured: the details name it, also after a clean batch.
+    bool HasLoudness() const;
 
 private:
     struct FileRecord
@@ -63,6 +68,7 @@ private:
         TFileState state = TFileState::Running;
         TRunResult result;
         TRunLog log;
+        QString loudness; // "-18.3 LKFS, dialogue level 18" with -dnorm auto
         bool ran = true;
     };
 

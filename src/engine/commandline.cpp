@@ -57,7 +57,9 @@ EncoderCommandLine ComposeCommandLine(const EncoderSettings& s, const QString& e
     else
         c.Switch("q", s.VbrQuality);
     c.IndexSwitch("dynrng", s.DrcProfile, 5);
-    if (s.DialogNormalization != 31)
+    if (s.MeasureLoudness)
+        c.Switch("dnorm", QStringLiteral("auto"));
+    else if (s.DialogNormalization != 31)
         c.Switch("dnorm", ItemText("cbDiagNorm", s.DialogNormalization));
     c.IndexSwitch("dmixmod", s.StereoDownmix, 2);
     c.IndexSwitch("dsur", s.DolbySurroundMode, 2);

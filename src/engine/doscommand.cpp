@@ -300,7 +300,7 @@ void TDosCommand::Report(const std::shared_ptr<Run>& run, const TRunResult& resu
     ReleaseProcess(*run, false);
     if (result.kind == TRunResult::FailedToStart) {
         const QString command = run->commandLine.isEmpty() ? run->program : QString::fromLocal8Bit(run->commandLine);
-        emit StartFailed(command + QStringLiteral(" doesn't exist."));
+        emit StartFailed(command + tr(" doesn't exist."));
     }
 }
 

@@ -18,17 +18,36 @@ QStringList ExtendedMixLevels(const QString& minusInf)
     return {"+ 3.0 dB", "+ 1.0 dB", "   0.0 dB", "-  1.5 dB", "-  3.0 dB", "-  4.5 dB", "-  6.0 dB", minusInf};
 }
 
+// The words are marked for translation: the window shows every item through
+// QCoreApplication::translate("EncoderSettings", item), the numbers and levels untranslated.
+QString Word(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
 std::vector<PickList> MakePickLists()
 {
-    const QString ignore = QString::fromUtf8("Игнорировать");
+    const QString ignore = Word(QT_TRANSLATE_NOOP("EncoderSettings", "Игнорировать"));
     return {
         {"cbCBR", {"32", "40", "48", "56", "64", "80", "96", "112", "128", "160", "192", "224", "256", "320",
                    "384", "448", "512", "576", "640"}, 14},
-        {"cbDRC", {QString::fromUtf8("Музыка Light"), QString::fromUtf8("Музыка Std"), QString::fromUtf8("Фильм Light"),
-                   QString::fromUtf8("Фильм Std"), QString::fromUtf8("Речь"), QString::fromUtf8("Нет")}, 5},
+        {"cbDRC",
+         {Word(QT_TRANSLATE_NOOP("EncoderSettings", "Музыка Light")),
+          Word(QT_TRANSLATE_NOOP("EncoderSettings", "Музыка Std")),
+          Word(QT_TRANSLATE_NOOP("EncoderSettings", "Фильм Light")),
+          Word(QT_TRANSLATE_NOOP("EncoderSettings", "Фильм Std")),
+          Word(QT_TRANSLATE_NOOP("EncoderSettings", "Речь")),
+          Word(QT_TRANSLATE_NOOP("EncoderSettings", "Нет"))},
+         5},
         {"cbDiagNorm", TwoDigitLevels(), 31},
-        {"cbStereoDown", {ignore, QString::fromUtf8("Объединенное стерео"), QString::fromUtf8("Стерео")}, 0},
-        {"cbDolbySur", {ignore, QString::fromUtf8("Отключить"), QString::fromUtf8("Включить")}, 0},
+        {"cbStereoDown",
+         {ignore, Word(QT_TRANSLATE_NOOP("EncoderSettings", "Объединенное стерео")),
+          Word(QT_TRANSLATE_NOOP("EncoderSettings", "Стерео"))},
+         0},
+        {"cbDolbySur",
+         {ignore, Word(QT_TRANSLATE_NOOP("EncoderSettings", "Отключить")),
+          Word(QT_TRANSLATE_NOOP("EncoderSettings", "Включить"))},
+         0},
         {"cbCenterMix1", {"-  3.0 dB", "-  4.5 dB", "-  6.0 dB"}, 0},
         {"cbCenterMix2", ExtendedMixLevels("-   inf dB"), 4},
         {"cbCenterMix3", ExtendedMixLevels("-   inf dB "), 4},
@@ -36,13 +55,23 @@ std::vector<PickList> MakePickLists()
         {"cbSurroundMix2", ExtendedMixLevels("-   inf dB "), 4},
         {"cbSurroundMix3", ExtendedMixLevels("-   inf dB "), 4},
         {"cbAudioCoding", {"1+1 (Ch1, Ch2)", "1/0 (C)", "2/0 (L,R)", "3/0 (L,R,C)", "2/1 (L,R,S)", "3/1 (L,R,C,S)",
-                           "2/2 (L,R,SL,SR)", "3/2 (L,R,C,SL,SR)", QString::fromUtf8("Не выбрано")}, 8},
-        {"cbBitsAlloc", {QString::fromUtf8("Более точно"), QString::fromUtf8("Быстро")}, 0},
-        {"cbEXMode", {ignore, QString::fromUtf8("Не кодир. DS EX"), QString::fromUtf8("Кодиров. DS EX")}, 0},
+                           "2/2 (L,R,SL,SR)", "3/2 (L,R,C,SL,SR)",
+                           Word(QT_TRANSLATE_NOOP("EncoderSettings", "Не выбрано"))}, 8},
+        {"cbBitsAlloc",
+         {Word(QT_TRANSLATE_NOOP("EncoderSettings", "Более точно")),
+          Word(QT_TRANSLATE_NOOP("EncoderSettings", "Быстро"))},
+         0},
+        {"cbEXMode",
+         {ignore, Word(QT_TRANSLATE_NOOP("EncoderSettings", "Не кодир. DS EX")),
+          Word(QT_TRANSLATE_NOOP("EncoderSettings", "Кодиров. DS EX"))},
+         0},
         {"cbBlockSwitch", {"512-p", "256-p"}, 0},
-        {"cbReMatrix", {QString::fromUtf8("Независимо"), "Mid/Side"}, 1},
-        {"cbHeadPhone", {ignore, QString::fromUtf8("Не кодир. HeadPhone"), QString::fromUtf8("Кодиров. HeadPhone")}, 0},
-        {"cbConverter", {QString::fromUtf8("Стандарт"), "HDCD"}, 0},
+        {"cbReMatrix", {Word(QT_TRANSLATE_NOOP("EncoderSettings", "Независимо")), "Mid/Side"}, 1},
+        {"cbHeadPhone",
+         {ignore, Word(QT_TRANSLATE_NOOP("EncoderSettings", "Не кодир. HeadPhone")),
+          Word(QT_TRANSLATE_NOOP("EncoderSettings", "Кодиров. HeadPhone"))},
+         0},
+        {"cbConverter", {Word(QT_TRANSLATE_NOOP("EncoderSettings", "Стандарт")), "HDCD"}, 0},
     };
 }
 

@@ -14,6 +14,7 @@ struct EncoderSettings
     QString VbrQuality = QStringLiteral("220"); // edVBR
     int DrcProfile = 5;                       // cbDRC, "Нет"
     int DialogNormalization = 31;             // cbDiagNorm, "31"
+    bool MeasureLoudness = false;             // cbDiagNorm's menu: -dnorm auto instead
     int StereoDownmix = 0;                    // cbStereoDown
     int DolbySurroundMode = 0;                // cbDolbySur
     int CenterMixLevel = 0;                   // cbCenterMix1

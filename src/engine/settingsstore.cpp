@@ -61,6 +61,7 @@ const FlagField FlagFields[] = {
     {"ReadToEof", &EncoderSettings::ReadToEof},
     {"ExtendedBsi1", &EncoderSettings::ExtendedBsi1},
     {"ExtendedBsi2", &EncoderSettings::ExtendedBsi2},
+    {"MeasureLoudness", &EncoderSettings::MeasureLoudness},
 };
 
 const TextField TextFields[] = {

@@ -1,5 +1,7 @@
 #include "engine/target.h"
 
+#include <QCoreApplication>
+
 #include <array>
 
 namespace {
@@ -77,13 +79,13 @@ TTargetedSwitches SwitchesForTarget(TTarget target, const QStringList& switches)
             bool number = false;
             const int kbps = s[i + 1].toInt(&number);
             if (number && kbps > rules->maxKbps) {
-                result.note = QStringLiteral("%1 takes at most %2 kbit/s: encoded at %2 kbit/s, not %3.")
+                result.note = QCoreApplication::translate("TTarget", "%1 takes at most %2 kbit/s: encoded at %2 kbit/s, not %3.")
                                   .arg(TargetName(target), limit, s[i + 1]);
                 s[i + 1] = limit;
             }
         } else if (s[i] == QLatin1String("-q")) {
-            result.note = QStringLiteral("%1 takes a constant bit rate: encoded at %2 kbit/s, not at variable "
-                                         "bit rate (-q %3).")
+            result.note = QCoreApplication::translate("TTarget", "%1 takes a constant bit rate: encoded at %2 kbit/s, "
+                                                                "not at variable bit rate (-q %3).")
                               .arg(TargetName(target), limit, s[i + 1]);
             s[i] = QStringLiteral("-b");
             s[i + 1] = limit;
@@ -111,6 +113,6 @@ QString TargetRateChange(TTarget target, quint32 fileRate)
     const std::optional<TTargetRules> rules = RulesOf(target);
     if (!rules || fileRate == quint32(rules->sampleRate))
         return QString();
-    return QStringLiteral("%1: %2 Hz → %3 Hz")
+    return QCoreApplication::translate("TTarget", "%1: %2 Hz → %3 Hz")
         .arg(TargetName(target), Grouped(fileRate), Grouped(quint32(rules->sampleRate)));
 }

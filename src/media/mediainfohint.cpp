@@ -8,22 +8,25 @@
 
 #include <cmath>
 
+// Worded as the WAV hint is with a translation (the lines it shares are its own texts): a file
+// that is not WAV has no designed wording to keep.
 QString MediaInfoText(const MediaFacts& f)
 {
-    const auto tr = [](const char* text) { return QCoreApplication::translate("MediaInfoHint", text); };
     QStringList lines;
-    lines << tr("Format: %1, %2").arg(f.container, f.codec);
-    QString channels = f.channels == 1 ? tr("Channel: 1") : tr("Channels: %1").arg(f.channels);
+    lines << QCoreApplication::translate("FileInfoHint", "Format: %1, %2").arg(f.container, f.codec);
+    QString channels = QCoreApplication::translate("FileInfoHint", "Channels: %1").arg(f.channels);
     if (!f.layout.isEmpty())
         channels += QStringLiteral(" (") + f.layout + u')';
     lines << channels;
-    lines << tr("Sampling-Rate: %1 hz").arg(f.sampleRate);
+    lines << QCoreApplication::translate("FileInfoHint", "Sampling rate: %1 Hz").arg(f.sampleRate);
     if (f.bitsPerSample > 0)
-        lines << tr("Sample size: %1 bit").arg(f.bitsPerSample);
+        lines << QCoreApplication::translate("FileInfoHint", "Sample size: %1 bits").arg(f.bitsPerSample);
     if (f.seconds >= 0)
-        lines << tr("Duration: %1").arg(FormatDuration(qint32(std::llround(f.seconds) % 86400)));
+        lines << QCoreApplication::translate("FileInfoHint", "Duration: %1")
+                     .arg(FormatDuration(qint32(std::llround(f.seconds) % 86400)));
     if (f.audioStreams > 1)
-        lines << tr("Audio streams: %1 (the first line's is encoded)").arg(f.audioStreams);
+        lines << QCoreApplication::translate("FileInfoHint", "Audio streams: %1 (the first line's is encoded)")
+                     .arg(f.audioStreams);
     return lines.join(QStringLiteral("\r\n"));
 }
 

@@ -3,9 +3,18 @@
 #include "util/nativenames.h"
 #include "wav/WAVfile.h"
 
+#include <QCoreApplication>
 #include <cmath>
 
 namespace {
+
+// A translation words the hint afresh, with the sample size; without one (the C locale) it keeps
+// its designed four lines. A translation says so by rendering this marker as "full", the way
+// Qt's own "QT_LAYOUT_DIRECTION" marks a right-to-left language.
+bool FullWording()
+{
+    return QCoreApplication::translate("FileInfoHint", "HINT_WORDING", "Translate as \"full\"") == u"full";
+}
 
 QString ChannelLine(const TWAVfile& wavInfo)
 {
@@ -49,10 +58,23 @@ QString FileInfoText(const TWAVfile& wavInfo)
     // An absurd header can last longer than a signed 32-bit count of seconds; days are dropped
     // anyway, so only the seconds within the last day are handed on.
     const qint64 seconds = RoundSeconds(wavInfo.DurationSeconds());
+    const QString duration = FormatDuration(qint32(seconds % 86400));
+    if (FullWording()) {
+        const QString channels = wavInfo.ChannelKindText() == "Unknown"
+                                     ? QCoreApplication::translate("FileInfoHint", "Channels: unknown")
+                                     : QCoreApplication::translate("FileInfoHint", "Channels: %1").arg(wavInfo.Channels());
+        return QStringList{
+            channels,
+            QCoreApplication::translate("FileInfoHint", "Bit rate: %1 kbps").arg(bitsPerSec / 1000u),
+            QCoreApplication::translate("FileInfoHint", "Sampling rate: %1 Hz").arg(wavInfo.SamplesPerSec()),
+            QCoreApplication::translate("FileInfoHint", "Sample size: %1 bits").arg(wavInfo.BitsPerSample()),
+            QCoreApplication::translate("FileInfoHint", "Duration: %1").arg(duration),
+        }.join(QStringLiteral("\r\n"));
+    }
     return ChannelLine(wavInfo)
         + QStringLiteral("\r\nBitrate: ") + QString::number(bitsPerSec / 1000u) + QStringLiteral(" kbps")
         + QStringLiteral("\r\nSampling-Rate: ") + QString::number(wavInfo.SamplesPerSec()) + QStringLiteral(" hz")
-        + QStringLiteral("\r\nDuration: ") + FormatDuration(qint32(seconds % 86400));
+        + QStringLiteral("\r\nDuration: ") + duration;
 }
 
 QString FileInfoHint(TWAVfile& wavInfo, const QString& fileName)

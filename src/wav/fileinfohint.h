@@ -10,7 +10,8 @@ QString TwoDigits(quint32 value);
 QString FormatDuration(qint32 seconds);
 
 // The four lines of a valid header joined by "\r\n": channels, bit rate, sampling rate and
-// playing time rounded to whole seconds, half a second rounding up.
+// playing time rounded to whole seconds, half a second rounding up. Under a translation the
+// lines are worded afresh ("Channels: 1", "Hz") and the sample size in bits joins them.
 QString FileInfoText(const TWAVfile& wavInfo);
 
 // Reads the file's header into wavInfo and gives its four lines, or an empty text when the

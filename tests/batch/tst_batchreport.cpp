@@ -28,6 +28,36 @@ private slots:
         QCOMPARE(report.ClosingMessage(), QStringLiteral("Encoding finished successfully !"));
     }
 
+    // With -dnorm auto each file's measured loudness heads its part of the details, and a
+    // clean batch shows them too.
+    void theDetailsNameEachFilesLoudness()
+    {
+        TBatchReport report;
+        report.Start();
+        report.Begin("/in/a.wav");
+        report.NoteLine("done: 10 frames");
+        report.Finish(Exited(0));
+        QVERIFY(!report.HasLoudness());
+        report.Begin("/in/film.wav");
+        report.NoteLine("loudness: -26.6 LKFS, dialogue level 27");
+        report.Finish(Exited(0));
+        report.Begin("/in/quiet.wav");
+        report.NoteLine("warning: /in/quiet.wav: the file is silent: its loudness cannot be measured, dialogue level 31");
+        report.NoteLine("loudness: silent, dialogue level 31");
+        report.NoteLine("error: /in/quiet.wav: cannot write");
+        report.Finish(Exited(3));
+        report.Begin("/in/b.wav");
+        report.NoteLine("loudness:"); // nothing after the marker names nothing
+        report.Finish(Exited(0));
+        QVERIFY(report.HasLoudness());
+        const QString details = report.Details();
+        QVERIFY2(details.contains("== /in/a.wav (Done)\n"), qPrintable(details));
+        QVERIFY2(details.contains("== /in/film.wav (Done; -26.6 LKFS, dialogue level 27)\n"), qPrintable(details));
+        QVERIFY2(details.contains("== /in/quiet.wav (Failed, exit code 3; silent, dialogue level 31)\n"),
+                 qPrintable(details));
+        QVERIFY2(details.contains("== /in/b.wav (Done)\n"), qPrintable(details));
+    }
+
     void aCleanBatchSaysWhatWasWrittenWhere_data()
     {
         QTest::addColumn<QStringList>("outputs"); // "written|plain" for each file

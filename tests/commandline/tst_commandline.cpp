@@ -61,6 +61,9 @@ void TestCommandLine::switches_data()
     QTest::newRow("dialogue normalization 30")
         << With([](auto& s) { s.DialogNormalization = 30; })
         << QString(DefaultSwitches).replace("-dynrng 5", "-dynrng 5 -dnorm 30");
+    QTest::newRow("each file's loudness measured, whatever the list holds")
+        << With([](auto& s) { s.MeasureLoudness = true; s.DialogNormalization = 5; })
+        << QString(DefaultSwitches).replace("-dynrng 5", "-dynrng 5 -dnorm auto");
     QTest::newRow("audio coding 3/2")
         << With([](auto& s) { s.AudioCodingMode = 7; })
         << QString(DefaultSwitches).replace(" -readtoeof", " -acmod 7 -readtoeof");

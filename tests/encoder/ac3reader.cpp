@@ -74,7 +74,7 @@ void ReadBsiAndFirstBlock(BitReader& b, Ac3Frame& f)
     if (b.Flag()) b.Skip(8);                 // langcod
     if (b.Flag()) b.Skip(7);                 // mixlevel, roomtyp
     if (f.acmod == 0) {                      // second mono channel's copies
-        b.Skip(5);
+        f.dialnorm2 = b.Get(5);
         if (b.Flag()) b.Skip(8);
         if (b.Flag()) b.Skip(8);
         if (b.Flag()) b.Skip(7);

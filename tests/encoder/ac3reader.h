@@ -22,6 +22,7 @@ struct Ac3Frame {
     std::optional<int> dsurmod;
     int lfeon = -1;
     int dialnorm = -1;
+    int dialnorm2 = -1;          // 1+1 only
     std::optional<int> compr;
     // bsid 6: extended bitstream information
     std::optional<int> dmixmod, ltrtcmixlev, ltrtsurmixlev, lorocmixlev, lorosurmixlev;

@@ -134,7 +134,7 @@ void TestEncoderRate::sameRateChangesNothing_data()
     QTest::newRow("48 kHz stereo") << 2 << 48000 << QStringList{};
     QTest::newRow("44.1 kHz 5.1 at 448 kbit/s") << 6 << 44100 << QStringList{"-b", "448"};
     QTest::newRow("32 kHz stereo on two threads") << 2 << 32000 << QStringList{"-threads", "2"};
-    QTest::newRow("48 kHz 5.1, -q 400, three threads") << 6 << 48000 << QStringList{"-q", "400", "-threads", "3"};
+    QTest::newRow("48 kHz 5.1, block switching, three threads") << 6 << 48000 << QStringList{"-s", "1", "-threads", "3"};
 }
 
 void TestEncoderRate::sameRateChangesNothing()

@@ -19,6 +19,9 @@
 
 Q_DECLARE_METATYPE(TTarget)
 
+#include <cmath>
+#include <numbers>
+
 namespace {
 
 // Records the window's messages instead of showing them.
@@ -26,9 +29,14 @@ class RecordingDialogs : public TUserDialogs {
 public:
     explicit RecordingDialogs(QStringList& messages) : messages_(messages) {}
     std::optional<QStringList> OpenFiles(QWidget*, const QString&) override { return std::nullopt; }
-    void Message(QWidget*, QMessageBox::Icon, const QString&, const QString& text) override { messages_ << text; }
+    void Message(QWidget*, QMessageBox::Icon, const QString&, const QString& text) override
+    {
+        messages_ << text;
+        details << TakeExtras().details;
+    }
     // Every question (stop on close, create the output folder) is answered Yes.
     bool Confirm(QWidget*, const QString&, const QString&) override { return true; }
+    QStringList details;
 
 private:
     QStringList& messages_;
@@ -46,6 +54,7 @@ private slots:
     void outputFolderThatDoesNotExist();
     void targetMakesDiscAudio_data();
     void targetMakesDiscAudio();
+    void measuringEachFilesLoudness();
 };
 
 void TestEncoderWindow::windowEncodesThreeFiles()
@@ -122,9 +131,9 @@ void TestEncoderWindow::windowEncodesFlacMkvAndWav()
     QCOMPARE(list->count(), 3);
     const QStringList hints = {
         "Format: raw FLAC, FLAC (Free Lossless Audio Codec)\r\nChannels: 6 (5.1(side))\r\n"
-        "Sampling-Rate: 48000 hz\r\nSample size: 24 bit\r\nDuration: 00:00:01",
+        "Sampling rate: 48000 Hz\r\nSample size: 24 bits\r\nDuration: 00:00:01",
         "Format: Matroska / WebM, FLAC (Free Lossless Audio Codec)\r\nChannels: 6 (5.1(side))\r\n"
-        "Sampling-Rate: 48000 hz\r\nSample size: 16 bit\r\nDuration: 00:00:01",
+        "Sampling rate: 48000 Hz\r\nSample size: 16 bits\r\nDuration: 00:00:01",
         "Channels: 6\r\nBitrate: 4608 kbps\r\nSampling-Rate: 48000 hz\r\nDuration: 00:00:01"};
     for (int i = 0; i < 3; ++i) {
         form.ShowFileInfo(list->item(i)->text());
@@ -256,6 +265,47 @@ void TestEncoderWindow::targetMakesDiscAudio()
         // One second of input is one second of output, whatever its rate was.
         QVERIFY2(std::abs(std::int64_t(audio.channels[0].size()) - 48000) <= 2 * 1536,
                  qPrintable(QStringLiteral("%1 decodes to %2 samples").arg(ac3).arg(audio.channels[0].size())));
+    }
+}
+
+// With "Измерять громкость каждого файла" on, each file gets the level of its own loudness and
+// the closing message's details name it.
+void TestEncoderWindow::measuringEachFilesLoudness()
+{
+    QTemporaryDir in, out;
+    QVERIFY(in.isValid() && out.isValid());
+    QList<QUrl> urls;
+    for (const int dbfs : {-20, -30}) { // a sine in both channels: as many LKFS
+        WavPlan plan;
+        plan.samples = 48000 * 3;
+        const double amplitude = std::pow(10.0, dbfs / 20.0);
+        plan.signal = [amplitude](int, std::int64_t i) { return amplitude * std::sin(2 * std::numbers::pi * 1000.0 * double(i) / 48000); };
+        const QString path = in.filePath(QString("tone %1.wav").arg(-dbfs));
+        QVERIFY(WriteWav(path, plan));
+        urls << QUrl::fromLocalFile(path);
+    }
+    QStringList messages;
+    auto dialogs = std::make_unique<RecordingDialogs>(messages);
+    RecordingDialogs* recorded = dialogs.get();
+    TMainForm form(std::move(dialogs));
+    form.setEncoderFolder(QCoreApplication::applicationDirPath() + "/");
+    form.FormCreate();
+    EncoderSettings settings;
+    settings.MeasureLoudness = true;
+    form.ApplySettings(settings);
+    form.WMDropFiles(urls);
+    form.findChild<QLineEdit*>("edOutput")->setText(out.path() + "/");
+    form.btEncodeClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty(), 60000);
+    QCOMPARE(messages.front(), QStringLiteral("Encoding finished successfully !"));
+    const QString details = recorded->details.value(0);
+    for (const int level : {20, 30}) {
+        const QString name = QString("tone %1").arg(level);
+        const QString expected = QString("%1.wav (Done; -%2.0 LKFS, dialogue level %2)").arg(in.filePath(name)).arg(level);
+        QVERIFY2(details.contains(expected), qPrintable(details));
+        const Ac3Stream stream = ReadAc3File(out.filePath(name + ".ac3"));
+        QVERIFY2(stream.error.isEmpty() && !stream.frames.empty(), qPrintable(stream.error));
+        QCOMPARE(stream.frames.front().dialnorm, level);
     }
 }
 

@@ -43,15 +43,15 @@ private slots:
         QTest::newRow("FLAC 24-bit 5.1")
             << "a.flac" << "5.1(side)" << 65.4 << QStringList{"-c:a", "flac", "-sample_fmt", "s32"} << false
             << "Format: raw FLAC, FLAC (Free Lossless Audio Codec)\r\nChannels: 6 (5.1(side))\r\n"
-               "Sampling-Rate: 48000 hz\r\nSample size: 24 bit\r\nDuration: 00:01:05";
+               "Sampling rate: 48000 Hz\r\nSample size: 24 bits\r\nDuration: 00:01:05";
         QTest::newRow("MP3 mono: no sample size")
             << "b.mp3" << "mono" << 3.0 << QStringList{"-c:a", "libmp3lame"} << false
-            << "Format: MP2/3 (MPEG audio layer 2/3), MP3 (MPEG audio layer 3)\r\nChannel: 1 (mono)\r\n"
-               "Sampling-Rate: 48000 hz\r\nDuration: 00:00:03";
+            << "Format: MP2/3 (MPEG audio layer 2/3), MP3 (MPEG audio layer 3)\r\nChannels: 1 (mono)\r\n"
+               "Sampling rate: 48000 Hz\r\nDuration: 00:00:03";
         QTest::newRow("DTS in MKV beside a video")
             << "c.mkv" << "5.1(side)" << 2.0 << QStringList{"-c:v", "mpeg4", "-c:a", "dca"} << true
             << "Format: Matroska / WebM, DCA (DTS Coherent Acoustics)\r\nChannels: 6 (5.1(side))\r\n"
-               "Sampling-Rate: 48000 hz\r\nDuration: 00:00:02";
+               "Sampling rate: 48000 Hz\r\nDuration: 00:00:02";
     }
 
     void hintDescribesTheAudio()
@@ -79,8 +79,8 @@ private slots:
         facts.seconds = 7322.5;
         facts.audioStreams = 3;
         QCOMPARE(MediaInfoText(facts),
-                 QString("Format: Matroska / WebM, TrueHD\r\nChannels: 8 (7.1)\r\nSampling-Rate: 48000 hz\r\n"
-                         "Sample size: 24 bit\r\nDuration: 2:02:03\r\nAudio streams: 3 (the first line's is encoded)"));
+                 QString("Format: Matroska / WebM, TrueHD\r\nChannels: 8 (7.1)\r\nSampling rate: 48000 Hz\r\n"
+                         "Sample size: 24 bits\r\nDuration: 2:02:03\r\nAudio streams: 3 (the first line's is encoded)"));
     }
 
     void unreadableFilesGiveNoHint_data()

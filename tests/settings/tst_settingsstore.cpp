@@ -43,6 +43,7 @@ private slots:
         o.VbrQuality = " +7"; // kept as written: the leading blank too
         o.DrcProfile = 0;
         o.DialogNormalization = 5;
+        o.MeasureLoudness = true;
         o.LtRtSurroundMixLevel = 7;
         o.BandwidthFilter = o.LfeLowPassFilter = o.DcHighPassFilter = o.UseLfeChannel = true;
         o.ReadToEof = false;

@@ -1,0 +1,111 @@
+// The frame encoder's side of the psychoacoustic model: thresholds of every
+// channel, and the masking curves and fine offsets fitted to them.
+
+#include "bitalloc_tables.h"
+#include "frameencoder.h"
+
+#include <algorithm>
+
+namespace a52 {
+
+namespace {
+// Rematrixing bands as allocation bands: [13, 25), [25, 31), [31, 37), [37, 50).
+constexpr std::array<int, kRematrixBands + 1> kRematrixBandEdges = {13, 25, 31, 37, 50};
+// Noise coded in the sum or difference lands in both channels: 3 dB below the lower threshold.
+constexpr int kRematrixMargin = 64;
+} // namespace
+
+void FrameEncoder::Listen()
+{
+    if (!setup_.shapeMasks)
+        return;
+    for (int c = 0; c < channels_; ++c)
+        psy_.Analyse(ch_[std::size_t(c)].coefs, ch_[std::size_t(c)].heard);
+    if (!layout_)
+        return;
+    // Noise in the coupling channel reaches each coupled channel in proportion to its
+    // share of the energy: the channel with the least room below its signal sets the threshold.
+    Channel& cpl = ch_[kCoupling];
+    psy_.Analyse(cpl.coefs, cpl.heard);
+    const int first = tables::kBinToBand[std::size_t(cpl.start)], last = tables::kBinToBand[std::size_t(cpl.end - 1)];
+    for (int b = 0; b < kAudioBlocks; ++b) {
+        BandLevels& levels = cpl.heard[std::size_t(b)];
+        for (int band = first; band <= last; ++band) {
+            int room = 0;
+            for (int c = 0; c < fullChannels_; ++c) {
+                const BandLevels& own = ch_[std::size_t(c)].heard[std::size_t(b)];
+                room = std::max(room, own.energy[std::size_t(band)] - own.threshold[std::size_t(band)]);
+            }
+            levels.threshold[std::size_t(band)] = std::int16_t(levels.energy[std::size_t(band)] - room);
+        }
+    }
+}
+
+void FrameEncoder::ShapeMasks()
+{
+    for (int c = 0; c < CodedChannels(); ++c)
+        ch_[std::size_t(c)].fineSpread = 0;
+    if (!setup_.shapeMasks)
+        return;
+    std::array<MaskExcess, kMaxChannels + 1> excess{};
+    std::array<bool, kMaxFullChannels> active{};   // a delta the decoder still applies
+    for (int b = 0; b < kAudioBlocks; ++b) {
+        AudioBlock& block = frame_.blocks[std::size_t(b)];
+        for (int c = 0; c < CodedChannels(); ++c) {
+            if (!Coded(c))
+                continue;
+            Channel& ch = ch_[std::size_t(c)];
+            if (ch.strategy[std::size_t(b)] == ExpStrategy::Reuse)
+                continue;
+            BandLevels heard = ch.heard[std::size_t(b)];
+            if (c < 2 && setup_.bsi.acmod == 2) {
+                for (int r = 0; r < kRematrixBands; ++r)
+                    if (remat_[std::size_t(b)][std::size_t(r)])
+                        for (int band = kRematrixBandEdges[std::size_t(r)]; band < kRematrixBandEdges[std::size_t(r) + 1]; ++band)
+                            heard.threshold[std::size_t(band)] = std::int16_t(
+                                std::min(ch_[0].heard[std::size_t(b)].threshold[std::size_t(band)],
+                                         ch_[1].heard[std::size_t(b)].threshold[std::size_t(band)]) - kRematrixMargin);
+            }
+            ChannelMask& mask = ch.masks[std::size_t(b)];
+            if (c < fullChannels_) {
+                ChannelBlock& slot = Slot(b, c);
+                slot.delta = setup_.deltaBitAllocation ? ChooseDeltaSegments(mask, heard, ch.end) : DeltaSegments{};
+                if (slot.delta.count > 0) {
+                    ApplyDeltaSegments(slot.delta, ch.start, ch.end, mask);
+                    slot.deltbae = DeltaMode::New;
+                    block.deltbaie = true;
+                    active[std::size_t(c)] = true;
+                } else if (active[std::size_t(c)]) {
+                    slot.deltbae = DeltaMode::None;
+                    block.deltbaie = true;
+                    active[std::size_t(c)] = false;
+                }
+            }
+            excess[std::size_t(c)].Add(mask, heard, ch.start, ch.end);
+        }
+        // Keeping reuses the last segments sent, even a frame before: only a channel
+        // whose segments of this frame still hold may keep them.
+        if (block.deltbaie) {
+            block.cpl.deltbae = DeltaMode::None;
+            for (int c = 0; c < fullChannels_; ++c)
+                if (Slot(b, c).deltbae == DeltaMode::Keep && !active[std::size_t(c)])
+                    Slot(b, c).deltbae = DeltaMode::None;
+        }
+    }
+    std::array<int, kMaxChannels + 1> spread{};
+    SpreadFineOffsets(std::span(excess).first(std::size_t(CodedChannels())),
+                      std::span(spread).first(std::size_t(CodedChannels())));
+    for (int c = 0; c < CodedChannels(); ++c)
+        ch_[std::size_t(c)].fineSpread = Coded(c) ? spread[std::size_t(c)] : 0;
+}
+
+int FrameEncoder::ChannelSnrIndex(int blockSnr, int c) const
+{
+    // Without a coarse offset some decoders read fine offsets of zero as "no mantissas" frame-wide.
+    if (blockSnr < 16)
+        return blockSnr;
+    const int fine = std::clamp((blockSnr & 15) + ch_[std::size_t(c)].fineSpread, 0, 15);
+    return (blockSnr & ~15) + fine;
+}
+
+} // namespace a52

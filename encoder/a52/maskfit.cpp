@@ -1,0 +1,145 @@
+#include "maskfit.h"
+
+#include "bitalloc_tables.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace a52 {
+
+namespace {
+
+using tables::kBandSize;
+using tables::kBandStart;
+using tables::kBinToBand;
+
+constexpr int kStep = 128;               // one delta step: 6 dB
+constexpr int kMaxSteps = 2;             // the model is trusted this far
+constexpr int kDeadZone = 96;            // strays smaller than this are left
+constexpr int kMaxUsedSegments = 7;      // some decoders take no more
+constexpr int kMaxOffset = 31;
+constexpr int kMaxLength = 15;
+constexpr int kLastBandPlusOne = 49;     // some decoders refuse segments reaching band 49
+
+struct Run {
+    int first, length, steps;
+};
+
+// The channel's typical distance of curve above thresholds over bands that get bits: a plain mean.
+int TypicalExcess(const ChannelMask& mask, const BandLevels& heard, int bandEnd)
+{
+    long sum = 0, weight = 0;
+    for (int b = 0; b < bandEnd; ++b)
+        if (heard.energy[b] > mask.mask[b]) {
+            sum += long(kBandSize[b]) * (mask.mask[b] - heard.threshold[b]);
+            weight += kBandSize[b];
+        }
+    return weight ? int(sum / weight) : 0;
+}
+
+}  // namespace
+
+DeltaSegments ChooseDeltaSegments(const ChannelMask& mask, const BandLevels& heard, int end)
+{
+    DeltaSegments out;
+    const int bandEnd = std::min(int(kBinToBand[end - 1]) + 1, kLastBandPlusOne);
+    const int typical = TypicalExcess(mask, heard, bandEnd);
+    std::array<int, kAllocBands> want{};
+    for (int b = 0; b < bandEnd; ++b) {
+        const int stray = heard.threshold[b] + typical - mask.mask[b];
+        if (std::abs(stray) < kDeadZone)
+            continue;
+        const int steps = std::clamp((stray + (stray > 0 ? kStep / 2 : -kStep / 2)) / kStep, -kMaxSteps, kMaxSteps);
+        // Neither curve would give the band bits: moving it changes nothing.
+        if (heard.energy[b] < mask.mask[b] && heard.energy[b] < mask.mask[b] + steps * kStep)
+            continue;
+        want[b] = steps;
+    }
+    std::array<Run, kAllocBands> runs{};
+    int count = 0;
+    for (int b = 0; b < bandEnd;) {
+        if (!want[b]) {
+            ++b;
+            continue;
+        }
+        int e = b + 1;
+        while (e < bandEnd && want[e] == want[b] && e - b < kMaxLength)
+            ++e;
+        runs[count++] = {b, e - b, want[b]};
+        b = e;
+    }
+    // Keep the runs that move the most bins by the most, in band order; empty
+    // segments bridge gaps too long for one offset.
+    auto score = [](const Run& r) {
+        int bins = 0;
+        for (int b = r.first; b < r.first + r.length; ++b)
+            bins += kBandSize[b];
+        return bins * std::abs(r.steps);
+    };
+    while (count > 0) {
+        int segments = 0, at = 0;
+        for (int r = 0; r < count; ++r) {
+            segments += 1 + (runs[r].first - at) / (kMaxOffset + 1);
+            at = runs[r].first + runs[r].length;
+        }
+        if (segments <= kMaxUsedSegments)
+            break;
+        const auto weakest = std::min_element(runs.begin(), runs.begin() + count,
+                                              [&](const Run& a, const Run& b) { return score(a) < score(b); });
+        std::move(weakest + 1, runs.begin() + count, weakest);
+        --count;
+    }
+    int at = 0;
+    for (int r = 0; r < count; ++r) {
+        while (runs[r].first - at > kMaxOffset) {
+            out.offset[out.count] = kMaxOffset;
+            out.length[out.count] = 0;
+            out.code[out.count++] = 4;
+            at += kMaxOffset;
+        }
+        out.offset[out.count] = std::uint8_t(runs[r].first - at);
+        out.length[out.count] = std::uint8_t(runs[r].length);
+        const int steps = runs[r].steps;
+        out.code[out.count++] = std::uint8_t(steps > 0 ? steps + 3 : steps + 4);
+        at = runs[r].first + runs[r].length;
+    }
+    return out;
+}
+
+void MaskExcess::Add(const ChannelMask& mask, const BandLevels& heard, int start, int end)
+{
+    const int first = kBinToBand[start], last = kBinToBand[end - 1];
+    for (int b = first; b <= last; ++b) {
+        if (heard.energy[b] <= mask.mask[b])
+            continue;
+        const int bins = std::min<int>(kBandStart[b] + kBandSize[b], end) - std::max<int>(kBandStart[b], start);
+        // Every bin with bits costs; only the bands the ear hears gain from them. 64 units double the power.
+        weight_ += bins;
+        if (heard.energy[b] > heard.threshold[b])
+            sum_ += bins * std::exp2(double(mask.mask[b] - heard.threshold[b]) / 64.0);
+    }
+}
+
+int MaskExcess::Units() const
+{
+    constexpr int kNothingHeard = -2048;
+    return sum_ > 0 ? int(std::lround(64.0 * std::log2(sum_ / weight_))) : kNothingHeard;
+}
+
+void SpreadFineOffsets(std::span<const MaskExcess> excess, std::span<int> spread)
+{
+    // A fine step is 4 units; the model's distances are taken at half their size.
+    constexpr int kUnitsPerStep = 8;
+    constexpr int kLow = -8, kHigh = 7;
+    int lowest = 1 << 20, highest = -(1 << 20);
+    for (const MaskExcess& e : excess)
+        if (!e.Empty()) {
+            lowest = std::min(lowest, e.Units());
+            highest = std::max(highest, e.Units());
+        }
+    const int middle = (lowest + highest) / 2;
+    for (std::size_t c = 0; c < excess.size(); ++c)
+        spread[c] = excess[c].Empty() ? 0 : std::clamp((excess[c].Units() - middle) / kUnitsPerStep, kLow, kHigh);
+}
+
+}  // namespace a52

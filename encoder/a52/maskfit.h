@@ -1,0 +1,39 @@
+#pragma once
+// Fitting the decoder's masking curve to the psychoacoustic model's thresholds:
+// delta bit allocation where the curve strays from them by whole 6 dB steps,
+// and each channel's fine SNR offset relative to the others, so that the noise
+// of every channel sits as far below what the ear tolerates. Decisions only.
+
+#include "bitalloc.h"
+#include "psymodel.h"
+
+#include <span>
+
+namespace a52 {
+
+// Segments for one channel-block whose masking curve `mask` covers bins
+// [0, end): bands where the curve is a step or more above or below the model's
+// thresholds (beyond the channel's typical distance) and where bits are or
+// would be spent move back toward them. Count 0 when no band needs it.
+DeltaSegments ChooseDeltaSegments(const ChannelMask& mask, const BandLevels& heard, int end);
+
+// How far the masking curve lies above the thresholds in the bands the ear hears,
+// as a power mean over all the bins that get bits (allocation units), gathered
+// over a channel's blocks: bits spent where nothing is heard count against it.
+class MaskExcess {
+public:
+    void Add(const ChannelMask& mask, const BandLevels& heard, int start, int end);
+    bool Empty() const { return weight_ == 0; }
+    int Units() const;
+
+private:
+    double sum_ = 0;
+    double weight_ = 0;
+};
+
+// Fine offset steps per channel, centred on zero within [-8, 7]: a channel
+// whose curve lies higher above its thresholds gets more (half the distance).
+// Channels with no excess measured get the middle.
+void SpreadFineOffsets(std::span<const MaskExcess> excess, std::span<int> spread);
+
+}  // namespace a52

@@ -1,0 +1,263 @@
+// The psychoacoustic model and the allocation that reads it: masking spreads
+// from a strong band to its neighbours, tones mask less than noise, delta bit
+// allocation moves the decoder's curve toward the thresholds within what the
+// syntax and decoders accept, and channels get fine offsets of their own.
+#include "bitalloc.h"
+#include "bitalloc_tables.h"
+#include "exponents.h"
+#include "frameencoder.h"
+#include "maskfit.h"
+#include "psymodel.h"
+#include "transform.h"
+#include "a52decode.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+using namespace a52;
+
+namespace {
+
+// One channel's frame of coefficients from samples the caller fills.
+BlockCoefs Transformed(const std::vector<float>& samples)
+{
+    Transform transform;
+    BlockCoefs coefs{};
+    for (int b = 0; b < kAudioBlocks; ++b)
+        transform.Long(std::span<const float, kWindowSamples>(samples.data() + b * kBlockSamples, kWindowSamples),
+                       coefs[std::size_t(b)]);
+    return coefs;
+}
+
+std::vector<float> Tone(double hz, double amplitude)
+{
+    std::vector<float> s(static_cast<std::size_t>(kFrameInputSamples));
+    for (std::size_t i = 0; i < s.size(); ++i)
+        s[i] = float(amplitude * std::sin(2 * std::numbers::pi * hz * double(i) / 48000.0));
+    return s;
+}
+
+std::vector<float> Noise(double amplitude, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<float> n(0, float(amplitude));
+    std::vector<float> s(static_cast<std::size_t>(kFrameInputSamples));
+    for (float& v : s)
+        v = n(random);
+    return s;
+}
+
+std::vector<float> Sum(std::vector<float> a, const std::vector<float>& b)
+{
+    for (std::size_t i = 0; i < a.size(); ++i)
+        a[i] += b[i];
+    return a;
+}
+
+std::array<BandLevels, kAudioBlocks> Heard(const std::vector<float>& samples)
+{
+    std::array<BandLevels, kAudioBlocks> levels;
+    PsyModel(0).Analyse(Transformed(samples), levels);
+    return levels;
+}
+
+int BandOf(double hz) { return tables::kBinToBand[std::size_t(hz / (48000.0 / 512.0))]; }
+
+// The decoder's masking curve of one block.
+ChannelMask MaskOf(const BlockCoefs& coefs, int block, int end)
+{
+    std::array<std::uint8_t, kBlockSamples> exps{};
+    ExtractExponents(std::span<const float>(coefs[std::size_t(block)]).first(std::size_t(end)),
+                     std::span(exps).first(std::size_t(end)));
+    ApplyExpStrategy(std::span(exps).first(std::size_t(end)), ExpStrategy::D15);
+    ChannelMask mask{};
+    ComputeMask(BitAllocParams{0}, exps, 0, end, 4, false, 0, 0, mask);
+    return mask;
+}
+
+// Stereo frames whose allocation the model steers.
+FrameSetup SteeredStereo(int rateIndex)
+{
+    FrameSetup setup;
+    setup.bsi.acmod = 2;
+    setup.rateIndex = rateIndex;
+    setup.shapeMasks = true;
+    return setup;
+}
+
+} // namespace
+
+class TestPsyModel : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A loud tone raises the threshold of the quiet noise bands around it, more
+    // above its frequency than below.
+    void aStrongBandMasksItsNeighbours()
+    {
+        const auto noise = Noise(0.001, 1);
+        const auto alone = Heard(noise);
+        const auto masked = Heard(Sum(noise, Tone(2000, 0.5)));
+        const int band = BandOf(2000);
+        const int below = band - 3, above = band + 3;
+        const int liftBelow = masked[3].threshold[std::size_t(below)] - alone[3].threshold[std::size_t(below)];
+        const int liftAbove = masked[3].threshold[std::size_t(above)] - alone[3].threshold[std::size_t(above)];
+        QVERIFY2(liftAbove > 256, qPrintable(QString("lift above %1").arg(liftAbove)));   // over 12 dB
+        QVERIFY2(liftAbove > liftBelow, qPrintable(QString("above %1, below %2").arg(liftAbove).arg(liftBelow)));
+        // Far from the tone the noise masks itself alone.
+        QVERIFY(std::abs(masked[3].threshold[45] - alone[3].threshold[45]) < 64);
+    }
+
+    // At the same energy a tone leaves less room for noise than noise does.
+    void tonesMaskLessThanNoise()
+    {
+        const auto tone = Heard(Tone(3000, 0.1));
+        const auto noise = Heard(Noise(0.1, 2));
+        const int band = BandOf(3000);
+        const int toneRoom = tone[3].energy[std::size_t(band)] - tone[3].threshold[std::size_t(band)];
+        const int noiseRoom = noise[3].energy[std::size_t(band)] - noise[3].threshold[std::size_t(band)];
+        QVERIFY2(toneRoom > noiseRoom + 128, qPrintable(QString("tone %1, noise %2").arg(toneRoom).arg(noiseRoom)));
+    }
+
+    // Silence leaves the threshold in quiet, which is lowest around 3-4 kHz.
+    void silenceLeavesTheThresholdInQuiet()
+    {
+        const auto quiet = Heard(std::vector<float>(std::size_t(kFrameInputSamples), 0.0f));
+        const auto& t = quiet[0].threshold;
+        QVERIFY(t[std::size_t(BandOf(3500))] < t[std::size_t(BandOf(200))]);
+        QVERIFY(t[std::size_t(BandOf(3500))] < t[std::size_t(BandOf(15000))]);
+        QCOMPARE(quiet[5].threshold, t);
+    }
+
+    // Bands where the decoder's curve strays a step or more from the thresholds get
+    // segments that move it back; the rest of the curve stays. The segments keep
+    // within what decoders accept: at most seven, none reaching the last band.
+    void deltaSegmentsMoveTheCurveTowardTheThresholds()
+    {
+        const int end = 229;
+        const auto coefs = Transformed(Sum(Noise(0.05, 3), Tone(1000, 0.3)));
+        ChannelMask mask = MaskOf(coefs, 3, end);
+        BandLevels heard{};
+        heard.energy.fill(8000);   // every band gets bits
+        for (int b = 0; b < kAllocBands; ++b)
+            heard.threshold[std::size_t(b)] = std::int16_t(mask.mask[std::size_t(b)] - 200);
+        // The model hears bands 30-33 as far more sensitive, 40-41 as far less.
+        for (int b = 30; b <= 33; ++b)
+            heard.threshold[std::size_t(b)] = std::int16_t(mask.mask[std::size_t(b)] - 200 - 256);
+        for (int b = 40; b <= 41; ++b)
+            heard.threshold[std::size_t(b)] = std::int16_t(mask.mask[std::size_t(b)] - 200 + 128);
+        const DeltaSegments delta = ChooseDeltaSegments(mask, heard, end);
+        const ChannelMask before = mask;
+        ApplyDeltaSegments(delta, 0, end, mask);
+        for (int b = 0; b < 48; ++b) {
+            const int moved = mask.mask[std::size_t(b)] - before.mask[std::size_t(b)];
+            const int expected = b >= 30 && b <= 33 ? -256 : b >= 40 && b <= 41 ? 128 : 0;
+            QVERIFY2(moved == expected, qPrintable(QString("band %1 moved %2").arg(b).arg(moved)));
+        }
+        for (int bin = 0; bin < end; ++bin)
+            QCOMPARE(mask.binMask[std::size_t(bin)], mask.mask[tables::kBinToBand[std::size_t(bin)]]);
+        QVERIFY(delta.count >= 2 && delta.count <= 7);
+
+        // Strays everywhere: still at most seven segments, inside bands 0..48.
+        for (int b = 0; b < kAllocBands; ++b)
+            heard.threshold[std::size_t(b)] = std::int16_t(mask.mask[std::size_t(b)] + (b % 2 ? 300 : -300));
+        const DeltaSegments many = ChooseDeltaSegments(mask, heard, 253);
+        QVERIFY(many.count > 0 && many.count <= 7);
+        int band = 0;
+        for (int s = 0; s < many.count; ++s) {
+            QVERIFY(many.offset[std::size_t(s)] <= 31 && many.length[std::size_t(s)] <= 15);
+            band += many.offset[std::size_t(s)] + many.length[std::size_t(s)];
+        }
+        QVERIFY(band <= 49);
+    }
+
+    // A channel whose curve lies further above its thresholds gets more fine offset.
+    void fineOffsetsFollowTheExcessOverTheThresholds()
+    {
+        const auto coefs = Transformed(Noise(0.05, 4));
+        const ChannelMask mask = MaskOf(coefs, 0, 229);
+        BandLevels near{}, far{};
+        near.energy.fill(8000);
+        far.energy.fill(8000);
+        for (int b = 0; b < kAllocBands; ++b) {
+            near.threshold[std::size_t(b)] = std::int16_t(mask.mask[std::size_t(b)] - 10);
+            far.threshold[std::size_t(b)] = std::int16_t(mask.mask[std::size_t(b)] - 58);
+        }
+        std::array<MaskExcess, 3> excess;
+        excess[0].Add(mask, near, 0, 229);
+        excess[1].Add(mask, far, 0, 229);
+        std::array<int, 3> spread{};
+        SpreadFineOffsets(excess, spread);
+        QCOMPARE(spread[1] - spread[0], 6);    // 48 units, taken at half: six fine steps
+        QCOMPARE(spread[2], 0);                // nothing measured: the middle
+    }
+
+    // The decoder's curve starves quiet bands (its knee) and spares loud noise: in
+    // the encoded frame a quiet but audible channel gets a higher fine offset than
+    // a loud one.
+    void aQuietChannelGetsAHigherFineOffsetThanALoudOne()
+    {
+        FrameSetup setup = SteeredStereo(12);   // 192 kbit/s
+        setup.rematrixing = false;
+        FrameEncoder encoder(setup);
+        const auto loud = Sum(Noise(0.1, 5), Tone(700, 0.3));
+        const auto quiet = Sum(Noise(0.0003, 6), Tone(700, 0.001));
+        const std::array<const float*, 2> input = {loud.data(), quiet.data()};
+        QVERIFY(!encoder.Encode(input, 0).empty());
+        const Frame& frame = encoder.LastFrame();
+        QVERIFY2(frame.blocks[0].channels[1].fsnroffst > frame.blocks[0].channels[0].fsnroffst,
+                 qPrintable(QString("quiet %1, loud %2").arg(frame.blocks[0].channels[1].fsnroffst)
+                                .arg(frame.blocks[0].channels[0].fsnroffst)));
+    }
+
+    // With delta bit allocation on, frames carry segments and FFmpeg's decoder, which
+    // rebuilds the allocation from them, reads every frame cleanly and gets the audio back.
+    void deltaSegmentsDecodeAsIntended()
+    {
+        FrameSetup setup = SteeredStereo(14);   // 256 kbit/s
+        setup.deltaBitAllocation = true;
+        FrameEncoder encoder(setup);
+        constexpr int kFrames = 12;
+        const int samples = kBlockSamples + kFrames * kFrameSamples;
+        std::vector<std::vector<float>> pcm(2, std::vector<float>(static_cast<std::size_t>(samples)));
+        std::mt19937 random(7);
+        std::normal_distribution<float> noise(0, 0.02f);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < samples; ++i) {
+                const double t = double(i) / 48000.0;
+                double v = 0;
+                for (int p = 1; p <= 6; ++p)
+                    v += 0.2 / p * std::sin(2 * std::numbers::pi * (220.0 + 110.0 * c) * p * t);
+                pcm[std::size_t(c)][std::size_t(i)] = float(v * (0.6 + 0.4 * std::sin(7.0 * t))) + noise(random);
+            }
+        std::vector<std::uint8_t> stream;
+        int framesWithDeltas = 0;
+        for (int f = 0; f < kFrames; ++f) {
+            const std::array<const float*, 2> input = {pcm[0].data() + f * kFrameSamples, pcm[1].data() + f * kFrameSamples};
+            const auto bytes = encoder.Encode(input, f);
+            QVERIFY(!bytes.empty());
+            stream.insert(stream.end(), bytes.begin(), bytes.end());
+            bool any = false;
+            for (const AudioBlock& block : encoder.LastFrame().blocks)
+                any = any || block.deltbaie;
+            framesWithDeltas += any;
+        }
+        QVERIFY(framesWithDeltas > 0);
+        const ReferenceDecode decoded = DecodeReference(stream);
+        QVERIFY2(decoded.complaints.empty(), decoded.complaints.c_str());
+        // The first block's output lacks the block before it; from then on it follows the input.
+        for (int c = 0; c < 2; ++c) {
+            const std::size_t n = std::size_t(kFrames - 1) * std::size_t(kFrameSamples);
+            const double snr = SnrDb(std::span(pcm[std::size_t(c)]).subspan(std::size_t(kBlockSamples), n),
+                                     std::span(decoded.channels[std::size_t(c)]).subspan(std::size_t(kBlockSamples), n));
+            QVERIFY2(snr > 15, qPrintable(QString("channel %1: %2 dB").arg(c).arg(snr)));
+        }
+    }
+};
+
+QTEST_APPLESS_MAIN(TestPsyModel)
+#include "tst_a52_psymodel.moc"

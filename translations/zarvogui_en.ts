@@ -1,0 +1,694 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>EncoderSettings</name>
+    <message>
+        <source>Игнорировать</source>
+        <translation>Not indicated</translation>
+    </message>
+    <message>
+        <source>Музыка Light</source>
+        <translation>Music Light</translation>
+    </message>
+    <message>
+        <source>Музыка Std</source>
+        <translation>Music Std</translation>
+    </message>
+    <message>
+        <source>Фильм Light</source>
+        <translation>Film Light</translation>
+    </message>
+    <message>
+        <source>Фильм Std</source>
+        <translation>Film Std</translation>
+    </message>
+    <message>
+        <source>Речь</source>
+        <translation>Speech</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Объединенное стерео</source>
+        <translation>Lt/Rt (surround)</translation>
+    </message>
+    <message>
+        <source>Стерео</source>
+        <translation>Lo/Ro (stereo)</translation>
+    </message>
+    <message>
+        <source>Отключить</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>Включить</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>Не выбрано</source>
+        <translation>From the file</translation>
+    </message>
+    <message>
+        <source>Более точно</source>
+        <translation>More exact</translation>
+    </message>
+    <message>
+        <source>Быстро</source>
+        <translation>Fast</translation>
+    </message>
+    <message>
+        <source>Не кодир. DS EX</source>
+        <translation>Not encoded</translation>
+    </message>
+    <message>
+        <source>Кодиров. DS EX</source>
+        <translation>Encoded</translation>
+    </message>
+    <message>
+        <source>Независимо</source>
+        <translation>Separate</translation>
+    </message>
+    <message>
+        <source>Не кодир. HeadPhone</source>
+        <translation>Not encoded</translation>
+    </message>
+    <message>
+        <source>Кодиров. HeadPhone</source>
+        <translation>Encoded</translation>
+    </message>
+    <message>
+        <source>Стандарт</source>
+        <translation>Standard</translation>
+    </message>
+</context>
+<context>
+    <name>FileInfoHint</name>
+    <message>
+        <source>HINT_WORDING</source>
+        <comment>Translate as &quot;full&quot;</comment>
+        <translation>full</translation>
+    </message>
+    <message>
+        <source>Format: %1, %2</source>
+        <translation>Format: %1, %2</translation>
+    </message>
+    <message>
+        <source>Audio streams: %1 (the first line&apos;s is encoded)</source>
+        <translation>Audio streams: %1 (the first line&apos;s is encoded)</translation>
+    </message>
+    <message>
+        <source>Channels: unknown</source>
+        <translation>Channels: unknown</translation>
+    </message>
+    <message>
+        <source>Channels: %1</source>
+        <translation>Channels: %1</translation>
+    </message>
+    <message>
+        <source>Bit rate: %1 kbps</source>
+        <translation>Bit rate: %1 kbps</translation>
+    </message>
+    <message>
+        <source>Sampling rate: %1 Hz</source>
+        <translation>Sampling rate: %1 Hz</translation>
+    </message>
+    <message>
+        <source>Sample size: %1 bits</source>
+        <translation>Sample size: %1 bits</translation>
+    </message>
+    <message>
+        <source>Duration: %1</source>
+        <translation>Duration: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TBatchReport</name>
+    <message>
+        <source>exit code %1</source>
+        <translation>exit code %1</translation>
+    </message>
+    <message>
+        <source>killed by signal %1 (SIG%2)</source>
+        <translation>killed by signal %1 (SIG%2)</translation>
+    </message>
+    <message>
+        <source>killed by signal %1</source>
+        <translation>killed by signal %1</translation>
+    </message>
+    <message>
+        <source>could not be started</source>
+        <translation>could not be started</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>stopped</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>and %1 more</translation>
+    </message>
+    <message>
+        <source>and %1 more files</source>
+        <translation>and %1 more files</translation>
+    </message>
+    <message>
+        <source>Encoding stopped: %1 done, %2 stopped, %3 failed.</source>
+        <translation>Encoding stopped: %1 done, %2 stopped, %3 failed.</translation>
+    </message>
+    <message>
+        <source>Not started</source>
+        <translation>Not started</translation>
+    </message>
+    <message>
+        <source>[%1 earlier lines left out]</source>
+        <translation>[%1 earlier lines left out]</translation>
+    </message>
+    <message>
+        <source>Encoding finished successfully !</source>
+        <translation>Encoding finished successfully !</translation>
+    </message>
+    <message>
+        <source>Encoding finished with warnings</source>
+        <translation>Encoding finished with warnings</translation>
+    </message>
+    <message>
+        <source>1 file</source>
+        <translation>1 file</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files</source>
+        <translation>
+            <numerusform>%n files</numerusform>
+            <numerusform>%n files</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 written to several folders</source>
+        <translation>%1 written to several folders</translation>
+    </message>
+    <message>
+        <source>%1 written to %2</source>
+        <translation>%1 written to %2</translation>
+    </message>
+    <message>
+        <source>%1 was already there: written as %2</source>
+        <translation>%1 was already there: written as %2</translation>
+    </message>
+    <message>
+        <source>and %1 more under numbered names</source>
+        <translation>and %1 more under numbered names</translation>
+    </message>
+    <message numerus="yes">
+        <source>Encoding finished with errors: %1 of %n files failed</source>
+        <translation>
+            <numerusform>Encoding finished with errors: %1 of %n files failed</numerusform>
+            <numerusform>Encoding finished with errors: %1 of %n files failed</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>, %1 done with warnings.</source>
+        <translation>, %1 done with warnings.</translation>
+    </message>
+</context>
+<context>
+    <name>TDefaultsMenu</name>
+    <message>
+        <source>Восстановить значения по умолчанию</source>
+        <translation>Restore defaults</translation>
+    </message>
+</context>
+<context>
+    <name>TDosCommand</name>
+    <message>
+        <source> doesn&apos;t exist.</source>
+        <translation> doesn&apos;t exist.</translation>
+    </message>
+</context>
+<context>
+    <name>TFileState</name>
+    <message>
+        <source>Waiting</source>
+        <translation>Waiting</translation>
+    </message>
+    <message>
+        <source>Encoding</source>
+        <translation>Encoding</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>Done with warnings</source>
+        <translation>Done with warnings</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Stopped</translation>
+    </message>
+</context>
+<context>
+    <name>TLoudnessOption</name>
+    <message>
+        <source>Измерять громкость каждого файла</source>
+        <translation>Measure each file&apos;s loudness</translation>
+    </message>
+    <message>
+        <source>Уровень диалога берётся из измеренной громкости каждого файла; правый щелчок по списку выключает измерение</source>
+        <translation>The dialogue level comes from each file&apos;s measured loudness; right-click the list to turn measuring off</translation>
+    </message>
+</context>
+<context>
+    <name>TLoudnessProbe</name>
+    <message>
+        <source>Loudness: cannot be measured</source>
+        <translation>Loudness: cannot be measured</translation>
+    </message>
+    <message>
+        <source>Loudness: silent, dialogue level %1</source>
+        <translation>Loudness: silent, dialogue level %1</translation>
+    </message>
+    <message>
+        <source>Loudness: %1 LKFS, dialogue level %2</source>
+        <translation>Loudness: %1 LKFS, dialogue level %2</translation>
+    </message>
+    <message>
+        <source>Loudness: measuring...</source>
+        <translation>Loudness: measuring...</translation>
+    </message>
+</context>
+<context>
+    <name>TMainForm</name>
+    <message>
+        <source>&amp;Добавить</source>
+        <translation>&amp;Add</translation>
+    </message>
+    <message>
+        <source>&amp;Удалить</source>
+        <translation>&amp;Remove</translation>
+    </message>
+    <message>
+        <source>&amp;Очистить</source>
+        <translation>&amp;Clear</translation>
+    </message>
+    <message>
+        <source>&amp;Кодировать</source>
+        <translation>&amp;Encode</translation>
+    </message>
+    <message>
+        <source>Каталог вывода</source>
+        <translation>Output folder</translation>
+    </message>
+    <message>
+        <source>Основные</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Режим CBR :</source>
+        <translation>CBR mode:</translation>
+    </message>
+    <message>
+        <source>Режим VBR :</source>
+        <translation>VBR mode:</translation>
+    </message>
+    <message>
+        <source>Профиль DRC :</source>
+        <translation>DRC profile:</translation>
+    </message>
+    <message>
+        <source>Нормализация диалога :</source>
+        <translation>Dialogue normalization:</translation>
+    </message>
+    <message>
+        <source>Режим стерео :</source>
+        <translation>Stereo mode:</translation>
+    </message>
+    <message>
+        <source>Режим Dolby Surround :</source>
+        <translation>Dolby Surround mode:</translation>
+    </message>
+    <message>
+        <source>Уровни</source>
+        <translation>Levels</translation>
+    </message>
+    <message>
+        <source>Центральный канал :</source>
+        <translation>Centre level:</translation>
+    </message>
+    <message>
+        <source>Общий левый / Общий правый :</source>
+        <translation>Left total / Right total:</translation>
+    </message>
+    <message>
+        <source>Только левый / Только правый :</source>
+        <translation>Left only / Right only:</translation>
+    </message>
+    <message>
+        <source>Surround канал :</source>
+        <translation>Surround level:</translation>
+    </message>
+    <message>
+        <source>Общий левый / Общий правый Surround :</source>
+        <translation>Left / Right total surround:</translation>
+    </message>
+    <message>
+        <source>Только левый / Только правый Surround :</source>
+        <translation>Left / Right only surround:</translation>
+    </message>
+    <message>
+        <source>Фильтры и перекрытия</source>
+        <translation>Filters and overrides</translation>
+    </message>
+    <message>
+        <source>Пропускная способность фильтра низких частот.</source>
+        <translation>Low-pass filter at the bandwidth.</translation>
+    </message>
+    <message>
+        <source>Фильтр низких частот LFE.</source>
+        <translation>LFE low-pass filter.</translation>
+    </message>
+    <message>
+        <source>Фильтр высоких частот.</source>
+        <translation>DC high-pass filter.</translation>
+    </message>
+    <message>
+        <source>Читать до конца файла.</source>
+        <translation>Read to the end of the file.</translation>
+    </message>
+    <message>
+        <source>Использовать канал LFE.</source>
+        <translation>Use the LFE channel.</translation>
+    </message>
+    <message>
+        <source>Потоки # :</source>
+        <translation>Threads #:</translation>
+    </message>
+    <message>
+        <source>Размещение битов :</source>
+        <translation>Bit allocation:</translation>
+    </message>
+    <message>
+        <source>Режим кодирования звука :</source>
+        <translation>Audio coding mode:</translation>
+    </message>
+    <message>
+        <source>Дополнительно</source>
+        <translation>Advanced</translation>
+    </message>
+    <message>
+        <source>Расширен. информ. потока 1</source>
+        <translation>Extended stream info 1</translation>
+    </message>
+    <message>
+        <source>Расширен. информ. потока 2</source>
+        <translation>Extended stream info 2</translation>
+    </message>
+    <message>
+        <source>Режим Dolby Surround EX :</source>
+        <translation>Dolby Surround EX mode:</translation>
+    </message>
+    <message>
+        <source>Пропуск. способн :</source>
+        <translation>Bandwidth:</translation>
+    </message>
+    <message>
+        <source>Режим Dolby Headphone :</source>
+        <translation>Dolby Headphone mode:</translation>
+    </message>
+    <message>
+        <source>Блок коммутации :</source>
+        <translation>Block switching:</translation>
+    </message>
+    <message>
+        <source>Стерео ReMatrixing :</source>
+        <translation>Stereo rematrixing:</translation>
+    </message>
+    <message>
+        <source>Тип преобразования A/D :</source>
+        <translation>A/D converter type:</translation>
+    </message>
+    <message>
+        <source>Cannot start the process...<byte value="xd"/>
+Zarvo.exe must be in the same folder of this GUI.</source>
+        <translation>Cannot start the process...<byte value="xd"/>
+Zarvo.exe must be in the same folder of this GUI.</translation>
+    </message>
+    <message>
+        <source>Audio and video files</source>
+        <translation>Audio and video files</translation>
+    </message>
+    <message>
+        <source>Wav Files (*.wav)</source>
+        <translation>Wav Files (*.wav)</translation>
+    </message>
+    <message>
+        <source>Stop encoding?
+
+The file being encoded is abandoned and its unfinished output removed; the files after it are not encoded.</source>
+        <translation>Stop encoding?
+
+The file being encoded is abandoned and its unfinished output removed; the files after it are not encoded.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 files done.</source>
+        <translation>%1 of %2 files done.</translation>
+    </message>
+</context>
+<context>
+    <name>TOptionTips</name>
+    <message>
+        <source>Adds WAV files to the list through a file dialog. Files and folders can also be dropped on the window; a folder adds the WAV files in it and in its sub-folders.</source>
+        <translation>Adds WAV files to the list through a file dialog. Files and folders can also be dropped on the window; a folder adds the WAV files in it and in its sub-folders.</translation>
+    </message>
+    <message>
+        <source>Removes the selected file from the list.</source>
+        <translation>Removes the selected file from the list.</translation>
+    </message>
+    <message>
+        <source>Encodes every listed file to AC-3, one after another, with the options below.
+While a batch runs, this button (or Esc) stops it after asking.</source>
+        <translation>Encodes every listed file to AC-3, one after another, with the options below.
+While a batch runs, this button (or Esc) stops it after asking.</translation>
+    </message>
+    <message>
+        <source>Chooses the output folder in a folder browser.</source>
+        <translation>Chooses the output folder in a folder browser.</translation>
+    </message>
+    <message>
+        <source>Constant bit rate: every frame has the same size, set by the bit rate on the right. The default. (Switch -b)</source>
+        <translation>Constant bit rate: every frame has the same size, set by the bit rate on the right. The default. (Switch -b)</translation>
+    </message>
+    <message>
+        <source>The bit rate for constant bit rate, 32 to 640 kbit/s; default 384. Higher rates sound better and make larger files: 192 suits stereo, 384 to 448 suit 5.1. (Switch -b)</source>
+        <translation>The bit rate for constant bit rate, 32 to 640 kbit/s; default 384. Higher rates sound better and make larger files: 192 suits stereo, 384 to 448 suit 5.1. (Switch -b)</translation>
+    </message>
+    <message>
+        <source>Variable bit rate at constant quality: each frame takes the smallest size, up to 640 kbit/s, that reaches the quality on the right. (Switch -q)</source>
+        <translation>Variable bit rate at constant quality: each frame takes the smallest size, up to 640 kbit/s, that reaches the quality on the right. (Switch -q)</translation>
+    </message>
+    <message>
+        <source>The quality for variable bit rate, 1 to 1023; default 220. Higher values sound better and make larger files. Counts only when variable bit rate is chosen. (Switch -q)</source>
+        <translation>The quality for variable bit rate, 1 to 1023; default 220. Higher values sound better and make larger files. Counts only when variable bit rate is chosen. (Switch -q)</translation>
+    </message>
+    <message>
+        <source>Dynamic range compression written into the stream: a player that applies it makes loud passages softer and quiet ones louder, against the dialogue level.
+Music Light and Music Std: gentle and standard for music; Film Light and Film Std: the same for films; Speech: strongest; None (default): no compression. (Switch -dynrng 0 to 5)</source>
+        <translation>Dynamic range compression written into the stream: a player that applies it makes loud passages softer and quiet ones louder, against the dialogue level.
+Music Light and Music Std: gentle and standard for music; Film Light and Film Std: the same for films; Speech: strongest; None (default): no compression. (Switch -dynrng 0 to 5)</translation>
+    </message>
+    <message>
+        <source>The average dialogue level of the audio, N meaning -N dB below full scale: players turn the volume so that dialogue plays equally loud from one programme to the next.
+01 to 31; default 31 (no change). 00 is reserved and written as 01. (Switch -dnorm, left out at 31)</source>
+        <translation>The average dialogue level of the audio, N meaning -N dB below full scale: players turn the volume so that dialogue plays equally loud from one programme to the next.
+01 to 31; default 31 (no change). 00 is reserved and written as 01. (Switch -dnorm, left out at 31)</translation>
+    </message>
+    <message>
+        <source>The stereo downmix a player should prefer for a surround stream: not indicated (default), Lt/Rt (Dolby Surround compatible) or Lo/Ro (plain stereo). Written only with extended bitstream information 1. (Switch -dmixmod 0 to 2)</source>
+        <translation>The stereo downmix a player should prefer for a surround stream: not indicated (default), Lt/Rt (Dolby Surround compatible) or Lo/Ro (plain stereo). Written only with extended bitstream information 1. (Switch -dmixmod 0 to 2)</translation>
+    </message>
+    <message>
+        <source>Tells a player whether a stereo (2/0) stream carries Dolby Surround: not indicated (default), off or on. (Switch -dsur 0 to 2)</source>
+        <translation>Tells a player whether a stereo (2/0) stream carries Dolby Surround: not indicated (default), off or on. (Switch -dsur 0 to 2)</translation>
+    </message>
+    <message>
+        <source>How loud the centre channel goes into a stereo downmix: -3 dB (default), -4.5 dB or -6 dB. Used by streams with a centre channel. (Switch -cmix 0 to 2)</source>
+        <translation>How loud the centre channel goes into a stereo downmix: -3 dB (default), -4.5 dB or -6 dB. Used by streams with a centre channel. (Switch -cmix 0 to 2)</translation>
+    </message>
+    <message>
+        <source>Centre level in a Dolby Surround compatible (Lt/Rt) downmix, from +3 dB down to -inf (silent); default -3 dB. Written only with extended bitstream information 1. (Switch -ltrtcmix 0 to 7)</source>
+        <translation>Centre level in a Dolby Surround compatible (Lt/Rt) downmix, from +3 dB down to -inf (silent); default -3 dB. Written only with extended bitstream information 1. (Switch -ltrtcmix 0 to 7)</translation>
+    </message>
+    <message>
+        <source>Centre level in a plain stereo (Lo/Ro) downmix, from +3 dB down to -inf (silent); default -3 dB. Written only with extended bitstream information 1. (Switch -lorocmix 0 to 7)</source>
+        <translation>Centre level in a plain stereo (Lo/Ro) downmix, from +3 dB down to -inf (silent); default -3 dB. Written only with extended bitstream information 1. (Switch -lorocmix 0 to 7)</translation>
+    </message>
+    <message>
+        <source>How loud the surround channels go into a stereo downmix: -3 dB (default), -6 dB, or &quot;0.0 dB&quot;, which leaves them out. Used by streams with surround channels. (Switch -smix 0 to 2)</source>
+        <translation>How loud the surround channels go into a stereo downmix: -3 dB (default), -6 dB, or &quot;0.0 dB&quot;, which leaves them out. Used by streams with surround channels. (Switch -smix 0 to 2)</translation>
+    </message>
+    <message>
+        <source>Surround level in a Dolby Surround compatible (Lt/Rt) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -ltrtsmix 0 to 7)</source>
+        <translation>Surround level in a Dolby Surround compatible (Lt/Rt) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -ltrtsmix 0 to 7)</translation>
+    </message>
+    <message>
+        <source>Surround level in a plain stereo (Lo/Ro) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -lorosmix 0 to 7)</source>
+        <translation>Surround level in a plain stereo (Lo/Ro) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -lorosmix 0 to 7)</translation>
+    </message>
+    <message>
+        <source>Low-pass filters the main channels at the coded bandwidth before encoding, so nothing above it is cut off abruptly. Off by default. (Switch -bwfilter 1)</source>
+        <translation>Low-pass filters the main channels at the coded bandwidth before encoding, so nothing above it is cut off abruptly. Off by default. (Switch -bwfilter 1)</translation>
+    </message>
+    <message>
+        <source>Low-pass filters the LFE (subwoofer) channel at 120 Hz. Off by default. (Switch -lfefilter 1)</source>
+        <translation>Low-pass filters the LFE (subwoofer) channel at 120 Hz. Off by default. (Switch -lfefilter 1)</translation>
+    </message>
+    <message>
+        <source>High-pass filters every channel at 3 Hz, removing any DC offset. Off by default. (Switch -dcfilter 1)</source>
+        <translation>High-pass filters every channel at 3 Hz, removing any DC offset. Off by default. (Switch -dcfilter 1)</translation>
+    </message>
+    <message>
+        <source>Reads the audio to the end of the file when the WAV header gives a wrong data size, as in files over 4 GB or still being recorded. On by default. (Switch -readtoeof 1)</source>
+        <translation>Reads the audio to the end of the file when the WAV header gives a wrong data size, as in files over 4 GB or still being recorded. On by default. (Switch -readtoeof 1)</translation>
+    </message>
+    <message>
+        <source>Encodes an LFE (subwoofer) channel. With a chosen coding mode the output gets one; without, the WAV file must say it has one or have the 6 or 8 channels of 5.1 or 7.1. Off by default. (Switch -lfe 1)</source>
+        <translation>Encodes an LFE (subwoofer) channel. With a chosen coding mode the output gets one; without, the WAV file must say it has one or have the 6 or 8 channels of 5.1 or 7.1. Off by default. (Switch -lfe 1)</translation>
+    </message>
+    <message>
+        <source>How the encoder shares out the bits: More exact (default) searches fully; Fast needs about half the passes and now and then lands a step below the best. (Fast: switch -fba 1)</source>
+        <translation>How the encoder shares out the bits: More exact (default) searches fully; Fast needs about half the passes and now and then lands a step below the best. (Fast: switch -fba 1)</translation>
+    </message>
+    <message>
+        <source>Writes extended bitstream information 1: the preferred stereo downmix and the Lt/Rt and Lo/Ro mix levels. Off by default. (Switch -xbsi1 1)</source>
+        <translation>Writes extended bitstream information 1: the preferred stereo downmix and the Lt/Rt and Lo/Ro mix levels. Off by default. (Switch -xbsi1 1)</translation>
+    </message>
+    <message>
+        <source>Writes extended bitstream information 2: the Dolby Surround EX and Dolby Headphone modes and the A/D converter type. Off by default. (Switch -xbsi2 1)</source>
+        <translation>Writes extended bitstream information 2: the Dolby Surround EX and Dolby Headphone modes and the A/D converter type. Off by default. (Switch -xbsi2 1)</translation>
+    </message>
+    <message>
+        <source>Tells a player whether a 2/2 or 3/2 stream is Dolby Surround EX encoded: not indicated (default), not encoded or encoded. Written only with extended bitstream information 2. (Switch -dsurexmod 0 to 2)</source>
+        <translation>Tells a player whether a 2/2 or 3/2 stream is Dolby Surround EX encoded: not indicated (default), not encoded or encoded. Written only with extended bitstream information 2. (Switch -dsurexmod 0 to 2)</translation>
+    </message>
+    <message>
+        <source>The highest frequency coded, as a code: -1 (default) lets the encoder choose from the bit rate; 0 to 60 set it to (73 + 3 x code) x sampling rate / 512 Hz, at 48 kHz from 6.8 kHz (0) to 23.7 kHz (60); -2 lets each frame&apos;s bandwidth follow the bits the sound leaves (no coupling). (Switch -w, left out at -1)</source>
+        <translation>The highest frequency coded, as a code: -1 (default) lets the encoder choose from the bit rate; 0 to 60 set it to (73 + 3 x code) x sampling rate / 512 Hz, at 48 kHz from 6.8 kHz (0) to 23.7 kHz (60); -2 lets each frame&apos;s bandwidth follow the bits the sound leaves (no coupling). (Switch -w, left out at -1)</translation>
+    </message>
+    <message>
+        <source>Block switching: 512-p (default) always uses the long 512-point transform; 256-p lets blocks with a sharp attack use two short 256-point transforms, against pre-echo. (256-p: switch -s 1)</source>
+        <translation>Block switching: 512-p (default) always uses the long 512-point transform; 256-p lets blocks with a sharp attack use two short 256-point transforms, against pre-echo. (256-p: switch -s 1)</translation>
+    </message>
+    <message>
+        <source>Tells a player whether a stereo (2/0) stream is Dolby Headphone encoded: not indicated (default), not encoded or encoded. Written only with extended bitstream information 2. (Switch -dheadphon 0 to 2)</source>
+        <translation>Tells a player whether a stereo (2/0) stream is Dolby Headphone encoded: not indicated (default), not encoded or encoded. Written only with extended bitstream information 2. (Switch -dheadphon 0 to 2)</translation>
+    </message>
+    <message>
+        <source>The kind of A/D converter the audio was recorded with: Standard (default) or HDCD. Written only with extended bitstream information 2. (Switch -adconvtyp 0 to 1)</source>
+        <translation>The kind of A/D converter the audio was recorded with: Standard (default) or HDCD. Written only with extended bitstream information 2. (Switch -adconvtyp 0 to 1)</translation>
+    </message>
+    <message>
+        <source>The WAV files to encode, one after another. Add them with the Add button, drop files or folders here, or name them on the command line. Select a file to see its channels, bit rate, sampling rate and duration here.</source>
+        <translation>The WAV files to encode, one after another. Add them with the Add button, drop files or folders here, or name them on the command line. Select a file to see its channels, bit rate, sampling rate and duration here.</translation>
+    </message>
+    <message>
+        <source>Stereo rematrixing: Mid/Side (default) codes similar left and right channels as their sum and difference where that saves bits; Separate always codes them apart. (Switch -m 0 to 1)</source>
+        <translation>Stereo rematrixing: Mid/Side (default) codes similar left and right channels as their sum and difference where that saves bits; Separate always codes them apart. (Switch -m 0 to 1)</translation>
+    </message>
+    <message>
+        <source>Empties the list, and the output folder when the program filled it in; a folder you typed or chose stays. During encoding it asks first, then stops the batch.</source>
+        <translation>Empties the list, and the output folder when the program filled it in; a folder you typed or chose stays. During encoding it asks first, then stops the batch.</translation>
+    </message>
+    <message>
+        <source>The folder the .ac3 files are written to, each named after its WAV file. An existing file is not overwritten: the new one gets the file&apos;s position in the list added to its name.
+Until you type or choose a folder, it shows the folder of the first listed file.</source>
+        <translation>The folder the .ac3 files are written to, each named after its WAV file. An existing file is not overwritten: the new one gets the file&apos;s position in the list added to its name.
+Until you type or choose a folder, it shows the folder of the first listed file.</translation>
+    </message>
+    <message>
+        <source>How many threads the encoder uses, 0 to 256; 0 (default) means one per processor core. The output is the same byte for byte. Typing takes digits and the point only. (Switch -threads, left out at 0)</source>
+        <translation>How many threads the encoder uses, 0 to 256; 0 (default) means one per processor core. The output is the same byte for byte. Typing takes digits and the point only. (Switch -threads, left out at 0)</translation>
+    </message>
+    <message>
+        <source>The output&apos;s channels, front/rear: 1+1 two independent channels, 1/0 mono, 2/0 stereo, 3/0, 2/1, 3/1, 2/2, 3/2 (L left, R right, C centre, S surround, SL and SR left and right surround).
+Without a choice (the default) they are taken from the WAV file; other channel counts are downmixed with the levels of the Levels page. (Switch -acmod 0 to 7)</source>
+        <translation>The output&apos;s channels, front/rear: 1+1 two independent channels, 1/0 mono, 2/0 stereo, 3/0, 2/1, 3/1, 2/2, 3/2 (L left, R right, C centre, S surround, SL and SR left and right surround).
+Without a choice (the default) they are taken from the WAV file; other channel counts are downmixed with the levels of the Levels page. (Switch -acmod 0 to 7)</translation>
+    </message>
+</context>
+<context>
+    <name>TOutputFolderField</name>
+    <message>
+        <source>The output folder %1 does not exist.
+
+Create it?</source>
+        <translation>The output folder %1 does not exist.
+
+Create it?</translation>
+    </message>
+    <message>
+        <source>Cannot create the output folder %1:
+%2</source>
+        <translation>Cannot create the output folder %1:
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>TStopControl</name>
+    <message>
+        <source>О&amp;становить</source>
+        <translation>&amp;Stop</translation>
+    </message>
+</context>
+<context>
+    <name>TTarget</name>
+    <message>
+        <source>%1 takes at most %2 kbit/s: encoded at %2 kbit/s, not %3.</source>
+        <translation>%1 takes at most %2 kbit/s: encoded at %2 kbit/s, not %3.</translation>
+    </message>
+    <message>
+        <source>%1 takes a constant bit rate: encoded at %2 kbit/s, not at variable bit rate (-q %3).</source>
+        <translation>%1 takes a constant bit rate: encoded at %2 kbit/s, not at variable bit rate (-q %3).</translation>
+    </message>
+    <message>
+        <source>%1: %2 Hz → %3 Hz</source>
+        <translation>%1: %2 Hz → %3 Hz</translation>
+    </message>
+</context>
+<context>
+    <name>TTargetChoice</name>
+    <message>
+        <source>Назначение</source>
+        <translation>Target</translation>
+    </message>
+    <message>
+        <source>Как задано</source>
+        <translation>As set</translation>
+    </message>
+    <message>
+        <source>Командная строка такая, как её задают параметры; частота дискретизации следует за файлом.</source>
+        <translation>The command line as the options make it; the sampling rate follows the file.</translation>
+    </message>
+    <message>
+        <source>Для %1: AC-3 с частотой 48 000 Гц (файлы с другой частотой пересчитываются) и постоянным битрейтом не выше %2 кбит/с; больший битрейт снижается до %2 с пометкой в итоговом сообщении.</source>
+        <translation>For %1: AC-3 at 48 000 Hz (files at other rates are resampled) at a constant bit rate of at most %2 kbit/s; a higher rate is lowered to %2, with a note in the closing message.</translation>
+    </message>
+</context>
+<context>
+    <name>TUserDialogs</name>
+    <message>
+        <source>Open Folder</source>
+        <translation>Open Folder</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+</context>
+</TS>
