@@ -7,29 +7,8 @@
 # usage: bench/quality/rate.sh [build-dir]        (default: build)
 #   RATE_SECONDS  length of each signal (default 10)
 set -euo pipefail
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="$(cd "${1:-$root/build}" && pwd)"
 seconds="${RATE_SECONDS:-10}"
-zarvo="$build/bin/zarvo.exe"
-tool="$build/bench/bin/bench_quality"
-
-echo "building zarvo.exe and bench_quality in $build"
-cmake --build "$build" -j2 --target zarvo_encoder bench_quality >/dev/null
-command -v ffmpeg >/dev/null || { echo "ffmpeg is needed (apt-get install ffmpeg)" >&2; exit 1; }
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-
-ours() { # wav out switches...
-  local wav="$1" out="$2"; shift 2
-  rm -f "$out"
-  "$zarvo" "$@" "$wav" "$out" >"$work/zarvo.log" 2>&1 || { cat "$work/zarvo.log" >&2; exit 1; }
-}
-decode() { # ac3 raw -> prints the decoder's first complaint, if any
-  ffmpeg -nostdin -v error -y -err_detect crccheck+bitstream -drc_scale 0 -i "$1" -f f32le "$2" 2>"$work/dec.err" || true
-  [ -s "$work/dec.err" ] && printf '  (decoder: %s)' "$(head -n 1 "$work/dec.err")"
-  return 0
-}
+source "$(dirname "$0")/common.sh" "${1:-}"
 
 echo
 echo "44.1 kHz in, 48 kHz out: SNR (dB) against a soxr reference; goal: -rate within 0.2 dB of ffmpeg -ar"
