@@ -1,6 +1,6 @@
 #include "filterlibrary.h"
 
-#include <dlfcn.h>
+#include "dynamiclibrary.h"
 
 namespace {
 
@@ -15,21 +15,15 @@ struct Loaded {
 template <typename F>
 bool Bind(void* handle, const char* name, F& to, std::string& error)
 {
-    to = reinterpret_cast<F>(dlsym(handle, name));
-    if (!to && error.empty())
-        error = kSoname + " lacks " + name;
-    return to != nullptr;
+    return BindFunction(handle, kSoname, name, to, error);
 }
 
 Loaded Load()
 {
     Loaded loaded;
-    void* handle = dlopen(kSoname.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        loaded.error = "cannot load " + kSoname + " for the filters" + (why ? std::string(" (") + why + ")" : "");
+    void* handle = OpenLibrary(kSoname, "for the filters", loaded.error);
+    if (!handle)
         return loaded;
-    }
     FilterLibrary& l = loaded.library;
     std::string& e = loaded.error;
     const bool all = Bind(handle, "avfilter_get_by_name", l.getByName, e) &

@@ -1,6 +1,6 @@
 #include "medialibrary.h"
 
-#include <dlfcn.h>
+#include "../dynamiclibrary.h"
 
 namespace {
 
@@ -13,56 +13,42 @@ struct Loaded {
     std::string error;
 };
 
-template <typename F>
-bool Bind(void* handle, const std::string& soname, const char* name, F& to, std::string& error)
-{
-    to = reinterpret_cast<F>(dlsym(handle, name));
-    if (!to && error.empty())
-        error = soname + " lacks " + name;
-    return to != nullptr;
-}
-
-void* Open(const std::string& soname, std::string& error)
-{
-    void* handle = dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle && error.empty()) {
-        const char* why = dlerror();
-        error = "cannot load " + soname + " to read this input" + (why ? std::string(" (") + why + ")" : "");
-    }
-    return handle;
-}
-
 Loaded Load()
 {
     Loaded loaded;
     MediaLibrary& l = loaded.library;
     std::string& e = loaded.error;
-    void* format = Open(kFormatSoname, e);
-    void* codec = format ? Open(kCodecSoname, e) : nullptr;
-    if (!format || !codec)
+    void* format = OpenLibrary(kFormatSoname, "to read this input", e);
+    void* codec = format ? OpenLibrary(kCodecSoname, "to read this input", e) : nullptr;
+    if (!codec) {
+        if (format)
+            dlclose(format);
         return loaded;
+    }
     const std::string& f = kFormatSoname;
     const std::string& c = kCodecSoname;
     // Every name is bound even after a miss, so that the first missing one is named.
-    const bool all = Bind(format, f, "avformat_open_input", l.openInput, e) &
-                     Bind(format, f, "avformat_find_stream_info", l.findStreamInfo, e) &
-                     Bind(format, f, "avformat_close_input", l.closeInput, e) &
-                     Bind(format, f, "av_find_best_stream", l.findBestStream, e) &
-                     Bind(format, f, "av_read_frame", l.readFrame, e) &
-                     Bind(codec, c, "avcodec_find_decoder", l.findDecoder, e) &
-                     Bind(codec, c, "avcodec_alloc_context3", l.allocContext, e) &
-                     Bind(codec, c, "avcodec_free_context", l.freeContext, e) &
-                     Bind(codec, c, "avcodec_parameters_to_context", l.parametersToContext, e) &
-                     Bind(codec, c, "avcodec_open2", l.openCodec, e) &
-                     Bind(codec, c, "avcodec_send_packet", l.sendPacket, e) &
-                     Bind(codec, c, "avcodec_receive_frame", l.receiveFrame, e) &
-                     Bind(codec, c, "av_packet_alloc", l.packetAlloc, e) &
-                     Bind(codec, c, "av_packet_free", l.packetFree, e) &
-                     Bind(codec, c, "av_packet_unref", l.packetUnref, e) &
-                     Bind(codec, c, "avcodec_get_name", l.codecName, e) &
-                     Bind(codec, c, "avcodec_descriptor_get", l.codecDescriptor, e) &
-                     Bind(format, f, "av_channel_layout_describe", l.describeLayout, e) &
-                     Bind(format, f, "av_dict_set", l.dictSet, e) & Bind(format, f, "av_dict_free", l.dictFree, e);
+    const bool all =
+        BindFunction(format, f, "avformat_open_input", l.openInput, e) &
+        BindFunction(format, f, "avformat_find_stream_info", l.findStreamInfo, e) &
+        BindFunction(format, f, "avformat_close_input", l.closeInput, e) &
+        BindFunction(format, f, "av_find_best_stream", l.findBestStream, e) &
+        BindFunction(format, f, "av_read_frame", l.readFrame, e) &
+        BindFunction(codec, c, "avcodec_find_decoder", l.findDecoder, e) &
+        BindFunction(codec, c, "avcodec_alloc_context3", l.allocContext, e) &
+        BindFunction(codec, c, "avcodec_free_context", l.freeContext, e) &
+        BindFunction(codec, c, "avcodec_parameters_to_context", l.parametersToContext, e) &
+        BindFunction(codec, c, "avcodec_open2", l.openCodec, e) &
+        BindFunction(codec, c, "avcodec_send_packet", l.sendPacket, e) &
+        BindFunction(codec, c, "avcodec_receive_frame", l.receiveFrame, e) &
+        BindFunction(codec, c, "av_packet_alloc", l.packetAlloc, e) &
+        BindFunction(codec, c, "av_packet_free", l.packetFree, e) &
+        BindFunction(codec, c, "av_packet_unref", l.packetUnref, e) &
+        BindFunction(codec, c, "avcodec_get_name", l.codecName, e) &
+        BindFunction(codec, c, "avcodec_descriptor_get", l.codecDescriptor, e) &
+        BindFunction(format, f, "av_channel_layout_describe", l.describeLayout, e) &
+        BindFunction(format, f, "av_dict_set", l.dictSet, e) &
+        BindFunction(format, f, "av_dict_free", l.dictFree, e);
     if (!all) {
         dlclose(codec);
         dlclose(format);
