@@ -9,19 +9,9 @@
 #
 # usage: bench/encoder/loudness.sh [build-dir] [repeats]   (defaults: build, 3)
 set -euo pipefail
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="$(cd "${1:-$root/build}" && pwd)"
 repeats="${2:-3}"
-zarvo="$build/bin/zarvo.exe"
-tool="$build/bench/bin/bench_quality"
 seconds="${ZARVO_BENCH_SECONDS:-600}"
-
-echo "building zarvo.exe and bench_quality in $build"
-cmake --build "$build" -j2 --target zarvo_encoder bench_quality >/dev/null
-command -v ffmpeg >/dev/null || { echo "ffmpeg is needed (apt-get install ffmpeg)" >&2; exit 1; }
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../quality/common.sh" "${1:-}"
 
 # The first frame's dialnorm (bsi after the 5 bytes of syncinfo: bsid, bsmod, acmod, the
 # mix fields acmod calls for, lfeon, dialnorm).
