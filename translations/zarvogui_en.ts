@@ -578,8 +578,8 @@ Music Light and Music Std: gentle and standard for music; Film Light and Film St
         <translation>Tells a player whether a 2/2 or 3/2 stream is Dolby Surround EX encoded: not indicated (default), not encoded or encoded. Written only with extended bitstream information 2. (Switch -dsurexmod 0 to 2)</translation>
     </message>
     <message>
-        <source>The highest frequency coded, as a code: -1 (default) lets the encoder choose from the bit rate; 0 to 60 set it to (73 + 3 x code) x sampling rate / 512 Hz, at 48 kHz from 6.8 kHz (0) to 23.7 kHz (60); -2 lets each frame&apos;s bandwidth follow the bits the sound leaves (no coupling). (Switch -w, left out at -1)</source>
-        <translation>The highest frequency coded, as a code: -1 (default) lets the encoder choose from the bit rate; 0 to 60 set it to (73 + 3 x code) x sampling rate / 512 Hz, at 48 kHz from 6.8 kHz (0) to 23.7 kHz (60); -2 lets each frame&apos;s bandwidth follow the bits the sound leaves (no coupling). (Switch -w, left out at -1)</translation>
+        <source>The highest frequency coded, as a code: -1 (default) lets the encoder choose from the bit rate and narrow it in passages whose treble is too quiet to be heard; 0 to 60 set it to (73 + 3 x code) x sampling rate / 512 Hz, at 48 kHz from 6.8 kHz (0) to 23.7 kHz (60); -2 lets each frame&apos;s bandwidth follow the bits the sound leaves (no coupling). (Switch -w, left out at -1)</source>
+        <translation>The highest frequency coded, as a code: -1 (default) lets the encoder choose from the bit rate and narrow it in passages whose treble is too quiet to be heard; 0 to 60 set it to (73 + 3 x code) x sampling rate / 512 Hz, at 48 kHz from 6.8 kHz (0) to 23.7 kHz (60); -2 lets each frame&apos;s bandwidth follow the bits the sound leaves (no coupling). (Switch -w, left out at -1)</translation>
     </message>
     <message>
         <source>Block switching: 512-p (default) always uses the long 512-point transform; 256-p lets blocks with a sharp attack use two short 256-point transforms, against pre-echo. (256-p: switch -s 1)</source>

@@ -580,8 +580,8 @@ Music Light and Music Std: gentle and standard for music; Film Light and Film St
         <translation>Сообщает проигрывателю, закодирован ли поток 2/2 или 3/2 в Dolby Surround EX: не указано (Игнорировать, по умолчанию), не закодирован или закодирован. Записывается только с расширенной информацией потока 2. (Ключ -dsurexmod от 0 до 2)</translation>
     </message>
     <message>
-        <source>The highest frequency coded, as a code: -1 (default) lets the encoder choose from the bit rate; 0 to 60 set it to (73 + 3 x code) x sampling rate / 512 Hz, at 48 kHz from 6.8 kHz (0) to 23.7 kHz (60); -2 lets each frame&apos;s bandwidth follow the bits the sound leaves (no coupling). (Switch -w, left out at -1)</source>
-        <translation>Наивысшая кодируемая частота в виде кода: -1 (по умолчанию) — кодировщик выбирает её по битрейту; от 0 до 60 — (73 + 3 x код) x частота дискретизации / 512 Гц, при 48 кГц от 6,8 кГц (0) до 23,7 кГц (60); -2 — полоса каждого кадра следует за битами, которые оставляет звук (без объединения каналов). (Ключ -w, при -1 не передаётся)</translation>
+        <source>The highest frequency coded, as a code: -1 (default) lets the encoder choose from the bit rate and narrow it in passages whose treble is too quiet to be heard; 0 to 60 set it to (73 + 3 x code) x sampling rate / 512 Hz, at 48 kHz from 6.8 kHz (0) to 23.7 kHz (60); -2 lets each frame&apos;s bandwidth follow the bits the sound leaves (no coupling). (Switch -w, left out at -1)</source>
+        <translation>Наивысшая кодируемая частота в виде кода: -1 (по умолчанию) — кодировщик выбирает её по битрейту и сужает полосу там, где верхние частоты слишком тихи, чтобы их услышать; от 0 до 60 — (73 + 3 x код) x частота дискретизации / 512 Гц, при 48 кГц от 6,8 кГц (0) до 23,7 кГц (60); -2 — полоса каждого кадра следует за битами, которые оставляет звук (без объединения каналов). (Ключ -w, при -1 не передаётся)</translation>
     </message>
     <message>
         <source>Block switching: 512-p (default) always uses the long 512-point transform; 256-p lets blocks with a sharp attack use two short 256-point transforms, against pre-echo. (256-p: switch -s 1)</source>

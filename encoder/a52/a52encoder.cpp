@@ -78,6 +78,7 @@ Encoder::Encoder(const EncoderSettings& settings)
     setup.bandwidthCode = BandwidthCode(settings);
     setup.rematrixing = settings.rematrixing;
     setup.coupling = settings.coupling && !settings.variableBandwidth;
+    setup.audibleBandwidth = settings.bandwidthCode == -1;
     channels_ = setup.bsi.Channels();
     roomy_ = 8 * FrameBytes(fscod, 2 * rate) >= kMinFrameBitsPerChannel * channels_;
     frames_ = std::make_unique<FrameEncoder>(setup);

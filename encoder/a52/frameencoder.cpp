@@ -42,24 +42,53 @@ std::int64_t StreamBytesBefore(int fscod, int rateIndex, std::int64_t frameIndex
 }
 
 FrameEncoder::FrameEncoder(const FrameSetup& setup)
-    : setup_(setup), channels_(setup.bsi.Channels()), psy_(setup.bsi.fscod)
+    : setup_(setup), channels_(setup.bsi.Channels()), psy_(setup.bsi.fscod), audible_(setup.bsi.fscod)
 {
     params_.fscod = setup.bsi.fscod;
     frame_.bsi = setup.bsi;
     fullChannels_ = setup.bsi.FullChannels();
     const int end = EndBinForBandwidth(setup.bandwidthCode);
-    if (setup.coupling)
-        layout_ = ChooseCouplingLayout(setup.bsi.acmod, kBitRatesKbps[std::size_t(setup.rateIndex)], setup.bsi.fscod,
-                                       end);
     for (int c = 0; c < channels_; ++c) {
         Channel& ch = ch_[std::size_t(c)];
         ch.lfe = setup.bsi.lfeon && c == channels_ - 1;
-        ch.end = ch.lfe ? kLfeBins : layout_ ? layout_->StartBin() : end;
+        ch.end = ch.lfe ? kLfeBins : end;
     }
+    if (setup.coupling)
+        UseLayout(ChooseCouplingLayout(setup.bsi.acmod, kBitRatesKbps[std::size_t(setup.rateIndex)], setup.bsi.fscod,
+                                       end));
+    SetBandwidth(setup.bandwidthCode);
+}
+
+void FrameEncoder::UseLayout(const std::optional<CouplingLayout>& layout)
+{
+    layout_ = layout;
     if (layout_) {
         ch_[kCoupling].start = layout_->StartBin();
         ch_[kCoupling].end = layout_->EndBin();
     }
+}
+
+void FrameEncoder::NarrowToAudible()
+{
+    // Never more than this many codes (3 bins each) below the rate's own band.
+    constexpr int kMaxNarrowing = 24;
+    const int nominal = *nominalBandwidth_;
+    std::array<const BlockCoefs*, kMaxFullChannels> channels{};
+    for (int c = 0; c < fullChannels_; ++c)
+        channels[std::size_t(c)] = &ch_[std::size_t(c)].coefs;
+    const int code = audible_.Code(std::span(channels).first(std::size_t(fullChannels_)), nominal,
+                                   std::max(0, nominal - kMaxNarrowing));
+    if (code == nominal)
+        return;
+    if (layout_) {
+        // Coupling ends on a whole subband at or past the frame's band, and stops
+        // where nothing is left to couple.
+        CouplingLayout narrow = *layout_;
+        const int subbands = (EndBinForBandwidth(code) - kCplFirstBin + kCplSubbandBins - 1) / kCplSubbandBins;
+        narrow.endf = std::min(layout_->endf, subbands - 3);
+        UseLayout(narrow.Subbands() > 0 ? std::optional(narrow) : std::nullopt);
+    }
+    SetBandwidth(code);
 }
 
 ChannelBlock& FrameEncoder::Slot(int block, int c)
@@ -330,9 +359,11 @@ std::span<const std::uint8_t> FrameEncoder::Encode(std::span<const float* const>
         nominalBandwidth_ = setup_.bandwidthCode;
     if (!nominalLayout_)
         nominalLayout_ = layout_;
-    layout_ = controls_.noCoupling ? std::nullopt : *nominalLayout_;
+    UseLayout(controls_.noCoupling ? std::nullopt : *nominalLayout_);
     SetBandwidth(controls_.bandwidthCode.value_or(*nominalBandwidth_));
     Analyse(input);
+    if (setup_.audibleBandwidth && !controls_.bandwidthCode && !controls_.variableBandwidth)
+        NarrowToAudible();
     Couple();
     Listen();
     if (controls_.variableBandwidth)

@@ -3,6 +3,7 @@
 // SNR offset search that fills the frame, quantisation and packing. Holds no
 // state from one frame to the next; the caller hands in the overlap.
 
+#include "audibleband.h"
 #include "bitalloc.h"
 #include "coupling.h"
 #include "exponents.h"
@@ -32,6 +33,8 @@ struct FrameSetup {
     // ... and delta bit allocation toward its thresholds (off: on the same material
     // it cost 0.4-1 dB NMR on average).
     bool deltaBitAllocation = false;
+    // Automatic bandwidth: frames whose treble is not heard narrow to what is.
+    bool audibleBandwidth = false;
 };
 
 // Samples one frame's transforms read per channel: the previous frame's last
@@ -78,6 +81,10 @@ private:
 
     void Analyse(std::span<const float* const> input);
     void Couple();
+    // Coupling as `layout` says (or none), the coupling channel's bins with it.
+    void UseLayout(const std::optional<CouplingLayout>& layout);
+    // The frame's bandwidth down to its audible treble, coupling ending there too.
+    void NarrowToAudible();
     void Rematrix();
     void CodeExponents(bool cheapest);
     void FillSideInfo(std::int64_t frameIndex);
@@ -116,6 +123,7 @@ private:
     std::optional<CouplingLayout> layout_;
     Transform transform_;
     PsyModel psy_;
+    AudibleBandwidth audible_;
     std::array<Channel, kMaxChannels + 1> ch_;
     std::array<std::array<bool, kRematrixBands>, kAudioBlocks> remat_{};
     Frame frame_;

@@ -124,7 +124,7 @@ void TestEncoderBitstream::switchesReachTheHeader_data()
     QTest::newRow("-w 37 at 44.1 kHz") << 2 << 44100 << 0 << with({"-w", "37"}) << "chbwcod=37";
     QTest::newRow("-w 45 at 32 kHz, 5.1") << 6 << 32000 << 0 << with({"-w", "45", "-b", "448"}) << "chbwcod=45";
     QTest::newRow("-w as hex $0A") << 2 << 48000 << 0 << with({"-w", "$0A"}) << "chbwcod=10";
-    QTest::newRow("-w -1 is automatic") << 2 << 48000 << 0 << with({"-w", "-1"}) << "chbwcod=48";
+    QTest::newRow("-w -1 is automatic") << 2 << 48000 << 0 << with({"-w", "-1"}) << "kbps=384";
     QTest::newRow("-xbsi1 1 on 5.1") << 6 << 48000 << 0
         << with({"-xbsi1", "1", "-dmixmod", "2", "-ltrtcmix", "1", "-lorocmix", "7", "-ltrtsmix", "5",
                  "-lorosmix", "6"})

@@ -48,6 +48,31 @@ double Energy(const std::vector<float>& v, std::int64_t from, std::int64_t to)
     return sum;
 }
 
+// A tone of `hz` at `dbfs` in every channel (two seconds), with a second one when `trebleHz` > 0.
+testsignals::Audio Tones(int channels, double hz, double dbfs, double trebleHz, double trebleDbfs)
+{
+    testsignals::Audio a;
+    const double amp = std::pow(10.0, dbfs / 20), trebleAmp = std::pow(10.0, trebleDbfs / 20);
+    a.channels.assign(std::size_t(channels), std::vector<float>(std::size_t(2 * a.sampleRate)));
+    for (auto& ch : a.channels)
+        for (std::size_t i = 0; i < ch.size(); ++i) {
+            const double t = double(i) / a.sampleRate;
+            ch[i] = float(amp * std::sin(2 * M_PI * hz * t) + (trebleHz > 0 ? trebleAmp * std::sin(2 * M_PI * trebleHz * t) : 0.0));
+        }
+    return a;
+}
+
+// Power of the `hz` component of channel `ch` over [from, to), by correlation.
+double TonePower(const std::vector<float>& v, double hz, int rate, std::int64_t from, std::int64_t to)
+{
+    double re = 0, im = 0;
+    for (std::int64_t i = from; i < to; ++i) {
+        re += v[std::size_t(i)] * std::cos(2 * M_PI * hz * double(i) / rate);
+        im += v[std::size_t(i)] * std::sin(2 * M_PI * hz * double(i) / rate);
+    }
+    return (re * re + im * im) / double(to - from) / double(to - from);
+}
+
 // Error energy in the 5 ms before each attack against the input's in the 5 ms after it, in dB.
 double PreEchoDb(const testsignals::Audio& input, const DecodedAudio& decoded, const std::vector<std::int64_t>& attacks)
 {
@@ -79,6 +104,8 @@ private slots:
     void blockSwitchingCutsPreEcho_data();
     void blockSwitchingCutsPreEcho();
     void variableBandwidthChangesBetweenFrames();
+    void automaticBandwidthKeepsAudibleTreble_data();
+    void automaticBandwidthKeepsAudibleTreble();
     void fastAllocationDecodes();
 
 private:
@@ -219,6 +246,52 @@ void TestEncoderSwitches::variableBandwidthChangesBetweenFrames()
     QVERIFY2(codes.size() >= 3, qPrintable(QStringLiteral("%1 bandwidth codes").arg(codes.size())));
     const DecodedAudio decoded = DecodeAc3(out);
     QVERIFY2(decoded.error.isEmpty(), qPrintable(decoded.error));
+}
+
+// Automatic bandwidth narrows frames whose treble nobody hears and keeps treble that
+// is heard, coupled or not; a code given with -w is kept as given.
+void TestEncoderSwitches::automaticBandwidthKeepsAudibleTreble_data()
+{
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<double>("trebleHz");       // 0: a lone 1 kHz tone
+    QTest::addColumn<int>("lowestCode");        // every frame's code at least this ...
+    QTest::addColumn<int>("highestCode");       // ... and at most this
+    QTest::newRow("no treble: narrowed") << QStringList{"-b", "384"} << 0.0 << 24 << 47;
+    QTest::newRow("17.5 kHz heard: kept") << QStringList{"-b", "384"} << 17500.0 << 38 << 48;
+    QTest::newRow("no treble, -w 48: as given") << QStringList{"-b", "384", "-w", "48"} << 0.0 << 48 << 48;
+    QTest::newRow("14 kHz heard, coupled at 192") << QStringList{"-b", "192"} << 14000.0 << 0 << 60;
+}
+
+void TestEncoderSwitches::automaticBandwidthKeepsAudibleTreble()
+{
+    QFETCH(QStringList, switches);
+    QFETCH(double, trebleHz);
+    QFETCH(int, lowestCode);
+    QFETCH(int, highestCode);
+    const testsignals::Audio input = Tones(2, 1000, -6, trebleHz, -40);
+    const QString in = dir_.filePath("tones.wav"), out = dir_.filePath("tones.ac3");
+    QVERIFY(WriteSignalWav(in, input));
+    const Encoded e = Encode(in, out, switches);
+    QVERIFY2(e.run.exitCode == 0, e.run.err.constData());
+    QVERIFY2(e.stream.error.isEmpty(), qPrintable(e.stream.error));
+    for (std::size_t i = 1; i + 1 < e.stream.frames.size(); ++i)
+        for (const int code : e.stream.frames[i].chbwcod)
+            QVERIFY2(code >= lowestCode && code <= highestCode,
+                     qPrintable(QStringLiteral("frame %1: bandwidth code %2").arg(i).arg(code)));
+    const DecodedAudio decoded = DecodeAc3(out, 0.0);
+    QVERIFY2(decoded.error.isEmpty(), qPrintable(decoded.error));
+    if (trebleHz > 0) {
+        // The treble comes through at its level in the middle second.
+        const std::int64_t from = input.sampleRate / 2, to = from + input.sampleRate;
+        for (std::size_t ch = 0; ch < 2; ++ch) {
+            const double in = TonePower(input.channels[ch], trebleHz, input.sampleRate, from, to);
+            std::vector<float> shifted(decoded.channels[ch].begin() + kLag, decoded.channels[ch].end());
+            const double got = TonePower(shifted, trebleHz, input.sampleRate, from, to);
+            QVERIFY2(std::abs(10 * std::log10(got / in)) < 1.0,
+                     qPrintable(QStringLiteral("channel %1: treble at %2 dB of the input's")
+                                    .arg(ch).arg(10 * std::log10(got / in))));
+        }
+    }
 }
 
 void TestEncoderSwitches::fastAllocationDecodes()

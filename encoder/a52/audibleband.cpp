@@ -1,0 +1,58 @@
+#include "audibleband.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace a52 {
+
+namespace {
+
+constexpr std::array<double, 3> kSampleRates = {48000.0, 44100.0, 32000.0};
+
+// A full-scale sine plays at this level (dB SPL), and its long block's
+// coefficients hold about this much energy.
+constexpr double kFullScaleSpl = 92.0;
+constexpr double kFullScaleBlockEnergy = 0.33;
+
+// The threshold in quiet of a tone, dB SPL, as the outer and middle ear's
+// transfer and the ear's internal noise make it up (frequency in kHz).
+double QuietSpl(double khz)
+{
+    khz = std::max(khz, 0.02);
+    const double outerEar = -0.6 * 3.64 * std::pow(khz, -0.8) + 6.5 * std::exp(-0.6 * (khz - 3.3) * (khz - 3.3)) -
+                            1e-3 * std::pow(khz, 3.6);
+    return 1.456 * std::pow(khz, -0.8) - outerEar;
+}
+
+// Per bin, against the threshold of a tone: a band of hearing gathers several
+// bins at the top of the range, so a bin somewhat below still adds to what is heard.
+constexpr double kMarginDb = 5.0;
+
+}  // namespace
+
+AudibleBandwidth::AudibleBandwidth(int fscod)
+{
+    const double binHz = kSampleRates[std::size_t(std::clamp(fscod, 0, 2))] / 512.0;
+    for (int k = 0; k < kBlockSamples; ++k) {
+        const double db = QuietSpl((k + 0.5) * binHz / 1000.0) - kMarginDb - kFullScaleSpl;
+        heard_[std::size_t(k)] = float(kFullScaleBlockEnergy * std::pow(10.0, db / 10.0));
+    }
+}
+
+int AudibleBandwidth::Code(std::span<const BlockCoefs* const> channels, int nominal, int lowest) const
+{
+    const int nominalEnd = EndBinForBandwidth(nominal);
+    const int lowestEnd = EndBinForBandwidth(lowest);
+    int end = lowestEnd;
+    for (const BlockCoefs* coefs : channels)
+        for (const auto& block : *coefs)
+            for (int k = nominalEnd - 1; k >= end; --k)
+                if (block[std::size_t(k)] * block[std::size_t(k)] >= heard_[std::size_t(k)]) {
+                    end = k + 1;
+                    break;
+                }
+    // EndBinForBandwidth(code) = 73 + 3 code: the code whose band reaches `end`.
+    return std::clamp((end - 73 + 2) / 3, lowest, nominal);
+}
+
+}  // namespace a52

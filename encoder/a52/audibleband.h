@@ -1,0 +1,27 @@
+#pragma once
+// The audible bandwidth of a frame: treble that a listener at the usual level
+// would not hear (below the threshold in quiet, with a margin for the bins a
+// band of hearing gathers) needs no bits. Automatic bandwidth narrows to the
+// highest bin that is heard, so the bits go to the bands that are; treble that
+// is heard (a bell's partials) keeps the full band.
+
+#include "psymodel.h"
+
+#include <array>
+#include <span>
+
+namespace a52 {
+
+class AudibleBandwidth {
+public:
+    explicit AudibleBandwidth(int fscod);
+
+    // The narrowest bandwidth code in [lowest, nominal] whose band holds every
+    // heard bin of the channels' blocks.
+    int Code(std::span<const BlockCoefs* const> channels, int nominal, int lowest) const;
+
+private:
+    std::array<float, kBlockSamples> heard_{};  // per bin: the least energy that counts
+};
+
+}  // namespace a52
