@@ -33,6 +33,8 @@ struct FrameSetup {
     // ... and delta bit allocation toward its thresholds (off: on the same material
     // it cost 0.4-1 dB NMR on average).
     bool deltaBitAllocation = false;
+    // The decoder's curve raised a step over the lowest bands (without the model's deltas).
+    bool lowBandRelief = true;
     // Automatic bandwidth: frames whose treble is not heard narrow to what is.
     bool audibleBandwidth = false;
 };
@@ -95,6 +97,7 @@ private:
     void ComputeMasks();
     // Delta bit allocation and the channels' fine offsets from the model's thresholds.
     void ShapeMasks();
+    void RelieveLowBands();
     // A channel's SNR index in a block whose frame-wide index is `blockSnr`: the
     // coarse offset stays shared, the fine one moves by the channel's spread.
     int ChannelSnrIndex(int blockSnr, int c) const;

@@ -41,10 +41,31 @@ void FrameEncoder::Listen()
     }
 }
 
+// Sent in block 0 only: the decoder keeps the segments for the frame's later exponent
+// sets, which are computed with them too.
+void FrameEncoder::RelieveLowBands()
+{
+    const DeltaSegments relief = LowBandRelief();
+    AudioBlock& first = frame_.blocks[0];
+    first.deltbaie = true;
+    first.cpl.deltbae = DeltaMode::None;
+    for (int c = 0; c < fullChannels_; ++c) {
+        Channel& ch = ch_[std::size_t(c)];
+        ChannelBlock& slot = Slot(0, c);
+        slot.deltbae = DeltaMode::New;
+        slot.delta = relief;
+        for (int b = 0; b < kAudioBlocks; ++b)
+            if (ch.strategy[std::size_t(b)] != ExpStrategy::Reuse)
+                ApplyDeltaSegments(relief, ch.start, ch.end, ch.masks[std::size_t(b)]);
+    }
+}
+
 void FrameEncoder::ShapeMasks()
 {
     for (int c = 0; c < CodedChannels(); ++c)
         ch_[std::size_t(c)].fineSpread = 0;
+    if (setup_.lowBandRelief && !setup_.deltaBitAllocation)
+        RelieveLowBands();
     if (!setup_.shapeMasks)
         return;
     std::array<MaskExcess, kMaxChannels + 1> excess{};
@@ -67,9 +88,9 @@ void FrameEncoder::ShapeMasks()
                                          ch_[1].heard[std::size_t(b)].threshold[std::size_t(band)]) - kRematrixMargin);
             }
             ChannelMask& mask = ch.masks[std::size_t(b)];
-            if (c < fullChannels_) {
+            if (c < fullChannels_ && setup_.deltaBitAllocation) {
                 ChannelBlock& slot = Slot(b, c);
-                slot.delta = setup_.deltaBitAllocation ? ChooseDeltaSegments(mask, heard, ch.end) : DeltaSegments{};
+                slot.delta = ChooseDeltaSegments(mask, heard, ch.end);
                 if (slot.delta.count > 0) {
                     ApplyDeltaSegments(slot.delta, ch.start, ch.end, mask);
                     slot.deltbae = DeltaMode::New;

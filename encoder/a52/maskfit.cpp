@@ -106,6 +106,19 @@ DeltaSegments ChooseDeltaSegments(const ChannelMask& mask, const BandLevels& hea
     return out;
 }
 
+DeltaSegments LowBandRelief()
+{
+    constexpr int kSingleBinBands = 28;
+    constexpr int kRaiseOneStep = 4;     // deltba code: +1 step
+    DeltaSegments out;
+    for (int band = 0; band < kSingleBinBands; band += kMaxLength) {
+        out.offset[out.count] = 0;       // each segment starts where the one before ended
+        out.length[out.count] = std::uint8_t(std::min(kMaxLength, kSingleBinBands - band));
+        out.code[out.count++] = kRaiseOneStep;
+    }
+    return out;
+}
+
 void MaskExcess::Add(const ChannelMask& mask, const BandLevels& heard, int start, int end)
 {
     const int first = kBinToBand[start], last = kBinToBand[end - 1];

@@ -17,6 +17,11 @@ namespace a52 {
 // would be spent move back toward them. Count 0 when no band needs it.
 DeltaSegments ChooseDeltaSegments(const ChannelMask& mask, const BandLevels& heard, int end);
 
+// The decoder's masking curve guards the single-bin bands (the first 28, below
+// about 2.6 kHz at 48 kHz) more closely than the ear asks: segments raising it
+// there by one step (6 dB), so their bits go to the bands above.
+DeltaSegments LowBandRelief();
+
 // How far the masking curve lies above the thresholds in the bands the ear hears,
 // as a power mean over all the bins that get bits (allocation units), gathered
 // over a channel's blocks: bits spent where nothing is heard count against it.

@@ -1,7 +1,8 @@
 // The psychoacoustic model and the allocation that reads it: masking spreads
 // from a strong band to its neighbours, tones mask less than noise, delta bit
 // allocation moves the decoder's curve toward the thresholds within what the
-// syntax and decoders accept, and channels get fine offsets of their own.
+// syntax and decoders accept, channels get fine offsets of their own, and by
+// default the curve is raised over the lowest bands once per frame.
 #include "bitalloc.h"
 #include "bitalloc_tables.h"
 #include "exponents.h"
@@ -212,6 +213,64 @@ private slots:
         QVERIFY2(frame.blocks[0].channels[1].fsnroffst > frame.blocks[0].channels[0].fsnroffst,
                  qPrintable(QString("quiet %1, loud %2").arg(frame.blocks[0].channels[1].fsnroffst)
                                 .arg(frame.blocks[0].channels[0].fsnroffst)));
+    }
+
+    // By default block 0 raises every full-bandwidth channel's curve a step over
+    // the single-bin bands and later blocks keep it, the coupling channel and the
+    // LFE untouched; a decoder that rebuilds the allocation from it decodes cleanly.
+    void lowBandsAreRelievedOncePerFrame()
+    {
+        FrameSetup setup;
+        setup.bsi.acmod = 7;
+        setup.bsi.lfeon = true;
+        setup.rateIndex = 13;   // 320 kbit/s: coupled
+        FrameEncoder encoder(setup);
+        constexpr int kFrames = 8;
+        const int samples = kBlockSamples + kFrames * kFrameSamples;
+        std::vector<std::vector<float>> pcm(6, std::vector<float>(std::size_t(samples)));
+        std::mt19937 random(3);
+        std::normal_distribution<float> noise(0, 0.001f);
+        for (std::size_t c = 0; c < pcm.size(); ++c) {
+            const double hz = c == 5 ? 60.0 : 150.0 + 70.0 * double(c);   // the LFE (last) low
+            for (int i = 0; i < samples; ++i)
+                pcm[c][std::size_t(i)] = float(0.2 * std::sin(2 * std::numbers::pi * hz * i / 48000.0)) + noise(random);
+        }
+        std::vector<std::uint8_t> stream;
+        for (int f = 0; f < kFrames; ++f) {
+            std::array<const float*, 6> input{};
+            for (std::size_t c = 0; c < pcm.size(); ++c)
+                input[c] = pcm[c].data() + f * kFrameSamples;
+            const auto bytes = encoder.Encode(input, f);
+            QVERIFY(!bytes.empty());
+            stream.insert(stream.end(), bytes.begin(), bytes.end());
+            const Frame& frame = encoder.LastFrame();
+            QVERIFY(frame.blocks[0].cplinu);
+            QVERIFY(frame.blocks[0].deltbaie);
+            QCOMPARE(frame.blocks[0].cpl.deltbae, DeltaMode::None);
+            for (int c = 0; c < 5; ++c) {
+                const ChannelBlock& slot = frame.blocks[0].channels[std::size_t(c)];
+                QCOMPARE(slot.deltbae, DeltaMode::New);
+                int band = 0;
+                for (int seg = 0; seg < slot.delta.count; ++seg) {
+                    QCOMPARE(int(slot.delta.offset[std::size_t(seg)]), 0);
+                    QCOMPARE(DeltaSteps(slot.delta.code[std::size_t(seg)]), 1);
+                    band += slot.delta.length[std::size_t(seg)];
+                }
+                QCOMPARE(band, 28);
+            }
+            for (int b = 1; b < kAudioBlocks; ++b)
+                QVERIFY(!frame.blocks[std::size_t(b)].deltbaie);
+        }
+        const ReferenceDecode decoded = DecodeReference(stream);
+        QVERIFY2(decoded.complaints.empty(), decoded.complaints.c_str());
+        // Each input comes back in one decoded channel (the decoder's order differs).
+        int followed = 0;
+        const std::size_t n = std::size_t(kFrames - 1) * std::size_t(kFrameSamples);
+        for (std::size_t c = 0; c < pcm.size(); ++c)
+            for (std::size_t d = 0; d < decoded.channels.size(); ++d)
+                followed += SnrDb(std::span(pcm[c]).subspan(std::size_t(kBlockSamples), n),
+                                  std::span(decoded.channels[d]).subspan(std::size_t(kBlockSamples), n)) > 20;
+        QVERIFY2(followed == 6, qPrintable(QString("%1 channels come back").arg(followed)));
     }
 
     // With delta bit allocation on, frames carry segments and FFmpeg's decoder, which
