@@ -85,6 +85,39 @@ std::optional<CouplingLayout> ChooseCouplingLayout(int acmod, int bitrateKbps, i
     return layout;
 }
 
+int CoherentCouplingStart(const CouplingLayout& layout, std::span<const float* const> channels, int count) {
+    // -13 dB: the loss lies under the mask even of a noise-like band.
+    constexpr double kMaxLoss = 0.05;
+    constexpr int kMaxCount = 5;
+    assert(count > 0 && count <= kMaxCount && std::ssize(channels) % count == 0);
+    const int blocks = static_cast<int>(std::ssize(channels)) / count;
+    int begf = layout.begf;
+    for (int k = layout.begf - 1; k >= 0; --k) {
+        const int from = kCplFirstBin + kCplSubbandBins * k;
+        std::array<double, kMaxCount> cross{}, own{};
+        double sumSquares = 0;
+        for (int b = 0; b < blocks; ++b) {
+            const float* const* block = channels.data() + b * count;
+            for (int bin = from; bin < from + kCplSubbandBins; ++bin) {
+                double sum = 0;
+                for (int c = 0; c < count; ++c) sum += block[c][bin];
+                sumSquares += sum * sum;
+                for (int c = 0; c < count; ++c) {
+                    const double x = block[c][bin];
+                    cross[c] += x * sum;
+                    own[c] += x * x;
+                }
+            }
+        }
+        // What a channel loses is the part of it its best multiple of the sum misses.
+        for (int c = 0; c < count; ++c)
+            if (own[c] > 0 && (sumSquares <= 0 || own[c] - cross[c] * cross[c] / sumSquares > kMaxLoss * own[c]))
+                return begf;
+        begf = k;
+    }
+    return begf;
+}
+
 void FormCouplingChannel(const CouplingLayout& layout, std::span<const float* const> channels, std::span<float> cpl,
                          float scale) {
     assert(!channels.empty() && std::ssize(cpl) >= layout.EndBin());

@@ -3,7 +3,7 @@
 // of coefficients (the coupling channel) and keep only their energy per band
 // (coupling coordinates). Decisions and arithmetic only; phase flags stay off.
 //
-// Per frame: ChooseCouplingLayout, CouplingScale. Per block: FormCouplingChannel, then
+// Per frame: ChooseCouplingLayout, CoherentCouplingStart, CouplingScale. Per block: FormCouplingChannel, then
 // CouplingBandEnergies of each coupled channel and of the coupling channel.
 // Per channel across the frame: ChooseCoordUpdates, then QuantizeCouplingCoords
 // over the energies of each run of blocks sharing coordinates. The coupling
@@ -46,6 +46,13 @@ struct CouplingLayout {
 // whose channels would otherwise end at endBin; nullopt where coupling does not
 // pay (one channel, dual mono, enough bits per channel, nothing to couple).
 std::optional<CouplingLayout> ChooseCouplingLayout(int acmod, int bitrateKbps, int fscod, int endBin);
+
+// The first coupled subband for a frame whose channels are channels[block * count + ch]
+// (256 coefficients each): from layout.begf downwards, a subband joins while no channel
+// differs from its best fit to the channels' sum by more than a small share of its
+// energy. Channels that are scaled copies of each other lose nothing to coupling, so
+// their bits go elsewhere; channels that differ keep the layout's start.
+int CoherentCouplingStart(const CouplingLayout& layout, std::span<const float* const> channels, int count);
 
 // The coupling channel over the layout's bins: the sum of the coupled channels
 // (each 256 coefficients, indexed by bin) times scale; bins outside are left alone.

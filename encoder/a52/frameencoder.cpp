@@ -91,6 +91,21 @@ void FrameEncoder::NarrowToAudible()
     SetBandwidth(code);
 }
 
+void FrameEncoder::StartCouplingWhereCoherent()
+{
+    std::array<const float*, kAudioBlocks * kMaxFullChannels> all{};
+    for (int b = 0; b < kAudioBlocks; ++b)
+        for (int c = 0; c < fullChannels_; ++c)
+            all[std::size_t(b * fullChannels_ + c)] = ch_[std::size_t(c)].coefs[std::size_t(b)].data();
+    CouplingLayout layout = *layout_;
+    layout.begf = CoherentCouplingStart(layout, std::span(all).first(std::size_t(kAudioBlocks * fullChannels_)),
+                                        fullChannels_);
+    if (layout.begf == layout_->begf)
+        return;
+    UseLayout(layout);
+    SetBandwidth(setup_.bandwidthCode);
+}
+
 ChannelBlock& FrameEncoder::Slot(int block, int c)
 {
     AudioBlock& a = frame_.blocks[std::size_t(block)];
@@ -364,6 +379,8 @@ std::span<const std::uint8_t> FrameEncoder::Encode(std::span<const float* const>
     Analyse(input);
     if (setup_.audibleBandwidth && !controls_.bandwidthCode && !controls_.variableBandwidth)
         NarrowToAudible();
+    if (layout_)
+        StartCouplingWhereCoherent();
     Couple();
     Listen();
     if (controls_.variableBandwidth)

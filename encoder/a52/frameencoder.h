@@ -87,6 +87,8 @@ private:
     void UseLayout(const std::optional<CouplingLayout>& layout);
     // The frame's bandwidth down to its audible treble, coupling ending there too.
     void NarrowToAudible();
+    // Coupling from lower down where the channels are scaled copies of each other.
+    void StartCouplingWhereCoherent();
     void Rematrix();
     void CodeExponents(bool cheapest);
     void FillSideInfo(std::int64_t frameIndex);

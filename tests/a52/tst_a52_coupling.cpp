@@ -1,5 +1,5 @@
-// Coupling: the layout's bands, when coupling is chosen, coordinates as a decoder
-// reads them, and coupled channels that keep their energy through decoupling.
+// Coupling: the layout's bands, when coupling is chosen and from where, coordinates
+// as a decoder reads them, and coupled channels that keep their energy through decoupling.
 #include "coupling.h"
 #include "exponents.h"
 
@@ -92,6 +92,44 @@ private slots:
         const auto l = ChooseCouplingLayout(2, 128, 0, 200);
         QVERIFY(l);
         QCOMPARE(l->EndBin(), 193);
+    }
+
+    // Coupling starts lower only over subbands where every channel is (nearly) a
+    // multiple of the others: panned copies, not independent or opposed channels.
+    void coherentChannelsCoupleFromLower_data() {
+        QTest::addColumn<int>("kind");     // 0 panned copies, 1 independent, 2 copies above bin 97 only, 3 opposed
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("begf");
+        QTest::newRow("stereo, panned copies: from the first subband") << 0 << 2 << 0;
+        QTest::newRow("5 channels, panned copies") << 0 << 5 << 0;
+        QTest::newRow("stereo, independent: as laid out") << 1 << 2 << 7;
+        QTest::newRow("stereo, copies above 9.1 kHz only") << 2 << 2 << 5;
+        QTest::newRow("stereo, one channel the other's negative") << 3 << 2 << 7;
+    }
+    void coherentChannelsCoupleFromLower() {
+        QFETCH(int, kind);
+        QFETCH(int, count);
+        QFETCH(int, begf);
+        std::mt19937 rng(5);
+        std::vector<std::vector<float>> coefs;   // [block * count + ch]
+        for (int b = 0; b < 6; ++b) {
+            const std::vector<float> shared = Noise(rng, 0.05f);
+            for (int c = 0; c < count; ++c) {
+                std::vector<float> own = Noise(rng, 0.05f);
+                const float gain = 1.0f - 0.15f * float(c);
+                for (int i = 0; i < 256; ++i) {
+                    const bool copy = kind == 0 || kind == 3 || (kind == 2 && i >= 97);
+                    own[i] = copy ? (kind == 3 && c == 1 ? -shared[i] : gain * shared[i]) : own[i];
+                }
+                coefs.push_back(own);
+            }
+        }
+        std::vector<const float*> channels;
+        for (const auto& c : coefs) channels.push_back(c.data());
+        CouplingLayout layout;
+        layout.begf = 7;
+        layout.endf = 12;
+        QCOMPARE(CoherentCouplingStart(layout, channels, count), begf);
     }
 
     void coordinatesAsADecoderReadsThem() {
