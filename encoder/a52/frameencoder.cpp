@@ -70,9 +70,10 @@ void FrameEncoder::UseLayout(const std::optional<CouplingLayout>& layout)
 
 void FrameEncoder::NarrowToAudible()
 {
-    // Never more than this many codes (3 bins each) below the rate's own band.
+    // Never more than this many codes (3 bins each) below the frame's own band: the
+    // rate's, or the full band an attack frame takes.
     constexpr int kMaxNarrowing = 24;
-    const int nominal = *nominalBandwidth_;
+    const int nominal = setup_.bandwidthCode;
     std::array<const BlockCoefs*, kMaxFullChannels> channels{};
     for (int c = 0; c < fullChannels_; ++c)
         channels[std::size_t(c)] = &ch_[std::size_t(c)].coefs;
@@ -377,7 +378,7 @@ std::span<const std::uint8_t> FrameEncoder::Encode(std::span<const float* const>
     UseLayout(controls_.noCoupling ? std::nullopt : *nominalLayout_);
     SetBandwidth(controls_.bandwidthCode.value_or(*nominalBandwidth_));
     Analyse(input);
-    if (setup_.audibleBandwidth && !controls_.bandwidthCode && !controls_.variableBandwidth)
+    if (setup_.audibleBandwidth && !controls_.variableBandwidth)
         NarrowToAudible();
     if (layout_)
         StartCouplingWhereCoherent();

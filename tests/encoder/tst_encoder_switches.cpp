@@ -73,17 +73,31 @@ double TonePower(const std::vector<float>& v, double hz, int rate, std::int64_t 
     return (re * re + im * im) / double(to - from) / double(to - from);
 }
 
-// Error energy in the 5 ms before each attack against the input's in the 5 ms after it, in dB.
+// Error energy below 12 kHz in the 5 ms before each attack against the input's in the 5 ms
+// after it, in dB. The treble is left out: a band that ends lower (as the automatic bandwidth
+// has it where the treble is not heard) rings there before a click, inaudibly.
 double PreEchoDb(const testsignals::Audio& input, const DecodedAudio& decoded, const std::vector<std::int64_t>& attacks)
 {
     const std::int64_t window = input.sampleRate / 200;
+    // A windowed-sinc low-pass at 12 kHz.
+    constexpr int kHalf = 48;
+    std::vector<double> taps;
+    for (int k = -kHalf; k <= kHalf; ++k) {
+        const double x = 2.0 * 12000.0 / input.sampleRate * k;
+        const double sinc = k == 0 ? 1.0 : std::sin(M_PI * x) / (M_PI * x);
+        const double hann = 0.5 + 0.5 * std::cos(M_PI * k / (kHalf + 1));
+        taps.push_back(2.0 * 12000.0 / input.sampleRate * sinc * hann);
+    }
     double error = 0, energy = 0;
     for (std::size_t ch = 0; ch < input.channels.size(); ++ch)
         for (const std::int64_t at : attacks) {
-            if (at + window + kLag >= std::int64_t(decoded.channels[ch].size()))
+            if (at + window + kLag + kHalf >= std::int64_t(decoded.channels[ch].size()) || at - window - kHalf < 0)
                 continue;
             for (std::int64_t j = at - window; j < at; ++j) {
-                const double e = decoded.channels[ch][std::size_t(j + kLag)] - input.channels[ch][std::size_t(j)];
+                double e = 0;
+                for (int k = -kHalf; k <= kHalf; ++k)
+                    e += taps[std::size_t(k + kHalf)] *
+                         (decoded.channels[ch][std::size_t(j + k + kLag)] - input.channels[ch][std::size_t(j + k)]);
                 error += e * e;
             }
             energy += Energy(input.channels[ch], at, at + window);
@@ -185,13 +199,14 @@ void TestEncoderSwitches::vbrFrameSizesFollowTheMaterial()
 void TestEncoderSwitches::blockSwitchingCutsPreEcho_data()
 {
     QTest::addColumn<int>("channels");
-    // Mono at 192 kbit/s widens the band at attacks; stereo keeps its band and coupling.
+    // Mono at 192 kbit/s widens the band at attacks (to what is heard); stereo keeps its band and coupling.
     QTest::newRow("mono") << 1;
     QTest::newRow("stereo") << 2;
 }
 
-// Clicks over near silence at 192 kbit/s: less error before each attack than ffmpeg's
-// AC-3 encoder (which never switches), and the frames that start with short blocks hold an attack.
+// Clicks over near silence at 192 kbit/s: with block switching, well less error before each
+// attack than without it and than ffmpeg's AC-3 encoder (which never switches), and
+// the frames that start with short blocks hold an attack.
 void TestEncoderSwitches::blockSwitchingCutsPreEcho()
 {
     QFETCH(int, channels);
@@ -201,8 +216,10 @@ void TestEncoderSwitches::blockSwitchingCutsPreEcho()
     QVERIFY(WriteSignalWav(in, clicks));
 
     const QString ours = dir_.filePath(QStringLiteral("clicks-%1-s1.ac3").arg(channels)),
+                  plain = dir_.filePath(QStringLiteral("clicks-%1-s0.ac3").arg(channels)),
                   theirs = dir_.filePath(QStringLiteral("clicks-%1-ffmpeg.ac3").arg(channels));
     const Encoded e = Encode(in, ours, {"-b", "192", "-s", "1"});
+    QVERIFY2(Encode(in, plain, {"-b", "192"}).run.exitCode == 0, "the encode without block switching failed");
     QVERIFY2(e.run.exitCode == 0, e.run.err.constData());
     QVERIFY(e.run.lines("warning: ").isEmpty());
     QVERIFY2(e.stream.error.isEmpty(), qPrintable(e.stream.error));
@@ -222,11 +239,14 @@ void TestEncoderSwitches::blockSwitchingCutsPreEcho()
     }
     QVERIFY(switching > 0);
 
-    const DecodedAudio a = DecodeAc3(ours, 0.0), b = DecodeAc3(theirs, 0.0);
-    QVERIFY2(a.error.isEmpty() && b.error.isEmpty(), qPrintable(a.error + b.error));
-    const double oursDb = PreEchoDb(clicks, a, attacks), theirsDb = PreEchoDb(clicks, b, attacks);
-    qInfo("pre-echo %.2f dB, ffmpeg %.2f dB", oursDb, theirsDb);
-    QVERIFY2(oursDb <= theirsDb - 3.0, qPrintable(QStringLiteral("pre-echo %1 dB, ffmpeg %2 dB").arg(oursDb).arg(theirsDb)));
+    const DecodedAudio a = DecodeAc3(ours, 0.0), b = DecodeAc3(theirs, 0.0), c = DecodeAc3(plain, 0.0);
+    QVERIFY2(a.error.isEmpty() && b.error.isEmpty() && c.error.isEmpty(), qPrintable(a.error + b.error + c.error));
+    const double oursDb = PreEchoDb(clicks, a, attacks), theirsDb = PreEchoDb(clicks, b, attacks),
+                 plainDb = PreEchoDb(clicks, c, attacks);
+    qInfo("pre-echo %.2f dB, without block switching %.2f dB, ffmpeg %.2f dB", oursDb, plainDb, theirsDb);
+    const QString figures = QStringLiteral("pre-echo %1 dB, without block switching %2 dB, ffmpeg %3 dB")
+                                .arg(oursDb).arg(plainDb).arg(theirsDb);
+    QVERIFY2(oursDb <= plainDb - 3.0 && oursDb <= theirsDb - 3.0, qPrintable(figures));
 }
 
 // At 96 kbit/s stereo the bandwidth code moves between dense and sparse passages.
