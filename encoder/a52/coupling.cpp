@@ -85,14 +85,27 @@ std::optional<CouplingLayout> ChooseCouplingLayout(int acmod, int bitrateKbps, i
     return layout;
 }
 
-int CoherentCouplingStart(const CouplingLayout& layout, std::span<const float* const> channels, int count) {
+std::optional<CouplingLayout> EmptyCouplingLayout(int acmod, int endBin) {
+    if (acmod < 2) return std::nullopt;
+    CouplingLayout layout;
+    const int subbands = (std::min(endBin, 253) - kCplFirstBin + kCplSubbandBins - 1) / kCplSubbandBins;
+    layout.endf = std::min(subbands - 3, 15);
+    if (layout.endf < 0) return std::nullopt;
+    layout.begf = layout.endf + 3;
+    return layout;
+}
+
+int CoherentCouplingStart(const CouplingLayout& layout, std::span<const float* const> channels, int count,
+                          int lowest) {
     // -13 dB: the loss lies under the mask even of a noise-like band.
     constexpr double kMaxLoss = 0.05;
+    // A subband's energy over the frame below which it counts as silent (about -90 dB).
+    constexpr double kSilentEnergy = 1e-9;
     constexpr int kMaxCount = 5;
     assert(count > 0 && count <= kMaxCount && std::ssize(channels) % count == 0);
     const int blocks = static_cast<int>(std::ssize(channels)) / count;
     int begf = layout.begf;
-    for (int k = layout.begf - 1; k >= 0; --k) {
+    for (int k = layout.begf - 1; k >= std::max(lowest, 0); --k) {
         const int from = kCplFirstBin + kCplSubbandBins * k;
         std::array<double, kMaxCount> cross{}, own{};
         double sumSquares = 0;
@@ -113,7 +126,10 @@ int CoherentCouplingStart(const CouplingLayout& layout, std::span<const float* c
         for (int c = 0; c < count; ++c)
             if (own[c] > 0 && (sumSquares <= 0 || own[c] - cross[c] * cross[c] / sumSquares > kMaxLoss * own[c]))
                 return begf;
-        begf = k;
+        // Silence couples for free but gains nothing: it joins only below something that does.
+        const bool silent = std::all_of(own.begin(), own.begin() + count, [](double e) { return e < kSilentEnergy; });
+        if (!silent)
+            begf = k;
     }
     return begf;
 }

@@ -47,12 +47,20 @@ struct CouplingLayout {
 // pay (one channel, dual mono, enough bits per channel, nothing to couple).
 std::optional<CouplingLayout> ChooseCouplingLayout(int acmod, int bitrateKbps, int fscod, int endBin);
 
+// A layout with no subbands yet, ending on the subband edge at or past endBin, for
+// CoherentCouplingStart to open downwards where the rate itself does not couple;
+// nullopt for one channel or dual mono.
+std::optional<CouplingLayout> EmptyCouplingLayout(int acmod, int endBin);
+
 // The first coupled subband for a frame whose channels are channels[block * count + ch]
 // (256 coefficients each): from layout.begf downwards, a subband joins while no channel
 // differs from its best fit to the channels' sum by more than a small share of its
 // energy. Channels that are scaled copies of each other lose nothing to coupling, so
-// their bits go elsewhere; channels that differ keep the layout's start.
-int CoherentCouplingStart(const CouplingLayout& layout, std::span<const float* const> channels, int count);
+// their bits go elsewhere; channels that differ keep the layout's start. Silent
+// subbands pass, but the start moves only to one that holds sound.
+// No subband below `lowest` joins.
+int CoherentCouplingStart(const CouplingLayout& layout, std::span<const float* const> channels, int count,
+                          int lowest = 0);
 
 // The coupling channel over the layout's bins: the sum of the coupled channels
 // (each 256 coefficients, indexed by bin) times scale; bins outside are left alone.

@@ -82,28 +82,33 @@ void FrameEncoder::NarrowToAudible()
     if (code == nominal)
         return;
     if (layout_) {
-        // Coupling ends on a whole subband at or past the frame's band, and stops
-        // where nothing is left to couple.
+        // Coupling ends on a whole subband at or past the frame's band. Where the
+        // band now ends below the coupling start, the layout is left empty there:
+        // coherent channels may still couple from lower down.
         CouplingLayout narrow = *layout_;
         const int subbands = (EndBinForBandwidth(code) - kCplFirstBin + kCplSubbandBins - 1) / kCplSubbandBins;
         narrow.endf = std::min(layout_->endf, subbands - 3);
-        UseLayout(narrow.Subbands() > 0 ? std::optional(narrow) : std::nullopt);
+        narrow.begf = std::min(narrow.begf, narrow.endf + 3);
+        UseLayout(narrow.endf >= 0 ? std::optional(narrow) : std::nullopt);
     }
     SetBandwidth(code);
 }
 
-void FrameEncoder::StartCouplingWhereCoherent()
+void FrameEncoder::StartCouplingWhereCoherent(bool onlyCoherent)
 {
+    // Where the rate does not couple by itself, not below about 6.8 kHz (at 48 kHz): lower
+    // down, a glockenspiel's panned partials lost 4 dB of noise-to-mask ratio at 256 kbit/s.
+    constexpr int kLowestWithoutNeed = 3;
     std::array<const float*, kAudioBlocks * kMaxFullChannels> all{};
     for (int b = 0; b < kAudioBlocks; ++b)
         for (int c = 0; c < fullChannels_; ++c)
             all[std::size_t(b * fullChannels_ + c)] = ch_[std::size_t(c)].coefs[std::size_t(b)].data();
     CouplingLayout layout = *layout_;
     layout.begf = CoherentCouplingStart(layout, std::span(all).first(std::size_t(kAudioBlocks * fullChannels_)),
-                                        fullChannels_);
-    if (layout.begf == layout_->begf)
+                                        fullChannels_, onlyCoherent ? kLowestWithoutNeed : 0);
+    if (layout.begf == layout_->begf && layout.Subbands() > 0)
         return;
-    UseLayout(layout);
+    UseLayout(layout.Subbands() > 0 ? std::optional(layout) : std::nullopt);
     SetBandwidth(setup_.bandwidthCode);
 }
 
@@ -380,8 +385,12 @@ std::span<const std::uint8_t> FrameEncoder::Encode(std::span<const float* const>
     Analyse(input);
     if (setup_.audibleBandwidth && !controls_.variableBandwidth)
         NarrowToAudible();
+    // Rates that code every channel's treble alone still couple channels that are copies.
+    const bool onlyCoherent = !layout_ && setup_.coupling && setup_.audibleBandwidth && !controls_.noCoupling;
+    if (onlyCoherent)
+        UseLayout(EmptyCouplingLayout(setup_.bsi.acmod, EndBinForBandwidth(setup_.bandwidthCode)));
     if (layout_)
-        StartCouplingWhereCoherent();
+        StartCouplingWhereCoherent(onlyCoherent);
     Couple();
     Listen();
     if (controls_.variableBandwidth)

@@ -87,8 +87,9 @@ private:
     void UseLayout(const std::optional<CouplingLayout>& layout);
     // The frame's bandwidth down to its audible treble, coupling ending there too.
     void NarrowToAudible();
-    // Coupling from lower down where the channels are scaled copies of each other.
-    void StartCouplingWhereCoherent();
+    // Coupling from lower down where the channels are scaled copies of each other; with
+    // `onlyCoherent` the layout starts empty (the rate would not couple) and opens less far.
+    void StartCouplingWhereCoherent(bool onlyCoherent);
     void Rematrix();
     void CodeExponents(bool cheapest);
     void FillSideInfo(std::int64_t frameIndex);

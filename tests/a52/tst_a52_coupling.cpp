@@ -99,16 +99,19 @@ private slots:
     void coherentChannelsCoupleFromLower_data() {
         QTest::addColumn<int>("kind");     // 0 panned copies, 1 independent, 2 copies above bin 97 only, 3 opposed
         QTest::addColumn<int>("count");
+        QTest::addColumn<int>("lowest");
         QTest::addColumn<int>("begf");
-        QTest::newRow("stereo, panned copies: from the first subband") << 0 << 2 << 0;
-        QTest::newRow("5 channels, panned copies") << 0 << 5 << 0;
-        QTest::newRow("stereo, independent: as laid out") << 1 << 2 << 7;
-        QTest::newRow("stereo, copies above 9.1 kHz only") << 2 << 2 << 5;
-        QTest::newRow("stereo, one channel the other's negative") << 3 << 2 << 7;
+        QTest::newRow("stereo, panned copies: from the first subband") << 0 << 2 << 0 << 0;
+        QTest::newRow("5 channels, panned copies") << 0 << 5 << 0 << 0;
+        QTest::newRow("stereo, panned copies, not below subband 3") << 0 << 2 << 3 << 3;
+        QTest::newRow("stereo, independent: as laid out") << 1 << 2 << 0 << 7;
+        QTest::newRow("stereo, copies above 9.1 kHz only") << 2 << 2 << 0 << 5;
+        QTest::newRow("stereo, one channel the other's negative") << 3 << 2 << 0 << 7;
     }
     void coherentChannelsCoupleFromLower() {
         QFETCH(int, kind);
         QFETCH(int, count);
+        QFETCH(int, lowest);
         QFETCH(int, begf);
         std::mt19937 rng(5);
         std::vector<std::vector<float>> coefs;   // [block * count + ch]
@@ -129,7 +132,13 @@ private slots:
         CouplingLayout layout;
         layout.begf = 7;
         layout.endf = 12;
-        QCOMPARE(CoherentCouplingStart(layout, channels, count), begf);
+        QCOMPARE(CoherentCouplingStart(layout, channels, count, lowest), begf);
+        // Opened from an empty layout at the top, copies couple over the whole range.
+        const auto empty = EmptyCouplingLayout(2, 217);
+        QVERIFY(empty && empty->Subbands() == 0 && empty->EndBin() == 217);
+        QVERIFY(!EmptyCouplingLayout(1, 217) && !EmptyCouplingLayout(0, 217));
+        if (kind == 0)
+            QCOMPARE(CoherentCouplingStart(*empty, channels, count, lowest), lowest);
     }
 
     void coordinatesAsADecoderReadsThem() {

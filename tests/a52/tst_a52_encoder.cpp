@@ -223,7 +223,9 @@ void TestEncoder::couplingKeepsEachChannelsLevel()
     const auto stream = Encode(encoder, pcm);
     const Ac3Stream walked = ReadAc3(QByteArray(reinterpret_cast<const char*>(stream.data()), qsizetype(stream.size())));
     QVERIFY2(walked.error.isEmpty(), qPrintable(walked.error));
-    QCOMPARE(walked.frames[0].cplinu, coupled);
+    // (The first frame holds the tones' onsets, the same click in every channel: copies
+    // that may couple at any rate. Later frames hold the tones alone.)
+    QCOMPARE(walked.frames[5].cplinu, coupled);
     const ReferenceDecode decoded = DecodeReference(stream);
     QVERIFY2(decoded.complaints.empty(), decoded.complaints.c_str());
     for (int c = 0; c < channels; ++c) {

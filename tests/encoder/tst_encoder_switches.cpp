@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <set>
 
 namespace {
@@ -120,6 +121,8 @@ private slots:
     void variableBandwidthChangesBetweenFrames();
     void automaticBandwidthKeepsAudibleTreble_data();
     void automaticBandwidthKeepsAudibleTreble();
+    void copiesCoupleWhereTheRateWouldNot_data();
+    void copiesCoupleWhereTheRateWouldNot();
     void fastAllocationDecodes();
 
 private:
@@ -312,6 +315,41 @@ void TestEncoderSwitches::automaticBandwidthKeepsAudibleTreble()
                                     .arg(ch).arg(10 * std::log10(got / in))));
         }
     }
+}
+
+// At 320 kbit/s stereo the rate codes each channel alone, but a source panned into both
+// channels (the same waveform, scaled) is coupled; independent channels are not.
+void TestEncoderSwitches::copiesCoupleWhereTheRateWouldNot_data()
+{
+    QTest::addColumn<bool>("copies");
+    QTest::newRow("panned copies: coupled") << true;
+    QTest::newRow("independent noise: not coupled") << false;
+}
+
+void TestEncoderSwitches::copiesCoupleWhereTheRateWouldNot()
+{
+    QFETCH(bool, copies);
+    testsignals::Audio a;
+    std::mt19937 random(11);
+    std::normal_distribution<float> noise(0, 0.05f);
+    a.channels.assign(2, std::vector<float>(std::size_t(a.sampleRate)));
+    for (std::size_t i = 0; i < a.channels[0].size(); ++i) {
+        const float shared = noise(random);
+        a.channels[0][i] = shared;
+        a.channels[1][i] = copies ? 0.5f * shared : noise(random);
+    }
+    const QString in = dir_.filePath("pair.wav"), out = dir_.filePath("pair.ac3");
+    QVERIFY(WriteSignalWav(in, a));
+    const Encoded e = Encode(in, out, {"-b", "320"});
+    QVERIFY2(e.run.exitCode == 0, e.run.err.constData());
+    QVERIFY2(e.stream.error.isEmpty(), qPrintable(e.stream.error));
+    int coupled = 0;
+    for (const Ac3Frame& f : e.stream.frames)
+        coupled += f.cplinu;
+    const int frames = int(e.stream.frames.size());
+    QVERIFY2(copies ? coupled >= frames - 2 : coupled == 0, qPrintable(QStringLiteral("%1 of %2 frames coupled").arg(coupled).arg(frames)));
+    const DecodedAudio decoded = DecodeAc3(out, 0.0);
+    QVERIFY2(decoded.error.isEmpty(), qPrintable(decoded.error));
 }
 
 void TestEncoderSwitches::fastAllocationDecodes()
