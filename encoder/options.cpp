@@ -205,10 +205,10 @@ written as the window's fields read them (decimal, or hex after $, x or 0x).
   -dsur N       Dolby Surround mode (2/0 only): 0 not indicated, 1 off, 2 on
   -m N          stereo rematrixing 0 off, 1 on (default 1)
   -w N          bandwidth code 0..60: cutoff ceil((73 + 3N) * rate / 512) Hz;
-                -1 automatic (default): the rate's band, and in frames whose
-                treble lies below the threshold of hearing (a full-scale sine
-                at 92 dB SPL) the band that is heard; -2 variable: each
-                frame's code follows
+                -1 automatic (default): the rate's band, and below 160 kbit/s
+                a channel, in frames whose treble lies below the threshold of
+                hearing (a full-scale sine at 92 dB SPL), the band that is
+                heard; -2 variable: each frame's code follows
                 the bits its material leaves (narrower in dense passages, wider
                 in sparse ones; no channel coupling)
   -acmod N      channel arrangement: 0 1+1 (two independent channels), 1 1/0,

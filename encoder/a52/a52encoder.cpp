@@ -29,6 +29,9 @@ int QualitySnrIndex(int quality) { return std::clamp(quality, 0, 1023) * 11 / 16
 // The widest band A/52 codes (about 23.6 kHz at 48 kHz).
 constexpr int kAttackBandwidthCode = 60;
 constexpr int kWideAttackKbpsPerChannel = 128;
+// From this rate per channel bits are plentiful: every frame keeps the rate's band and
+// couples only as the rate does (copies coupled or treble left out would cost SNR for nothing).
+constexpr int kPlentifulKbpsPerChannel = 160;
 
 // Below this a channel's share of a frame is all side information and no
 // audio: such rates are refused rather than filled with noise.
@@ -78,7 +81,8 @@ Encoder::Encoder(const EncoderSettings& settings)
     setup.bandwidthCode = BandwidthCode(settings);
     setup.rematrixing = settings.rematrixing;
     setup.coupling = settings.coupling && !settings.variableBandwidth;
-    setup.audibleBandwidth = settings.bandwidthCode == -1;
+    setup.audibleBandwidth = settings.bandwidthCode == -1 &&
+                             settings.bitRateKbps < kPlentifulKbpsPerChannel * setup.bsi.FullChannels();
     channels_ = setup.bsi.Channels();
     roomy_ = 8 * FrameBytes(fscod, 2 * rate) >= kMinFrameBitsPerChannel * channels_;
     frames_ = std::make_unique<FrameEncoder>(setup);

@@ -415,16 +415,12 @@ int FrameEncoder::Fit(std::int64_t frameIndex)
     const int largest = controls_.qualityTarget ? 2 * (int(kBitRatesKbps.size()) - 1)
                                                 : FrameSizeCode(fscod, setup_.rateIndex, frameIndex);
     int side = 0;
-    bapSnr_ = -1;
+    relieve_ = true;
     for (const bool cheapest : {false, true}) {
         CodeExponents(cheapest);
-        FillSideInfo(frameIndex);
         // Reused exponents keep their leader's SNR offset: no per-block offsets then.
         boostAttacks_ = !cheapest;
-        MarkSnrChanges();
-        ComputeMasks();
-        ShapeMasks();
-        side = SideInfoBits(frame_);
+        side = PrepareAllocation(frameIndex);
         if (side <= 8 * FrameBytes(fscod, largest))
             break;
     }
@@ -435,7 +431,28 @@ int FrameEncoder::Fit(std::int64_t frameIndex)
         const int need = MantissaBitsAt(std::clamp(*controls_.qualityTarget, 0, kMaxSnrIndex));
         frame_.bsi.frmsizecod = 2 * SmallestRateIndexFor(fscod, side, need);
     }
-    return SearchSnr(8 * FrameBytes(fscod, frame_.bsi.frmsizecod) - side);
+    const int bits = 8 * FrameBytes(fscod, frame_.bsi.frmsizecod);
+    const int snr = SearchSnr(bits - side);
+    // The low-band relief moves bits from the lowest bands to the others. A frame that
+    // reaches the highest index with it has bits to spare: the lowest bands keep their
+    // precision if the frame still reaches that index without it.
+    if (snr < kMaxSnrIndex || !setup_.lowBandRelief || setup_.deltaBitAllocation)
+        return snr;
+    relieve_ = false;
+    if (SearchSnr(bits - PrepareAllocation(frameIndex)) == kMaxSnrIndex)
+        return kMaxSnrIndex;
+    relieve_ = true;
+    return SearchSnr(bits - PrepareAllocation(frameIndex));
+}
+
+int FrameEncoder::PrepareAllocation(std::int64_t frameIndex)
+{
+    FillSideInfo(frameIndex);
+    MarkSnrChanges();
+    ComputeMasks();
+    ShapeMasks();
+    bapSnr_ = -1;
+    return SideInfoBits(frame_);
 }
 
 void FrameEncoder::ComputeMasks()

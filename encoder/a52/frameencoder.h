@@ -35,7 +35,8 @@ struct FrameSetup {
     bool deltaBitAllocation = false;
     // The decoder's curve raised a step over the lowest bands (without the model's deltas).
     bool lowBandRelief = true;
-    // Automatic bandwidth: frames whose treble is not heard narrow to what is.
+    // Automatic bandwidth where bits are scarce: frames whose treble is not heard narrow
+    // to what is, and channels that are copies couple even where the rate would not.
     bool audibleBandwidth = false;
 };
 
@@ -107,6 +108,8 @@ private:
     // Exponents, side information, masks and the SNR search at the current
     // bandwidth; the SNR index reached, or -1 when not even the side information fits.
     int Fit(std::int64_t frameIndex);
+    // Side information and masking curves for the exponents coded; the side information's bits.
+    int PrepareAllocation(std::int64_t frameIndex);
     int SearchSnr(int budget);
     int SearchSnrFast(int budget);
     void ChooseVariableBandwidth(std::int64_t frameIndex);
@@ -137,6 +140,7 @@ private:
     int lastSnr_ = 0;
     int bapSnr_ = -1;                       // the SNR index the slots' bap were last computed at
     std::int64_t bapSixths_ = 0;            // its mantissa bits in sixths, as if never grouped
+    bool relieve_ = true;                   // the low-band relief, unless the frame has bits to spare
     bool boostAttacks_ = true;              // off when the frame falls back to the cheapest exponents
     std::optional<int> nominalBandwidth_;   // the setup's code, while frames vary it
     std::optional<std::optional<CouplingLayout>> nominalLayout_;  // the setup's coupling, likewise

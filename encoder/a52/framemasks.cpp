@@ -64,7 +64,7 @@ void FrameEncoder::ShapeMasks()
 {
     for (int c = 0; c < CodedChannels(); ++c)
         ch_[std::size_t(c)].fineSpread = 0;
-    if (setup_.lowBandRelief && !setup_.deltaBitAllocation)
+    if (setup_.lowBandRelief && relieve_ && !setup_.deltaBitAllocation)
         RelieveLowBands();
     if (!setup_.shapeMasks)
         return;

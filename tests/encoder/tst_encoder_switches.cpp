@@ -279,9 +279,10 @@ void TestEncoderSwitches::automaticBandwidthKeepsAudibleTreble_data()
     QTest::addColumn<double>("trebleHz");       // 0: a lone 1 kHz tone
     QTest::addColumn<int>("lowestCode");        // every frame's code at least this ...
     QTest::addColumn<int>("highestCode");       // ... and at most this
-    QTest::newRow("no treble: narrowed") << QStringList{"-b", "384"} << 0.0 << 24 << 47;
-    QTest::newRow("17.5 kHz heard: kept") << QStringList{"-b", "384"} << 17500.0 << 38 << 48;
-    QTest::newRow("no treble, -w 48: as given") << QStringList{"-b", "384", "-w", "48"} << 0.0 << 48 << 48;
+    QTest::newRow("no treble: narrowed") << QStringList{"-b", "256"} << 0.0 << 24 << 47;
+    QTest::newRow("17.5 kHz heard: kept") << QStringList{"-b", "256"} << 17500.0 << 38 << 48;
+    QTest::newRow("no treble, -w 48: as given") << QStringList{"-b", "256", "-w", "48"} << 0.0 << 48 << 48;
+    QTest::newRow("no treble, 192 kbit/s a channel: the rate's band") << QStringList{"-b", "384"} << 0.0 << 48 << 48;
     QTest::newRow("14 kHz heard, coupled at 192") << QStringList{"-b", "192"} << 14000.0 << 0 << 60;
 }
 
@@ -317,18 +318,24 @@ void TestEncoderSwitches::automaticBandwidthKeepsAudibleTreble()
     }
 }
 
-// At 320 kbit/s stereo the rate codes each channel alone, but a source panned into both
-// channels (the same waveform, scaled) is coupled; independent channels are not.
+// At 256 kbit/s stereo the rate codes each channel alone, but a source panned into both
+// channels (the same waveform, scaled) is coupled; independent channels are not; from
+// 160 kbit/s a channel bits are plentiful and nothing is coupled.
 void TestEncoderSwitches::copiesCoupleWhereTheRateWouldNot_data()
 {
     QTest::addColumn<bool>("copies");
-    QTest::newRow("panned copies: coupled") << true;
-    QTest::newRow("independent noise: not coupled") << false;
+    QTest::addColumn<QString>("kbps");
+    QTest::addColumn<bool>("coupled");
+    QTest::newRow("panned copies: coupled") << true << "256" << true;
+    QTest::newRow("independent noise: not coupled") << false << "256" << false;
+    QTest::newRow("panned copies at 320 kbit/s: not coupled") << true << "320" << false;
 }
 
 void TestEncoderSwitches::copiesCoupleWhereTheRateWouldNot()
 {
     QFETCH(bool, copies);
+    QFETCH(QString, kbps);
+    QFETCH(bool, coupled);
     testsignals::Audio a;
     std::mt19937 random(11);
     std::normal_distribution<float> noise(0, 0.05f);
@@ -340,14 +347,14 @@ void TestEncoderSwitches::copiesCoupleWhereTheRateWouldNot()
     }
     const QString in = dir_.filePath("pair.wav"), out = dir_.filePath("pair.ac3");
     QVERIFY(WriteSignalWav(in, a));
-    const Encoded e = Encode(in, out, {"-b", "320"});
+    const Encoded e = Encode(in, out, {"-b", kbps});
     QVERIFY2(e.run.exitCode == 0, e.run.err.constData());
     QVERIFY2(e.stream.error.isEmpty(), qPrintable(e.stream.error));
-    int coupled = 0;
+    int frames = 0;
     for (const Ac3Frame& f : e.stream.frames)
-        coupled += f.cplinu;
-    const int frames = int(e.stream.frames.size());
-    QVERIFY2(copies ? coupled >= frames - 2 : coupled == 0, qPrintable(QStringLiteral("%1 of %2 frames coupled").arg(coupled).arg(frames)));
+        frames += f.cplinu;
+    const int all = int(e.stream.frames.size());
+    QVERIFY2(coupled ? frames >= all - 2 : frames == 0, qPrintable(QStringLiteral("%1 of %2 frames coupled").arg(frames).arg(all)));
     const DecodedAudio decoded = DecodeAc3(out, 0.0);
     QVERIFY2(decoded.error.isEmpty(), qPrintable(decoded.error));
 }
