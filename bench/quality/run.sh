@@ -9,25 +9,15 @@
 #   QUALITY_RATES    bit rates in kbit/s (default 96 192 320 448; any of 96..640)
 #   QUALITY_SIGNALS  signals (default music speech pink; also white)
 set -euo pipefail
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="$(cd "${1:-$root/build}" && pwd)"
 seconds="${QUALITY_SECONDS:-5}"
 rates="${QUALITY_RATES:-96 192 320 448}"
 signals="${QUALITY_SIGNALS:-music speech pink}"
-zarvo="$build/bin/zarvo.exe"
-tool="$build/bench/bin/bench_quality"
-
-echo "building zarvo.exe and bench_quality in $build"
-cmake --build "$build" -j2 --target zarvo_encoder bench_quality >/dev/null
-command -v ffmpeg >/dev/null || { echo "ffmpeg is needed (apt-get install ffmpeg)" >&2; exit 1; }
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+# $zarvo, $tool, $work, ours
+source "$(dirname "$0")/common.sh" "${1:-}"
 results="$work/results"
 
 encode_both() { # wav kbps
-  rm -f "$work/ours.ac3"
-  "$zarvo" -b "$2" "$1" "$work/ours.ac3" >"$work/zarvo.log" 2>&1 || { cat "$work/zarvo.log" >&2; exit 1; }
+  ours "$1" "$work/ours.ac3" -b "$2"
   ffmpeg -nostdin -v error -y -i "$1" -c:a ac3 -b:a "${2}k" "$work/ffmpeg.ac3"
   for name in ours ffmpeg; do
     ffmpeg -nostdin -v error -y -err_detect crccheck+bitstream -drc_scale 0 -i "$work/$name.ac3" -f f32le "$work/$name.raw" \

@@ -47,6 +47,11 @@ struct CouplingLayout {
 // pay (one channel, dual mono, enough bits per channel, nothing to couple).
 std::optional<CouplingLayout> ChooseCouplingLayout(int acmod, int bitrateKbps, int fscod, int endBin);
 
+// Subbands from the first coupled bin needed to reach endBin (rounded up to a whole subband).
+inline constexpr int CouplingSubbandsTo(int endBin) {
+    return (endBin - kCplFirstBin + kCplSubbandBins - 1) / kCplSubbandBins;
+}
+
 // A layout with no subbands yet, ending on the subband edge at or past endBin, for
 // CoherentCouplingStart to open downwards where the rate itself does not couple;
 // nullopt for one channel or dual mono.

@@ -86,8 +86,7 @@ void FrameEncoder::NarrowToAudible()
         // band now ends below the coupling start, the layout is left empty there:
         // coherent channels may still couple from lower down.
         CouplingLayout narrow = *layout_;
-        const int subbands = (EndBinForBandwidth(code) - kCplFirstBin + kCplSubbandBins - 1) / kCplSubbandBins;
-        narrow.endf = std::min(layout_->endf, subbands - 3);
+        narrow.endf = std::min(layout_->endf, CouplingSubbandsTo(EndBinForBandwidth(code)) - 3);
         narrow.begf = std::min(narrow.begf, narrow.endf + 3);
         UseLayout(narrow.endf >= 0 ? std::optional(narrow) : std::nullopt);
     }
