@@ -4,6 +4,7 @@
 #include <bit>
 #include <cassert>
 #include <cstdlib>
+#include <limits>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -14,11 +15,11 @@ namespace {
 
 constexpr int kMaxBins = 256;
 constexpr int kBlocks = 6;
-// A block sends new exponents when they differ from the previous block's by more
-// than 500/256 (about 2 steps of 6 dB) per bin on average: a set shared by blocks
-// takes each bin's largest value, and the quieter blocks' mantissas then lose the
-// difference (on noise-like and struck material that cost more than new sets).
-constexpr int kNewSetStepsPer256Bins = 500;
+// Each 6 dB step a bin's exponent loses to a shared or grouped set costs its block this
+// share of a bit: the mantissa needs about a bit more to keep its precision, and a bin
+// left without one is dithered that much louder. Measured on the ear model's tuning
+// material (0.6 to 1.2 tried; 1.0 kept too many sets, 0.6 too few).
+constexpr int kFifthsPerStep = 4;
 
 // Greatest sequence not above v whose neighbours differ by at most 2, with v[0]
 // also at most first + 2 when first >= 0 (first is the preceding, fixed value).
@@ -36,7 +37,19 @@ void LimitSteps(std::span<std::uint8_t> v, int& first) {
 void ApplyGroups(std::span<std::uint8_t> exps, int offset, int width, int values, int& first) {
     const int n = static_cast<int>(exps.size());
     std::array<std::uint8_t, kMaxBins> v{};
-    for (int k = 0; k < values; ++k) {
+    const std::uint8_t* e = exps.data() + offset;
+    const int whole = std::clamp((n - offset) / width, 0, values);
+    switch (width) {
+    case 1: std::copy(e, e + whole, v.begin()); break;
+    case 2:
+        for (int k = 0; k < whole; ++k) v[k] = std::min(e[2 * k], e[2 * k + 1]);
+        break;
+    default:
+        for (int k = 0; k < whole; ++k)
+            v[k] = std::min(std::min(e[4 * k], e[4 * k + 1]), std::min(e[4 * k + 2], e[4 * k + 3]));
+        break;
+    }
+    for (int k = whole; k < values; ++k) {
         const int lo = offset + k * width;
         if (lo >= n) {  // tail the decoder rebuilds but nobody uses: repeat
             v[k] = v[k - 1];
@@ -46,27 +59,21 @@ void ApplyGroups(std::span<std::uint8_t> exps, int offset, int width, int values
         v[k] = *std::min_element(exps.begin() + lo, exps.begin() + hi);
     }
     LimitSteps(std::span(v.data(), values), first);
-    for (int k = 0; k < values; ++k) {
+    std::uint8_t* out = exps.data() + offset;
+    switch (width) {
+    case 1: std::copy(v.begin(), v.begin() + whole, out); break;
+    case 2:
+        for (int k = 0; k < whole; ++k) out[2 * k] = out[2 * k + 1] = v[k];
+        break;
+    default:
+        for (int k = 0; k < whole; ++k) out[4 * k] = out[4 * k + 1] = out[4 * k + 2] = out[4 * k + 3] = v[k];
+        break;
+    }
+    for (int k = whole; k < values; ++k) {
         const int lo = offset + k * width;
         const int hi = std::min(lo + width, n);
         for (int i = lo; i < hi; ++i) exps[i] = v[k];
     }
-}
-
-// Sum of |a[i] - b[i]|.
-int AbsDiffSum(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
-    const std::size_t n = a.size();
-    std::size_t i = 0;
-    int sum = 0;
-#ifdef __SSE2__
-    __m128i acc = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16)
-        acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&a[i])),
-                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(&b[i]))));
-    sum = _mm_cvtsi128_si32(acc) + _mm_cvtsi128_si32(_mm_srli_si128(acc, 8));
-#endif
-    for (; i < n; ++i) sum += std::abs(a[i] - b[i]);
-    return sum;
 }
 
 // dst[i] = min(dst[i], src[i]).
@@ -82,26 +89,58 @@ void MinInto(std::span<std::uint8_t> dst, std::span<const std::uint8_t> src) {
     for (; i < n; ++i) dst[i] = std::min(dst[i], src[i]);
 }
 
-void ChooseStrategies(const std::array<std::span<const std::uint8_t>, kBlocks>& blockExps,
-                      std::array<ExpStrategy, kBlocks>& out, bool isLfe) {
-    const int n = static_cast<int>(blockExps[0].size());
-    assert(n > 0 && n <= kMaxBins);
-    out.fill(ExpStrategy::Reuse);
-    out[0] = ExpStrategy::D15;
-    for (int b = 1; b < kBlocks; ++b) {
-        const int steps = AbsDiffSum(blockExps[b].first(n), blockExps[b - 1].first(n));
-        if (steps * 256 > kNewSetStepsPer256Bins * n) out[b] = ExpStrategy::D15;
+// Sums of a set's exponents grouped by 1, 2 and 4 bins from `offset` on, each group at
+// its minimum as the decoder rebuilds it (before the limit on steps between groups).
+struct GroupedSums {
+    int d15 = 0, d25 = 0, d45 = 0;
+};
+
+GroupedSums SumGroupMinima(const std::uint8_t* e, int n, int offset) {
+    GroupedSums s;
+    for (int k = 0; k < offset; ++k) s.d15 += e[k];
+    s.d25 = s.d45 = s.d15;
+    int k = offset;
+    int s1 = 0, s2 = 0, s4 = 0;
+#ifdef __SSE2__
+    {
+        const __m128i zero = _mm_setzero_si128(), low16 = _mm_set1_epi16(0xff), low32 = _mm_set1_epi32(0xffff);
+        __m128i a1 = zero, a2 = zero, a4 = zero;
+        for (; k + 16 <= n; k += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + k));
+            a1 = _mm_add_epi64(a1, _mm_sad_epu8(v, zero));
+            const __m128i m2 = _mm_min_epi16(_mm_and_si128(v, low16), _mm_srli_epi16(v, 8));
+            a2 = _mm_add_epi64(a2, _mm_sad_epu8(m2, zero));
+            const __m128i m4 = _mm_min_epi16(_mm_and_si128(m2, low32), _mm_srli_epi32(m2, 16));
+            a4 = _mm_add_epi64(a4, _mm_sad_epu8(m4, zero));
+        }
+        const auto total = [](__m128i a) { return _mm_cvtsi128_si32(a) + _mm_cvtsi128_si32(_mm_srli_si128(a, 8)); };
+        s1 = total(a1);
+        s2 = total(a2);
+        s4 = total(a4);
     }
-    if (isLfe) return;
-    // A set that serves many blocks earns fine resolution; one resent every block
-    // or two is kept coarse, its bits going to the mantissas instead.
-    for (int b = 0; b < kBlocks;) {
-        int next = b + 1;
-        while (next < kBlocks && out[next] == ExpStrategy::Reuse) ++next;
-        const int run = next - b;
-        out[b] = run == 1 ? ExpStrategy::D45 : run <= 3 ? ExpStrategy::D25 : ExpStrategy::D15;
-        b = next;
+#endif
+    for (; k + 4 <= n; k += 4) {
+        const int a = std::min(e[k], e[k + 1]), b = std::min(e[k + 2], e[k + 3]);
+        s1 += e[k] + e[k + 1] + e[k + 2] + e[k + 3];
+        s2 += a + b;
+        s4 += std::min(a, b);
     }
+    s.d15 += s1;
+    s.d25 += 2 * s2;
+    s.d45 += 4 * s4;
+    if (k < n) {
+        int m = 255;
+        for (int t = k; t < n; ++t) {
+            s.d15 += e[t];
+            m = std::min<int>(m, e[t]);
+        }
+        s.d45 += m * (n - k);
+        for (int t = k; t < n; t += 2) {
+            const int hi = std::min(t + 2, n);
+            s.d25 += (hi - t) * *std::min_element(e + t, e + hi);
+        }
+    }
+    return s;
 }
 
 }  // namespace
@@ -132,14 +171,79 @@ void ExtractExponents(std::span<const float> coefs, std::span<std::uint8_t> exps
     }
 }
 
-void ChooseExpStrategies(const std::array<std::span<const std::uint8_t>, kBlocks>& blockExps,
-                         std::array<ExpStrategy, kBlocks>& out) {
-    ChooseStrategies(blockExps, out, false);
-}
+void ChooseExpStrategies(const std::array<std::span<const std::uint8_t>, kBlocks>& blockExps, ExpChannel kind,
+                         unsigned mustSend, std::array<ExpStrategy, kBlocks>& out) {
+    const int n = static_cast<int>(blockExps[0].size());
+    assert(n > 0 && n <= kMaxBins);
+    const bool coupling = kind == ExpChannel::Coupling;
+    // The LFE channel may only send D15.
+    const int strategies = kind == ExpChannel::Lfe ? 1 : 3;
+    constexpr std::array<ExpStrategy, 3> kCoded = {ExpStrategy::D15, ExpStrategy::D25, ExpStrategy::D45};
+    // chbwcod and gainrng come with a full-bandwidth channel's new set; gainrng alone
+    // with a coupled one's.
+    const int overhead = kind == ExpChannel::Full ? 8 : kind == ExpChannel::Coupled ? 2 : 0;
+    std::array<int, 3> fifths{};
+    for (int s = 0; s < strategies; ++s)
+        fifths[s] = 5 * (overhead + (coupling ? CplExponentBits(n, kCoded[s]) : ExponentBits(n, kCoded[s], false)));
+    std::array<int, kBlocks + 1> prefix{};  // exponent sums of the blocks before
+    for (int b = 0; b < kBlocks; ++b) {
+        int sum = 0;
+        for (int k = 0; k < n; ++k) sum += blockExps[b][k];
+        prefix[b + 1] = prefix[b] + sum;
+    }
+    const auto lostSteps = [&](int from, int to, int codedSum) { return prefix[to] - prefix[from] - (to - from) * codedSum; };
 
-void ChooseLfeExpStrategies(const std::array<std::span<const std::uint8_t>, kBlocks>& blockExps,
-                            std::array<ExpStrategy, kBlocks>& out) {
-    ChooseStrategies(blockExps, out, true);
+    // Cheapest split of blocks [0, j) into sets, each serving a run of blocks: runs
+    // are costed with the groups' minima before the limit on steps, which alone
+    // would need every run coded three times; the winner's strategies are exact below.
+    std::array<int, kBlocks + 1> best{}, from{};
+    std::array<int, kBlocks + 1> how{};
+    for (int j = 1; j <= kBlocks; ++j) best[j] = std::numeric_limits<int>::max();
+    std::array<std::uint8_t, kMaxBins> shared{};
+    for (int i = 0; i < kBlocks; ++i) {
+        std::copy(blockExps[i].begin(), blockExps[i].begin() + n, shared.begin());
+        for (int j = i + 1; j <= kBlocks; ++j) {
+            if (j > i + 1) {
+                if (mustSend & (1u << (j - 1))) break;
+                MinInto(std::span(shared.data(), n), blockExps[j - 1].first(n));
+            }
+            const GroupedSums g = SumGroupMinima(shared.data(), n, coupling ? 0 : 1);
+            const std::array<int, 3> sums = {g.d15, g.d25, g.d45};
+            for (int s = 0; s < strategies; ++s) {
+                const int cost = best[i] + fifths[s] + kFifthsPerStep * lostSteps(i, j, sums[s]);
+                if (cost < best[j]) {
+                    best[j] = cost;
+                    from[j] = i;
+                    how[j] = s;
+                }
+            }
+        }
+    }
+    out.fill(ExpStrategy::Reuse);
+    std::array<std::uint8_t, kMaxBins> coded{};
+    for (int j = kBlocks; j > 0; j = from[j]) {
+        const int i = from[j];
+        out[i] = kCoded[how[j]];
+        if (strategies == 1)
+            continue;
+        std::copy(blockExps[i].begin(), blockExps[i].begin() + n, shared.begin());
+        for (int r = i + 1; r < j; ++r) MinInto(std::span(shared.data(), n), blockExps[r].first(n));
+        int cheapest = std::numeric_limits<int>::max();
+        for (int s = 0; s < strategies; ++s) {
+            std::copy(shared.begin(), shared.begin() + n, coded.begin());
+            if (coupling)
+                ApplyCplExpStrategy(std::span(coded.data(), n), kCoded[s]);
+            else
+                ApplyExpStrategy(std::span(coded.data(), n), kCoded[s]);
+            int sum = 0;
+            for (int k = 0; k < n; ++k) sum += coded[k];
+            const int cost = fifths[s] + kFifthsPerStep * lostSteps(i, j, sum);
+            if (cost < cheapest) {
+                cheapest = cost;
+                out[i] = kCoded[s];
+            }
+        }
+    }
 }
 
 void ShareExponents(const std::array<std::span<std::uint8_t>, kBlocks>& blockExps,

@@ -19,13 +19,20 @@ constexpr int ExpGroupWidth(ExpStrategy s) { return s == ExpStrategy::D45 ? 4 : 
 // (0 for magnitudes of 0.5 and above, 24 for zero and anything too small).
 void ExtractExponents(std::span<const float> coefs, std::span<std::uint8_t> exps);
 
-// Strategies of one channel across a frame's blocks from their raw exponents
-// (all spans the same size). Block 0 is never Reuse.
-void ChooseExpStrategies(const std::array<std::span<const std::uint8_t>, 6>& blockExps,
-                         std::array<ExpStrategy, 6>& out);
-// The LFE channel may only use D15 or Reuse.
-void ChooseLfeExpStrategies(const std::array<std::span<const std::uint8_t>, 6>& blockExps,
-                            std::array<ExpStrategy, 6>& out);
+// What a channel's exponent sets carry besides the exponents, and which strategies it may use.
+enum class ExpChannel : std::uint8_t {
+    Full,      // a full-bandwidth channel coded alone: its bandwidth code and gain range come with a set
+    Coupled,   // one in coupling: the gain range only
+    Coupling,  // the coupling channel
+    Lfe,       // D15 or Reuse only
+};
+
+// Strategies of one channel across a frame's blocks from their raw exponents (all spans
+// the same size) that cost it the fewest bits: each set's own bits, and for every bin of
+// every block a share of a bit per 6 dB step its exponent loses to sharing and grouping.
+// A block whose bit b is set in `mustSend` starts a new set; block 0 always does.
+void ChooseExpStrategies(const std::array<std::span<const std::uint8_t>, 6>& blockExps, ExpChannel kind,
+                         unsigned mustSend, std::array<ExpStrategy, 6>& out);
 
 // Lowers each block that sends exponents to the minimum over itself and the
 // blocks that reuse them, so every coefficient of those blocks fits its mantissa.

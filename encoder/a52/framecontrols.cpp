@@ -56,32 +56,40 @@ void FrameEncoder::MarkSnrChanges()
         frame_.blocks[std::size_t(b)].snroffste = BlockSnrIndex(probe, b) != BlockSnrIndex(probe, b - 1);
 }
 
-// A block that switches, and the long block after it, look nothing like the
-// block before: they get exponents of their own. A short pair interleaves a
-// quiet transform (before the attack) with a loud one, and D25 gives each pair
-// of bins the louder one's exponent: the quiet bin's value then rounds to zero
-// or near it, an error no larger than itself, for half the exponent bits of D15.
-void FrameEncoder::RefreshExponentsAtSwitches(int c, std::array<ExpStrategy, kAudioBlocks>& strategy) const
+bool FrameEncoder::Switches(int b, int c) const
 {
-    auto switches = [&](int b) {
-        const auto& flags = controls_.blksw[std::size_t(b)];
-        if (c < fullChannels_)
-            return bool(flags[std::size_t(c)]);
-        if (c != kCoupling)
-            return false;
-        for (int f = 0; f < fullChannels_; ++f)
-            if (flags[std::size_t(f)])
-                return true;
+    const auto& flags = controls_.blksw[std::size_t(b)];
+    if (c < fullChannels_)
+        return bool(flags[std::size_t(c)]);
+    if (c != kCoupling)
         return false;
-    };
+    for (int f = 0; f < fullChannels_; ++f)
+        if (flags[std::size_t(f)])
+            return true;
+    return false;
+}
+
+// A block that switches, and the long block after it, look nothing like the block
+// before: they get exponents of their own. So does a block whose SNR offset differs
+// from the block before: reused exponents share their leader's bit allocation.
+unsigned FrameEncoder::BlocksStartingSets(int c) const
+{
     constexpr int probe = 15 * 16;
+    unsigned starts = 1;
+    for (int b = 1; b < kAudioBlocks; ++b)
+        if (Switches(b, c) || Switches(b - 1, c) || BlockSnrIndex(probe, b) != BlockSnrIndex(probe, b - 1))
+            starts |= 1u << b;
+    return starts;
+}
+
+// A short pair interleaves a quiet transform (before the attack) with a loud one, and
+// D25 gives each pair of bins the louder one's exponent: the quiet bin's value then
+// rounds to zero or near it, an error no larger than itself, for half the bits of D15.
+void FrameEncoder::CoarsenSwitchedBlocks(int c, std::array<ExpStrategy, kAudioBlocks>& strategy) const
+{
     for (int b = 0; b < kAudioBlocks; ++b)
-        if (switches(b))
+        if (Switches(b, c))
             strategy[std::size_t(b)] = ExpStrategy::D25;
-        else if (b > 0 && strategy[std::size_t(b)] == ExpStrategy::Reuse &&
-                 (switches(b - 1) || BlockSnrIndex(probe, b) != BlockSnrIndex(probe, b - 1)))
-            // Reused exponents share their leader's bit allocation, so its SNR offset too.
-            strategy[std::size_t(b)] = c != kCoupling && ch_[std::size_t(c)].lfe ? ExpStrategy::D15 : ExpStrategy::D25;
 }
 
 // Mantissa bits grow with the SNR index almost along a straight line, so secant steps from

@@ -240,13 +240,14 @@ void FrameEncoder::CodeExponents(bool cheapest)
             // The fewest exponent bits the syntax allows: one coarse set per frame.
             ch.strategy.fill(ExpStrategy::Reuse);
             ch.strategy[0] = ch.lfe ? ExpStrategy::D15 : ExpStrategy::D45;
-        } else if (ch.lfe) {
-            ChooseLfeExpStrategies(raw, ch.strategy);
         } else {
-            ChooseExpStrategies(raw, ch.strategy);
+            const ExpChannel kind = c == kCoupling ? ExpChannel::Coupling
+                                    : ch.lfe       ? ExpChannel::Lfe
+                                    : layout_      ? ExpChannel::Coupled
+                                                   : ExpChannel::Full;
+            ChooseExpStrategies(raw, kind, BlocksStartingSets(c), ch.strategy);
+            CoarsenSwitchedBlocks(c, ch.strategy);
         }
-        if (!cheapest)
-            RefreshExponentsAtSwitches(c, ch.strategy);
         if (c == kCoupling)
             EncodeCplChannelExponents(exps, ch.strategy);
         else

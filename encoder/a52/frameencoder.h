@@ -114,7 +114,11 @@ private:
     int SearchSnrFast(int budget);
     void ChooseVariableBandwidth(std::int64_t frameIndex);
     void SetBandwidth(int code);
-    void RefreshExponentsAtSwitches(int c, std::array<ExpStrategy, kAudioBlocks>& strategy) const;
+    // Whether channel `c` (the coupling channel: any coupled one) switches in block `b`.
+    bool Switches(int b, int c) const;
+    // Blocks (bit b for block b) where channel `c` must start a new exponent set.
+    unsigned BlocksStartingSets(int c) const;
+    void CoarsenSwitchedBlocks(int c, std::array<ExpStrategy, kAudioBlocks>& strategy) const;
     void ApplyGainWords();
     // Blocks around an attack get a higher SNR offset than the frame's.
     int BlockSnrIndex(int snr, int block) const;

@@ -175,8 +175,7 @@ private slots:
                     io[b] = coded[b];
                 }
                 std::array<ExpStrategy, kBlocks> strategies;
-                if (lfe) ChooseLfeExpStrategies(in, strategies);
-                else ChooseExpStrategies(in, strategies);
+                ChooseExpStrategies(in, lfe ? ExpChannel::Lfe : ExpChannel::Full, 1, strategies);
                 QVERIFY(strategies[0] != ExpStrategy::Reuse);
                 for (auto s : strategies)
                     if (lfe) QVERIFY(s == ExpStrategy::D15 || s == ExpStrategy::Reuse);
@@ -202,15 +201,54 @@ private slots:
         std::array<ExpStrategy, kBlocks> s;
 
         blocks.fill(quiet);
-        ChooseExpStrategies(blocks, s);
+        ChooseExpStrategies(blocks, ExpChannel::Full, 1, s);
         for (int b = 1; b < kBlocks; ++b) QCOMPARE(s[b], ExpStrategy::Reuse);
 
         // An attack in block 3: the blocks after it follow the loud spectrum.
         for (int b = 3; b < kBlocks; ++b) blocks[b] = loud;
-        ChooseExpStrategies(blocks, s);
+        ChooseExpStrategies(blocks, ExpChannel::Full, 1, s);
         QCOMPARE(s[1], ExpStrategy::Reuse);
         QVERIFY(s[3] != ExpStrategy::Reuse);
         QCOMPARE(s[4], ExpStrategy::Reuse);
+    }
+
+    // The sets a steady spectrum is sent in follow what they cost: a smooth one goes
+    // once and coarsely, a jagged one once at full resolution, and a block that must
+    // start a set does so without pulling the others along.
+    void strategyFollowsTheCost_data() {
+        QTest::addColumn<int>("shape");  // 0 smooth, 1 jagged, 2 a jagged band over a smooth floor
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<unsigned>("mustSend");
+        QTest::addColumn<QString>("expected");  // a letter a block: 1 D15, 2 D25, 4 D45, - Reuse
+        QTest::newRow("smooth, once coarsely") << 0 << int(ExpChannel::Full) << 1u << QString("4-----");
+        QTest::newRow("jagged, once finely") << 1 << int(ExpChannel::Full) << 1u << QString("1-----");
+        QTest::newRow("a jagged band decides") << 2 << int(ExpChannel::Full) << 1u << QString("1-----");
+        QTest::newRow("coupling channel, smooth") << 0 << int(ExpChannel::Coupling) << 1u << QString("4-----");
+        QTest::newRow("block 3 must start a set") << 0 << int(ExpChannel::Full) << 0b1001u << QString("4--4--");
+        QTest::newRow("LFE sends D15 only") << 0 << int(ExpChannel::Lfe) << 1u << QString("1-----");
+    }
+    void strategyFollowsTheCost() {
+        QFETCH(int, shape);
+        QFETCH(int, kind);
+        QFETCH(unsigned, mustSend);
+        QFETCH(QString, expected);
+        const int count = kind == int(ExpChannel::Lfe) ? 7 : kind == int(ExpChannel::Coupling) ? 12 * 15 : 253;
+        std::vector<std::uint8_t> e(count);
+        const int groupsFrom = kind == int(ExpChannel::Coupling) ? 0 : 1;
+        for (int k = 0; k < count; ++k) {
+            // Up and down by one every 8 bins, in step with the groups.
+            const int phase = std::max(k - groupsFrom, 0) / 8 % 12;
+            const int smooth = 4 + (phase < 6 ? phase : 12 - phase);
+            const bool jagged = shape == 1 || (shape == 2 && k >= 40 && k < 200);
+            e[k] = std::uint8_t(jagged ? smooth + 2 * (k % 2) : smooth);
+        }
+        std::array<std::span<const std::uint8_t>, kBlocks> blocks;
+        blocks.fill(e);
+        std::array<ExpStrategy, kBlocks> s;
+        ChooseExpStrategies(blocks, ExpChannel(kind), mustSend, s);
+        QString got;
+        for (const ExpStrategy x : s) got += x == ExpStrategy::Reuse ? QChar('-') : QChar('0' + ExpGroupWidth(x));
+        QCOMPARE(got, expected);
     }
 
     void exponentBits_data() {
