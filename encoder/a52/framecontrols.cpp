@@ -82,16 +82,6 @@ unsigned FrameEncoder::BlocksStartingSets(int c) const
     return starts;
 }
 
-// A short pair interleaves a quiet transform (before the attack) with a loud one, and
-// D25 gives each pair of bins the louder one's exponent: the quiet bin's value then
-// rounds to zero or near it, an error no larger than itself, for half the bits of D15.
-void FrameEncoder::CoarsenSwitchedBlocks(int c, std::array<ExpStrategy, kAudioBlocks>& strategy) const
-{
-    for (int b = 0; b < kAudioBlocks; ++b)
-        if (Switches(b, c))
-            strategy[std::size_t(b)] = ExpStrategy::D25;
-}
-
 // Mantissa bits grow with the SNR index almost along a straight line, so secant steps from
 // a first guess close in on the largest index that fits in a few passes, where the
 // bisection takes ten. The steps follow the bits counted without grouping, which never

@@ -246,7 +246,6 @@ void FrameEncoder::CodeExponents(bool cheapest)
                                     : layout_      ? ExpChannel::Coupled
                                                    : ExpChannel::Full;
             ChooseExpStrategies(raw, kind, BlocksStartingSets(c), ch.strategy);
-            CoarsenSwitchedBlocks(c, ch.strategy);
         }
         if (c == kCoupling)
             EncodeCplChannelExponents(exps, ch.strategy);

@@ -118,7 +118,6 @@ private:
     bool Switches(int b, int c) const;
     // Blocks (bit b for block b) where channel `c` must start a new exponent set.
     unsigned BlocksStartingSets(int c) const;
-    void CoarsenSwitchedBlocks(int c, std::array<ExpStrategy, kAudioBlocks>& strategy) const;
     void ApplyGainWords();
     // Blocks around an attack get a higher SNR offset than the frame's.
     int BlockSnrIndex(int snr, int block) const;
