@@ -89,6 +89,19 @@ void MinInto(std::span<std::uint8_t> dst, std::span<const std::uint8_t> src) {
     for (; i < n; ++i) dst[i] = std::min(dst[i], src[i]);
 }
 
+int SumOf(const std::uint8_t* e, int n) {
+    int k = 0, sum = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    __m128i acc = zero;
+    for (; k + 16 <= n; k += 16)
+        acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e + k)), zero));
+    sum = _mm_cvtsi128_si32(acc) + _mm_cvtsi128_si32(_mm_srli_si128(acc, 8));
+#endif
+    for (; k < n; ++k) sum += e[k];
+    return sum;
+}
+
 // Sums of a set's exponents grouped by 1, 2 and 4 bins from `offset` on, each group at
 // its minimum as the decoder rebuilds it (before the limit on steps between groups).
 struct GroupedSums {
@@ -186,11 +199,7 @@ void ChooseExpStrategies(const std::array<std::span<const std::uint8_t>, kBlocks
     for (int s = 0; s < strategies; ++s)
         fifths[s] = 5 * (overhead + (coupling ? CplExponentBits(n, kCoded[s]) : ExponentBits(n, kCoded[s], false)));
     std::array<int, kBlocks + 1> prefix{};  // exponent sums of the blocks before
-    for (int b = 0; b < kBlocks; ++b) {
-        int sum = 0;
-        for (int k = 0; k < n; ++k) sum += blockExps[b][k];
-        prefix[b + 1] = prefix[b] + sum;
-    }
+    for (int b = 0; b < kBlocks; ++b) prefix[b + 1] = prefix[b] + SumOf(blockExps[b].data(), n);
     const auto lostSteps = [&](int from, int to, int codedSum) { return prefix[to] - prefix[from] - (to - from) * codedSum; };
 
     // Cheapest split of blocks [0, j) into sets, each serving a run of blocks: runs
@@ -228,21 +237,32 @@ void ChooseExpStrategies(const std::array<std::span<const std::uint8_t>, kBlocks
             continue;
         std::copy(blockExps[i].begin(), blockExps[i].begin() + n, shared.begin());
         for (int r = i + 1; r < j; ++r) MinInto(std::span(shared.data(), n), blockExps[r].first(n));
-        int cheapest = std::numeric_limits<int>::max();
-        for (int s = 0; s < strategies; ++s) {
+        // The step limit only lowers exponents: a strategy whose cost without it already
+        // exceeds the cheapest exact cost cannot win. The likeliest goes first; ties go
+        // to the finer strategy.
+        const GroupedSums g = SumGroupMinima(shared.data(), n, coupling ? 0 : 1);
+        const std::array<int, 3> sums = {g.d15, g.d25, g.d45};
+        std::array<int, 3> bound{}, order = {0, 1, 2};
+        for (int s = 0; s < strategies; ++s) bound[s] = fifths[s] + kFifthsPerStep * lostSteps(i, j, sums[s]);
+        std::sort(order.begin(), order.begin() + strategies,
+                  [&](int a, int b) { return bound[a] != bound[b] ? bound[a] < bound[b] : a < b; });
+        int cheapest = std::numeric_limits<int>::max(), chosen = 0;
+        const auto better = [&](int cost, int s) { return cost < cheapest || (cost == cheapest && s < chosen); };
+        for (const int s : std::span(order).first(std::size_t(strategies))) {
+            if (!better(bound[s], s))
+                continue;
             std::copy(shared.begin(), shared.begin() + n, coded.begin());
             if (coupling)
                 ApplyCplExpStrategy(std::span(coded.data(), n), kCoded[s]);
             else
                 ApplyExpStrategy(std::span(coded.data(), n), kCoded[s]);
-            int sum = 0;
-            for (int k = 0; k < n; ++k) sum += coded[k];
-            const int cost = fifths[s] + kFifthsPerStep * lostSteps(i, j, sum);
-            if (cost < cheapest) {
+            const int cost = fifths[s] + kFifthsPerStep * lostSteps(i, j, SumOf(coded.data(), n));
+            if (better(cost, s)) {
                 cheapest = cost;
-                out[i] = kCoded[s];
+                chosen = s;
             }
         }
+        out[i] = kCoded[chosen];
     }
 }
 

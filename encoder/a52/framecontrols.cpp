@@ -83,29 +83,34 @@ unsigned FrameEncoder::BlocksStartingSets(int c) const
 }
 
 // Mantissa bits grow with the SNR index almost along a straight line, so secant steps from
-// a first guess close in on the largest index that fits in a few passes, where the
-// bisection takes ten. The steps follow the bits counted without grouping, which never
-// fall as the index rises: the index they lead to is the same from any first guess, so
-// the guess may be the previous frame's answer and threads still give the same bytes.
-// A bracket is kept (lo fits, hi does not): a guess outside it is pulled to its edge, and
-// a search that runs long halves it. Grouping can add a few bits: the answer then steps
-// down until the grouped count fits too.
-int FrameEncoder::SearchSnrFast(int budget)
+// a first guess close in on the largest index that fits in a few passes, where bisection
+// takes ten. A bracket is kept (lo fits, hi does not): a guess outside it is pulled to its
+// edge, and a search that runs long halves it.
+//
+// The exact search judges the grouped count and starts from a fixed guess: each frame's
+// answer depends on that frame alone. With -fba 1 the steps follow the bits counted
+// without grouping, which never fall as the index rises: the index they lead to is the
+// same from any first guess, so the guess may be the previous frame's answer (closer, so
+// fewer passes) and threads still give the same bytes. Grouping can add a few bits: that
+// answer then steps down until the grouped count fits too, now and then a step below
+// the exact search's.
+int FrameEncoder::SearchSnr(int budget)
 {
     constexpr int kFirstGuess = 20 * 16;
     constexpr int kFirstStep = 16;
     constexpr int kNearStep = 4;             // from the previous frame's answer
     constexpr int kSecantPasses = 4;
+    const bool fast = controls_.fastSearch;
     const std::int64_t target = 6 * std::int64_t(budget);
     int lo = 0, hi = kMaxSnrIndex + 1;      // index 0 sends no mantissas: it always fits
     int loBits = 0;
-    const bool near = lastSnr_ > 0;
+    const bool near = fast && lastSnr_ > 0;
     int guess = near ? lastSnr_ : kFirstGuess, previous = -1;
     std::int64_t previousSixths = 0;
     for (int pass = 0; hi - lo > 1; ++pass) {
         guess = std::clamp(guess, lo + 1, hi - 1);
         const int bits = MantissaBitsAt(guess);
-        const std::int64_t sixths = bapSixths_;
+        const std::int64_t sixths = fast ? bapSixths_ : 6 * std::int64_t(bits);
         if (sixths <= target) {
             lo = guess;
             loBits = bits;

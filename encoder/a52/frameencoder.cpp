@@ -6,6 +6,10 @@
 
 #include <algorithm>
 
+#ifdef __SSE2__
+#include <xmmintrin.h>
+#endif
+
 namespace a52 {
 
 namespace {
@@ -20,6 +24,44 @@ constexpr int kMaxSnrIndex = 63 * 16 + 15;
 std::int64_t WordsTimes147(int rateIndex, std::int64_t frames)
 {
     return frames * kBitRatesKbps[std::size_t(rateIndex)] * 320;
+}
+
+struct PairEnergies {
+    float left = 0, right = 0, mid = 0, side = 0;
+};
+
+// Energies of l, r, (l + r) / 2 and (l - r) / 2 over bins [from, to).
+PairEnergies SumPairEnergies(const float* left, const float* right, int from, int to)
+{
+    PairEnergies e;
+    int k = from;
+#ifdef __SSE2__
+    __m128 l2 = _mm_setzero_ps(), r2 = l2, m2 = l2, s2 = l2;
+    const __m128 half = _mm_set1_ps(0.5f);
+    for (; k + 4 <= to; k += 4) {
+        const __m128 l = _mm_loadu_ps(left + k), r = _mm_loadu_ps(right + k);
+        const __m128 m = _mm_mul_ps(half, _mm_add_ps(l, r)), s = _mm_mul_ps(half, _mm_sub_ps(l, r));
+        l2 = _mm_add_ps(l2, _mm_mul_ps(l, l));
+        r2 = _mm_add_ps(r2, _mm_mul_ps(r, r));
+        m2 = _mm_add_ps(m2, _mm_mul_ps(m, m));
+        s2 = _mm_add_ps(s2, _mm_mul_ps(s, s));
+    }
+    const auto total = [](__m128 v) {
+        alignas(16) std::array<float, 4> lanes;
+        _mm_store_ps(lanes.data(), v);
+        return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    };
+    e = {total(l2), total(r2), total(m2), total(s2)};
+#endif
+    for (; k < to; ++k) {
+        const float l = left[k], r = right[k];
+        const float m = 0.5f * (l + r), s = 0.5f * (l - r);
+        e.left += l * l;
+        e.right += r * r;
+        e.mid += m * m;
+        e.side += s * s;
+    }
+    return e;
 }
 
 } // namespace
@@ -201,16 +243,8 @@ void FrameEncoder::Rematrix()
         for (int band = 0; band < kRematrixBands; ++band) {
             const int from = kRematrixEdges[std::size_t(band)];
             const int to = std::min(kRematrixEdges[std::size_t(band) + 1], end);
-            float l2 = 0, r2 = 0, m2 = 0, s2 = 0;
-            for (int k = from; k < to; ++k) {
-                const float l = left[std::size_t(k)], r = right[std::size_t(k)];
-                const float m = 0.5f * (l + r), s = 0.5f * (l - r);
-                l2 += l * l;
-                r2 += r * r;
-                m2 += m * m;
-                s2 += s * s;
-            }
-            if (std::min(m2, s2) >= std::min(l2, r2))
+            const PairEnergies e = SumPairEnergies(left.data(), right.data(), from, to);
+            if (std::min(e.mid, e.side) >= std::min(e.left, e.right))
                 continue;
             remat_[std::size_t(b)][std::size_t(band)] = true;
             for (int k = from; k < to; ++k) {
@@ -293,8 +327,7 @@ void FrameEncoder::FillSideInfo(std::int64_t frameIndex)
     }
 }
 
-// Mantissa bits of the frame at SNR index `snr`; leaves each exponent set's
-// bap in the frame's block that sends it.
+// Mantissa bits of the frame at SNR index `snr`, counted without storing any bap.
 int FrameEncoder::MantissaBitsAt(int snr)
 {
     int bits = 0;
@@ -309,37 +342,32 @@ int FrameEncoder::MantissaBitsAt(int snr)
             Channel& ch = ch_[std::size_t(c)];
             if (ch.strategy[std::size_t(b)] != ExpStrategy::Reuse) {
                 leader[std::size_t(c)] = b;
-                auto& bap = Slot(b, c).bap;
                 auto& own = ch.bapCounts[std::size_t(b)];
                 own = {};
                 const int channelSnr = ChannelSnrIndex(blockSnr, c);
-                const int offset = SnrOffset(channelSnr / 16, channelSnr % 16);
                 // Both SNR codes zero tell the decoder to send no mantissas at all.
-                if (channelSnr == 0)
-                    std::fill(bap.begin() + ch.start, bap.begin() + ch.end, std::uint8_t(0));
-                else
-                    ComputeBap(ch.masks[std::size_t(b)], ch.start, ch.end, offset, params_.floorcod, bap, own);
+                if (channelSnr != 0)
+                    CountMantissas(ch.masks[std::size_t(b)], ch.start, ch.end,
+                                   SnrOffset(channelSnr / 16, channelSnr % 16), params_.floorcod, own);
             }
             counts += ch.bapCounts[std::size_t(leader[std::size_t(c)])];
         }
         bits += MantissaBits(counts);
         sixths += GroupFreeSixths(counts);
     }
-    bapSnr_ = snr;
     bapSixths_ = sixths;
     return bits;
 }
 
+// The bap of every block and the SNR offsets that give them, at SNR index `snr`.
 void FrameEncoder::Allocate(int snr)
 {
-    // The search's last pass may have left this very allocation in place.
-    if (bapSnr_ != snr)
-        MantissaBitsAt(snr);
     AudioBlock& first = frame_.blocks[0];
     first.csnroffst = BlockSnrIndex(snr, 0) / 16;
     for (int c = 0; c < CodedChannels(); ++c) {
         if (!Coded(c))
             continue;
+        Channel& ch = ch_[std::size_t(c)];
         Slot(0, c).fsnroffst = std::uint8_t(ChannelSnrIndex(BlockSnrIndex(snr, 0), c) % 16);
         for (int b = 1; b < kAudioBlocks; ++b)
             if (frame_.blocks[std::size_t(b)].snroffste) {
@@ -348,10 +376,18 @@ void FrameEncoder::Allocate(int snr)
             }
         int leader = 0;
         for (int b = 0; b < kAudioBlocks; ++b) {
-            if (ch_[std::size_t(c)].strategy[std::size_t(b)] != ExpStrategy::Reuse)
-                leader = b;
+            auto& bap = Slot(b, c).bap;
+            if (ch.strategy[std::size_t(b)] == ExpStrategy::Reuse) {
+                bap = Slot(leader, c).bap;
+                continue;
+            }
+            leader = b;
+            const int channelSnr = ChannelSnrIndex(BlockSnrIndex(snr, b), c);
+            if (channelSnr == 0)
+                std::fill(bap.begin() + ch.start, bap.begin() + ch.end, std::uint8_t(0));
             else
-                Slot(b, c).bap = Slot(leader, c).bap;
+                ComputeBap(ch.masks[std::size_t(b)], ch.start, ch.end, SnrOffset(channelSnr / 16, channelSnr % 16),
+                           params_.floorcod, bap);
         }
     }
 }
@@ -450,7 +486,6 @@ int FrameEncoder::PrepareAllocation(std::int64_t frameIndex)
     MarkSnrChanges();
     ComputeMasks();
     ShapeMasks();
-    bapSnr_ = -1;
     return SideInfoBits(frame_);
 }
 
@@ -469,20 +504,5 @@ void FrameEncoder::ComputeMasks()
     }
 }
 
-// The highest SNR index whose mantissas fit `budget`: bits grow with the index.
-int FrameEncoder::SearchSnr(int budget)
-{
-    if (controls_.fastSearch)
-        return SearchSnrFast(budget);
-    int low = 0, high = kMaxSnrIndex;
-    while (low < high) {
-        const int mid = (low + high + 1) / 2;
-        if (MantissaBitsAt(mid) <= budget)
-            low = mid;
-        else
-            high = mid - 1;
-    }
-    return low;
-}
 
 } // namespace a52

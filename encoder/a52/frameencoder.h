@@ -110,8 +110,8 @@ private:
     int Fit(std::int64_t frameIndex);
     // Side information and masking curves for the exponents coded; the side information's bits.
     int PrepareAllocation(std::int64_t frameIndex);
+    // The highest SNR index whose mantissas fit `budget`.
     int SearchSnr(int budget);
-    int SearchSnrFast(int budget);
     void ChooseVariableBandwidth(std::int64_t frameIndex);
     void SetBandwidth(int code);
     // Whether channel `c` (the coupling channel: any coupled one) switches in block `b`.
@@ -141,7 +141,6 @@ private:
     Frame frame_;
     FrameControls controls_;
     int lastSnr_ = 0;
-    int bapSnr_ = -1;                       // the SNR index the slots' bap were last computed at
     std::int64_t bapSixths_ = 0;            // its mantissa bits in sixths, as if never grouped
     bool relieve_ = true;                   // the low-band relief, unless the frame has bits to spare
     bool boostAttacks_ = true;              // off when the frame falls back to the cheapest exponents
