@@ -251,7 +251,7 @@ written as the window's fields read them (decimal, or hex after $, x or 0x).
   -s N          1: block switching: blocks with a sharp attack use two short
                 transforms, so less noise is heard before the attack
   -fba N        1: fast bit allocation: the SNR offsets are found in about half
-                the passes (now and then a step below the best)
+                the passes, up to three fine steps (0.75 dB) below the best
   -track N      the stream to encode from an input that is not WAV, by its
                 number in the file (as ffprobe lists them, from 0); without it
                 the file's best audio stream (a warning names the others)
