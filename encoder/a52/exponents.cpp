@@ -18,8 +18,11 @@ constexpr int kBlocks = 6;
 // Each 6 dB step a bin's exponent loses to a shared or grouped set costs its block this
 // share of a bit: the mantissa needs about a bit more to keep its precision, and a bin
 // left without one is dithered that much louder. Measured on the ear model's tuning
-// material (0.6 to 1.2 tried; 1.0 kept too many sets, 0.6 too few).
+// material (0.6 to 1.2 tried; 1.0 kept too many sets, 0.6 too few). Fewer sets mean
+// fewer masks to compute: the quick choice counts 0.6, for 0.17 dB of noise-to-mask
+// ratio and a sixth of the encoder's time.
 constexpr int kFifthsPerStep = 4;
+constexpr int kQuickFifthsPerStep = 3;
 
 // Greatest sequence not above v whose neighbours differ by at most 2, with v[0]
 // also at most first + 2 when first >= 0 (first is the preceding, fixed value).
@@ -185,7 +188,8 @@ void ExtractExponents(std::span<const float> coefs, std::span<std::uint8_t> exps
 }
 
 void ChooseExpStrategies(const std::array<std::span<const std::uint8_t>, kBlocks>& blockExps, ExpChannel kind,
-                         unsigned mustSend, std::array<ExpStrategy, kBlocks>& out) {
+                         unsigned mustSend, bool quick, std::array<ExpStrategy, kBlocks>& out) {
+    const int perStep = quick ? kQuickFifthsPerStep : kFifthsPerStep;
     const int n = static_cast<int>(blockExps[0].size());
     assert(n > 0 && n <= kMaxBins);
     const bool coupling = kind == ExpChannel::Coupling;
@@ -219,7 +223,7 @@ void ChooseExpStrategies(const std::array<std::span<const std::uint8_t>, kBlocks
             const GroupedSums g = SumGroupMinima(shared.data(), n, coupling ? 0 : 1);
             const std::array<int, 3> sums = {g.d15, g.d25, g.d45};
             for (int s = 0; s < strategies; ++s) {
-                const int cost = best[i] + fifths[s] + kFifthsPerStep * lostSteps(i, j, sums[s]);
+                const int cost = best[i] + fifths[s] + perStep * lostSteps(i, j, sums[s]);
                 if (cost < best[j]) {
                     best[j] = cost;
                     from[j] = i;
@@ -243,7 +247,7 @@ void ChooseExpStrategies(const std::array<std::span<const std::uint8_t>, kBlocks
         const GroupedSums g = SumGroupMinima(shared.data(), n, coupling ? 0 : 1);
         const std::array<int, 3> sums = {g.d15, g.d25, g.d45};
         std::array<int, 3> bound{}, order = {0, 1, 2};
-        for (int s = 0; s < strategies; ++s) bound[s] = fifths[s] + kFifthsPerStep * lostSteps(i, j, sums[s]);
+        for (int s = 0; s < strategies; ++s) bound[s] = fifths[s] + perStep * lostSteps(i, j, sums[s]);
         std::sort(order.begin(), order.begin() + strategies,
                   [&](int a, int b) { return bound[a] != bound[b] ? bound[a] < bound[b] : a < b; });
         int cheapest = std::numeric_limits<int>::max(), chosen = 0;
@@ -256,7 +260,7 @@ void ChooseExpStrategies(const std::array<std::span<const std::uint8_t>, kBlocks
                 ApplyCplExpStrategy(std::span(coded.data(), n), kCoded[s]);
             else
                 ApplyExpStrategy(std::span(coded.data(), n), kCoded[s]);
-            const int cost = fifths[s] + kFifthsPerStep * lostSteps(i, j, SumOf(coded.data(), n));
+            const int cost = fifths[s] + perStep * lostSteps(i, j, SumOf(coded.data(), n));
             if (better(cost, s)) {
                 cheapest = cost;
                 chosen = s;

@@ -31,8 +31,9 @@ enum class ExpChannel : std::uint8_t {
 // the same size) that cost it the fewest bits: each set's own bits, and for every bin of
 // every block a share of a bit per 6 dB step its exponent loses to sharing and grouping.
 // A block whose bit b is set in `mustSend` starts a new set; block 0 always does.
+// `quick` counts the steps for less: fewer sets, so less work for the bit allocation.
 void ChooseExpStrategies(const std::array<std::span<const std::uint8_t>, 6>& blockExps, ExpChannel kind,
-                         unsigned mustSend, std::array<ExpStrategy, 6>& out);
+                         unsigned mustSend, bool quick, std::array<ExpStrategy, 6>& out);
 
 // Lowers each block that sends exponents to the minimum over itself and the
 // blocks that reuse them, so every coefficient of those blocks fits its mantissa.

@@ -26,7 +26,8 @@ struct FrameControls {
     std::optional<int> bandwidthCode;
     // Variable bandwidth: each frame's bandwidth code follows the bits it leaves.
     bool variableBandwidth = false;
-    // A cheaper SNR offset search: coarse steps only.
+    // Quicker bit allocation: fewer exponent sets, and an SNR search that settles
+    // within a few fine steps of the best.
     bool fastSearch = false;
 };
 

@@ -279,7 +279,7 @@ void FrameEncoder::CodeExponents(bool cheapest)
                                     : ch.lfe       ? ExpChannel::Lfe
                                     : layout_      ? ExpChannel::Coupled
                                                    : ExpChannel::Full;
-            ChooseExpStrategies(raw, kind, BlocksStartingSets(c), ch.strategy);
+            ChooseExpStrategies(raw, kind, BlocksStartingSets(c), controls_.fastSearch, ch.strategy);
         }
         if (c == kCoupling)
             EncodeCplChannelExponents(exps, ch.strategy);

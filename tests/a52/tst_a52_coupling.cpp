@@ -268,7 +268,7 @@ private slots:
             io[b] = coded[b];
         }
         std::array<ExpStrategy, 6> s;
-        ChooseExpStrategies(in, ExpChannel::Coupling, 1, s);
+        ChooseExpStrategies(in, ExpChannel::Coupling, 1, false, s);
         EncodeCplChannelExponents(io, s);
         int leader = 0;
         for (int b = 0; b < 6; ++b) {

@@ -175,7 +175,7 @@ private slots:
                     io[b] = coded[b];
                 }
                 std::array<ExpStrategy, kBlocks> strategies;
-                ChooseExpStrategies(in, lfe ? ExpChannel::Lfe : ExpChannel::Full, 1, strategies);
+                ChooseExpStrategies(in, lfe ? ExpChannel::Lfe : ExpChannel::Full, 1, false, strategies);
                 QVERIFY(strategies[0] != ExpStrategy::Reuse);
                 for (auto s : strategies)
                     if (lfe) QVERIFY(s == ExpStrategy::D15 || s == ExpStrategy::Reuse);
@@ -201,12 +201,12 @@ private slots:
         std::array<ExpStrategy, kBlocks> s;
 
         blocks.fill(quiet);
-        ChooseExpStrategies(blocks, ExpChannel::Full, 1, s);
+        ChooseExpStrategies(blocks, ExpChannel::Full, 1, false, s);
         for (int b = 1; b < kBlocks; ++b) QCOMPARE(s[b], ExpStrategy::Reuse);
 
         // An attack in block 3: the blocks after it follow the loud spectrum.
         for (int b = 3; b < kBlocks; ++b) blocks[b] = loud;
-        ChooseExpStrategies(blocks, ExpChannel::Full, 1, s);
+        ChooseExpStrategies(blocks, ExpChannel::Full, 1, false, s);
         QCOMPARE(s[1], ExpStrategy::Reuse);
         QVERIFY(s[3] != ExpStrategy::Reuse);
         QCOMPARE(s[4], ExpStrategy::Reuse);
@@ -245,10 +245,36 @@ private slots:
         std::array<std::span<const std::uint8_t>, kBlocks> blocks;
         blocks.fill(e);
         std::array<ExpStrategy, kBlocks> s;
-        ChooseExpStrategies(blocks, ExpChannel(kind), mustSend, s);
+        ChooseExpStrategies(blocks, ExpChannel(kind), mustSend, false, s);
         QString got;
         for (const ExpStrategy x : s) got += x == ExpStrategy::Reuse ? QChar('-') : QChar('0' + ExpGroupWidth(x));
         QCOMPARE(got, expected);
+    }
+
+    // -fba 1 trades a little precision for fewer sets (each one a mask and a bit
+    // allocation to compute): where each bin wanders by up to five steps from block to
+    // block, as a noise's do, it sends fewer.
+    void quickChoiceSendsFewerSets() {
+        std::mt19937 rng(11);
+        int exact = 0, quick = 0;
+        for (int trial = 0; trial < 100; ++trial) {
+            const auto base = RandomExponents(rng, 253, true);
+            std::array<std::vector<std::uint8_t>, kBlocks> raw;
+            std::array<std::span<const std::uint8_t>, kBlocks> in;
+            for (int b = 0; b < kBlocks; ++b) {
+                raw[b] = base;
+                for (auto& x : raw[b]) x = static_cast<std::uint8_t>(std::min(int(x) + int(rng() % 6), 24));
+                in[b] = raw[b];
+            }
+            std::array<ExpStrategy, kBlocks> a, q;
+            ChooseExpStrategies(in, ExpChannel::Full, 1, false, a);
+            ChooseExpStrategies(in, ExpChannel::Full, 1, true, q);
+            for (int b = 0; b < kBlocks; ++b) {
+                exact += a[b] != ExpStrategy::Reuse;
+                quick += q[b] != ExpStrategy::Reuse;
+            }
+        }
+        QVERIFY2(quick < exact, qPrintable(QString("quick %1 sets, exact %2").arg(quick).arg(exact)));
     }
 
     void exponentBits_data() {
