@@ -85,18 +85,18 @@ unsigned FrameEncoder::BlocksStartingSets(int c) const
 // Mantissa bits grow with the SNR index almost along a straight line, so secant steps from
 // a first guess close in on the largest index that fits in a few passes, where bisection
 // takes ten. A bracket is kept (lo fits, hi does not): a guess outside it is pulled to its
-// edge, and a search that runs long halves it.
+// edge, and a search that runs long halves it. The steps follow the bits counted without
+// grouping, which never fall as the index rises; the grouped count is never below them,
+// so no index past the one they lead to fits, and stepping down from there until the
+// grouped count fits finds the highest index that does.
 //
-// The exact search judges the grouped count and starts from a fixed guess: each frame's
-// answer depends on that frame alone. With -fba 1 the steps follow the bits counted
-// without grouping, which never fall as the index rises: the index they lead to is the
-// same from any first guess, so the guess may be the previous frame's answer (closer, so
-// fewer passes) and threads still give the same bytes. Grouping can add a few bits: that
-// answer then steps down until the grouped count fits too.
+// That index is the same from any first guess. The exact search starts from a fixed one;
+// with -fba 1 the guess is the previous frame's answer (closer, so fewer passes, and
+// threads still give the same bytes) and the search settles within a few fine steps.
 int FrameEncoder::SearchSnr(int budget)
 {
     constexpr int kFirstGuess = 20 * 16;
-    constexpr int kFirstStep = 16;
+    constexpr int kFirstStep = 64;           // far enough for the first secant to see the slope
     constexpr int kNearStep = 4;             // from the previous frame's answer
     constexpr int kSecantPasses = 4;
     const bool fast = controls_.fastSearch;
@@ -113,7 +113,7 @@ int FrameEncoder::SearchSnr(int budget)
     for (int pass = 0; hi - lo > settled; ++pass) {
         guess = std::clamp(guess, lo + 1, hi - 1);
         const int bits = MantissaBitsAt(guess);
-        const std::int64_t sixths = fast ? bapSixths_ : 6 * std::int64_t(bits);
+        const std::int64_t sixths = bapSixths_;
         if (sixths <= target) {
             lo = guess;
             loBits = bits;
