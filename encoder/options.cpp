@@ -250,9 +250,9 @@ written as the window's fields read them (decimal, or hex after $, x or 0x).
   -adconvtyp N    A/D converter type 0 standard, 1 HDCD
   -s N          1: block switching: blocks with a sharp attack use two short
                 transforms, so less noise is heard before the attack
-  -fba N        1: fast bit allocation, about a sixth faster: fewer exponent
-                sets, and SNR offsets found in about half the passes, up to
-                three fine steps (0.75 dB) below the best
+  -fba N        1: fast bit allocation: fewer exponent sets, and SNR offsets
+                found in about half the passes, up to three fine steps
+                (0.75 dB) below the best
   -track N      the stream to encode from an input that is not WAV, by its
                 number in the file (as ffprobe lists them, from 0); without it
                 the file's best audio stream (a warning names the others)

@@ -562,8 +562,8 @@ Music Light and Music Std: gentle and standard for music; Film Light and Film St
         <translation>Encodes an LFE (subwoofer) channel. With a chosen coding mode the output gets one; without, the WAV file must say it has one or have the 6 or 8 channels of 5.1 or 7.1. Off by default. (Switch -lfe 1)</translation>
     </message>
     <message>
-        <source>How the encoder shares out the bits: More exact (default) searches fully; Fast is about a sixth quicker, sends fewer exponent sets and may land up to three small steps (under 1 dB) below the best. (Fast: switch -fba 1)</source>
-        <translation>How the encoder shares out the bits: More exact (default) searches fully; Fast is about a sixth quicker, sends fewer exponent sets and may land up to three small steps (under 1 dB) below the best. (Fast: switch -fba 1)</translation>
+        <source>How the encoder shares out the bits: More exact (default) searches fully; Fast is quicker: it sends fewer exponent sets and may land up to three small steps (under 1 dB) below the best. (Fast: switch -fba 1)</source>
+        <translation>How the encoder shares out the bits: More exact (default) searches fully; Fast is quicker: it sends fewer exponent sets and may land up to three small steps (under 1 dB) below the best. (Fast: switch -fba 1)</translation>
     </message>
     <message>
         <source>Writes extended bitstream information 1: the preferred stereo downmix and the Lt/Rt and Lo/Ro mix levels. Off by default. (Switch -xbsi1 1)</source>

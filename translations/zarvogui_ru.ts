@@ -564,8 +564,8 @@ Music Light and Music Std: gentle and standard for music; Film Light and Film St
         <translation>Кодирует канал LFE (сабвуфер). С выбранным режимом кодирования он появляется в выходном файле; без него файл WAV должен сообщать о таком канале или иметь 6 или 8 каналов (5.1 или 7.1). По умолчанию выключено. (Ключ -lfe 1)</translation>
     </message>
     <message>
-        <source>How the encoder shares out the bits: More exact (default) searches fully; Fast is about a sixth quicker, sends fewer exponent sets and may land up to three small steps (under 1 dB) below the best. (Fast: switch -fba 1)</source>
-        <translation>Как кодировщик распределяет биты: Более точно (по умолчанию) — полный поиск; Быстро — примерно на шестую часть быстрее, передаёт меньше наборов экспонент, и результат может оказаться до трёх малых шагов (меньше 1 дБ) ниже лучшего. (Быстро: ключ -fba 1)</translation>
+        <source>How the encoder shares out the bits: More exact (default) searches fully; Fast is quicker: it sends fewer exponent sets and may land up to three small steps (under 1 dB) below the best. (Fast: switch -fba 1)</source>
+        <translation>Как кодировщик распределяет биты: Более точно (по умолчанию) — полный поиск; Быстро — работает быстрее, передаёт меньше наборов экспонент, и результат может оказаться до трёх малых шагов (меньше 1 дБ) ниже лучшего. (Быстро: ключ -fba 1)</translation>
     </message>
     <message>
         <source>Writes extended bitstream information 1: the preferred stereo downmix and the Lt/Rt and Lo/Ro mix levels. Off by default. (Switch -xbsi1 1)</source>

@@ -19,8 +19,8 @@ constexpr int kBlocks = 6;
 // share of a bit: the mantissa needs about a bit more to keep its precision, and a bin
 // left without one is dithered that much louder. Measured on the ear model's tuning
 // material (0.6 to 1.2 tried; 1.0 kept too many sets, 0.6 too few). Fewer sets mean
-// fewer masks to compute: the quick choice counts 0.6, for 0.17 dB of noise-to-mask
-// ratio and a sixth of the encoder's time.
+// fewer masks to compute: the quick choice (-fba 1) counts 0.6, which with its quicker
+// search cost 0.17 dB of noise-to-mask ratio there.
 constexpr int kFifthsPerStep = 4;
 constexpr int kQuickFifthsPerStep = 3;
 

@@ -101,8 +101,8 @@ constexpr Tip Tips[] = {
         "How many threads the encoder uses, 0 to 256; 0 (default) means one per processor core. The "
         "output is the same byte for byte. Typing takes digits and the point only. (Switch -threads, left out at 0)")},
     {"cbBitsAlloc", QT_TRANSLATE_NOOP("TOptionTips",
-        "How the encoder shares out the bits: More exact (default) searches fully; Fast is about a sixth "
-        "quicker, sends fewer exponent sets and may land up to three small steps (under 1 dB) below the best. "
+        "How the encoder shares out the bits: More exact (default) searches fully; Fast is quicker: it sends "
+        "fewer exponent sets and may land up to three small steps (under 1 dB) below the best. "
         "(Fast: switch -fba 1)")},
     {"cbAudioCoding", QT_TRANSLATE_NOOP("TOptionTips",
         "The output's channels, front/rear: 1+1 two independent channels, 1/0 mono, 2/0 stereo, 3/0, "
