@@ -202,7 +202,7 @@ private slots:
     // a loud one.
     void aQuietChannelGetsAHigherFineOffsetThanALoudOne()
     {
-        FrameSetup setup = SteeredStereo(12);   // 192 kbit/s
+        FrameSetup setup = SteeredStereo(12);   // 256 kbit/s
         setup.rematrixing = false;
         FrameEncoder encoder(setup);
         const auto loud = Sum(Noise(0.1, 5), Tone(700, 0.3));
@@ -213,6 +213,54 @@ private slots:
         QVERIFY2(frame.blocks[0].channels[1].fsnroffst > frame.blocks[0].channels[0].fsnroffst,
                  qPrintable(QString("quiet %1, loud %2").arg(frame.blocks[0].channels[1].fsnroffst)
                                 .arg(frame.blocks[0].channels[0].fsnroffst)));
+    }
+
+    // The frame's SNR index is the highest whose mantissas fit: asked for any of the
+    // next eight as a quality target, the encoder needs a larger frame. The mantissa
+    // count does not always grow with the index (grouping), so a search that takes the
+    // first crossing it meets can stop short: a bisection did on each of these frames.
+    void searchEndsOnTheHighestIndexThatFits_data()
+    {
+        QTest::addColumn<int>("rateIndex");
+        QTest::addColumn<unsigned>("seed");
+        QTest::newRow("128 kbit/s") << 8 << 55u;
+        QTest::newRow("160 kbit/s") << 9 << 1u;
+        QTest::newRow("192 kbit/s") << 10 << 46u;
+    }
+    void searchEndsOnTheHighestIndexThatFits()
+    {
+        QFETCH(int, rateIndex);
+        QFETCH(unsigned, seed);
+        // Twelve decaying partials, panned at random.
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> unit(0, 1);
+        std::vector<float> left(static_cast<std::size_t>(kFrameInputSamples), 0.0f), right(left);
+        for (int p = 0; p < 12; ++p) {
+            const double hz = 100 + 8000 * unit(random) * unit(random), amplitude = 0.2 * unit(random) * unit(random);
+            const double decay = 20 * unit(random), pan = unit(random);
+            for (int i = 0; i < kFrameInputSamples; ++i) {
+                const double v = amplitude * std::exp(-decay * i / 48000.0) * std::sin(2 * std::numbers::pi * hz * i / 48000.0);
+                left[std::size_t(i)] += float(v * pan);
+                right[std::size_t(i)] += float(v * (1 - pan));
+            }
+        }
+        const std::array<const float*, 2> input = {left.data(), right.data()};
+        FrameSetup setup;
+        setup.bsi.acmod = 2;
+        setup.rateIndex = rateIndex;
+        FrameEncoder exact(setup);
+        QVERIFY(!exact.Encode(input, 0).empty());
+        const int reached = exact.LastSnrIndex();
+        QVERIFY(reached > 0 && reached + 8 <= 63 * 16 + 15);
+        for (int above = 1; above <= 8; ++above) {
+            FrameEncoder wanting(setup);
+            FrameControls target;
+            target.qualityTarget = reached + above;
+            wanting.SetControls(target);
+            QVERIFY(!wanting.Encode(input, 0).empty());
+            QVERIFY2(wanting.LastFrame().bsi.frmsizecod > exact.LastFrame().bsi.frmsizecod,
+                     qPrintable(QString("index %1 fits the frame that stopped at %2").arg(reached + above).arg(reached)));
+        }
     }
 
     // By default block 0 raises every full-bandwidth channel's curve a step over
