@@ -94,7 +94,9 @@ private:
     void Rematrix();
     void CodeExponents(bool cheapest);
     void FillSideInfo(std::int64_t frameIndex);
+    // The frame's mantissa bits at an SNR index, counted without storing any bap.
     int MantissaBitsAt(int snr);
+    // The bap of every block and the SNR offsets that give them.
     void Allocate(int snr);
     // The model's thresholds of every channel (before rematrixing).
     void Listen();
@@ -141,7 +143,7 @@ private:
     Frame frame_;
     FrameControls controls_;
     int lastSnr_ = 0;
-    std::int64_t bapSixths_ = 0;            // its mantissa bits in sixths, as if never grouped
+    std::int64_t bapSixths_ = 0;            // the last count's mantissa bits in sixths, as if never grouped
     bool relieve_ = true;                   // the low-band relief, unless the frame has bits to spare
     bool boostAttacks_ = true;              // off when the frame falls back to the cheapest exponents
     std::optional<int> nominalBandwidth_;   // the setup's code, while frames vary it
