@@ -73,7 +73,12 @@ std::optional<CouplingLayout> ChooseCouplingLayout(int acmod, int bitrateKbps, i
     assert(acmod >= 0 && acmod < 8 && fscod >= 0 && fscod < 3);
     if (acmod < 2) return std::nullopt;  // one channel, or two programmes that must stay apart
     const int channels = kFullChannelsOfMode[acmod];
-    const float perChannel = static_cast<float>(bitrateKbps) / channels * (1 + kExtraChannelWeight * (channels - 2));
+    // The table holds rates at 48 kHz; a frame always holds 1536 samples, so at a lower sample
+    // rate the same bit rate gives each sample more bits, and coupling starts where it would
+    // for those bits at 48 kHz (at 44.1 kHz, castanets at 128 kbit/s coupled from 4.2 kHz lost
+    // 2 dB of noise-to-mask ratio to ffmpeg, which couples them from higher up).
+    const float perChannel = static_cast<float>(bitrateKbps) / channels * (1 + kExtraChannelWeight * (channels - 2)) *
+                             (48000.0f / static_cast<float>(kSampleRateHz[std::size_t(fscod)]));
     const float startHz = StartHz(perChannel);
     const float binHz = kSampleRateHz[fscod] / 512.0f;
     if (startHz >= binHz * 256) return std::nullopt;
@@ -100,7 +105,7 @@ int CoherentCouplingStart(const CouplingLayout& layout, std::span<const float* c
     constexpr double kMaxLoss = 0.05;
     // A subband's energy over the frame below which it counts as silent (about -90 dB).
     constexpr double kSilentEnergy = 1e-9;
-    constexpr int kMaxCount = 5;
+    constexpr int kMaxCount = 5, kLastBegf = 15;
     assert(count > 0 && count <= kMaxCount && std::ssize(channels) % count == 0);
     const int blocks = static_cast<int>(std::ssize(channels)) / count;
     int begf = layout.begf;
@@ -121,13 +126,16 @@ int CoherentCouplingStart(const CouplingLayout& layout, std::span<const float* c
                 }
             }
         }
+        // Silence couples for free, however unlike its channels are, but gains nothing: it
+        // joins only below something that does.
+        if (std::all_of(own.begin(), own.begin() + count, [](double e) { return e < kSilentEnergy; }))
+            continue;
         // What a channel loses is the part of it its best multiple of the sum misses.
         for (int c = 0; c < count; ++c)
             if (own[c] > 0 && (sumSquares <= 0 || own[c] - cross[c] * cross[c] / sumSquares > kMaxLoss * own[c]))
                 return begf;
-        // Silence couples for free but gains nothing: it joins only below something that does.
-        const bool silent = std::all_of(own.begin(), own.begin() + count, [](double e) { return e < kSilentEnergy; });
-        if (!silent)
+        // cplbegf has four bits: the top subbands of a full band couple only with one below.
+        if (k <= kLastBegf)
             begf = k;
     }
     return begf;

@@ -107,6 +107,7 @@ private slots:
         QTest::newRow("stereo, independent: as laid out") << 1 << 2 << 0 << 7;
         QTest::newRow("stereo, copies above 9.1 kHz only") << 2 << 2 << 0 << 5;
         QTest::newRow("stereo, one channel the other's negative") << 3 << 2 << 0 << 7;
+        QTest::newRow("stereo, copies but for a silent subband where they differ") << 4 << 2 << 0 << 0;
     }
     void coherentChannelsCoupleFromLower() {
         QFETCH(int, kind);
@@ -121,8 +122,10 @@ private slots:
                 std::vector<float> own = Noise(rng, 0.05f);
                 const float gain = 1.0f - 0.15f * float(c);
                 for (int i = 0; i < 256; ++i) {
-                    const bool copy = kind == 0 || kind == 3 || (kind == 2 && i >= 97);
+                    const bool copy = kind == 0 || kind == 3 || (kind == 2 && i >= 97) || kind == 4;
                     own[i] = copy ? (kind == 3 && c == 1 ? -shared[i] : gain * shared[i]) : own[i];
+                    if (kind == 4 && i >= 109 && i < 121)   // subband 6: opposed, about -100 dB
+                        own[i] = c == 0 ? 1e-6f : -1e-6f;
                 }
                 coefs.push_back(own);
             }
@@ -139,6 +142,26 @@ private slots:
         QVERIFY(!EmptyCouplingLayout(1, 217) && !EmptyCouplingLayout(0, 217));
         if (kind == 0)
             QCOMPARE(CoherentCouplingStart(*empty, channels, count, lowest), lowest);
+    }
+
+    // cplbegf has four bits: coherent treble only in the two subbands above 15 must not
+    // start coupling there (it would be written as subband 0).
+    void startFitsItsField() {
+        std::mt19937 rng(9);
+        std::vector<std::vector<float>> coefs;
+        for (int b = 0; b < 6; ++b) {
+            const std::vector<float> shared = Noise(rng, 0.05f);
+            for (int c = 0; c < 2; ++c) {
+                std::vector<float> own = Noise(rng, 0.05f);
+                for (int i = 229; i < 256; ++i) own[i] = shared[i];
+                coefs.push_back(own);
+            }
+        }
+        std::vector<const float*> channels;
+        for (const auto& c : coefs) channels.push_back(c.data());
+        const auto empty = EmptyCouplingLayout(2, 253);
+        QVERIFY(empty && empty->begf > 15);
+        QCOMPARE(CoherentCouplingStart(*empty, channels, 2), empty->begf);
     }
 
     void coordinatesAsADecoderReadsThem() {
