@@ -5,7 +5,8 @@
 # before an attack is not hidden by the attack: pre-echo), RDF (share of frames where some band's
 # noise is above the mask by 1.5 dB), SNR and the decoded bandwidth. Every stream is decoded by ffmpeg
 # with CRC checks and without the gain words, and aligned to the input. The stereo material is
-# judged again downmixed to mono, where nothing couples and the bits per channel are the most.
+# judged again downmixed to mono, where nothing couples and the bits per channel are the most, and
+# resampled to 44.1 kHz, the rate of CDs, where the same bit rate gives each sample more bits.
 #
 # usage: bench/quality/ear.sh [build-dir] [--set tune|heldout|all] [--gst] [--only KIND...] [kbps...]
 #   build-dir   where zarvo.exe and bench_earmodel are built (default: build); another build's
@@ -17,7 +18,7 @@
 #   --only      only these kinds (ensemble piano harpsichord castanets applause speech pitchpipe
 #               glockenspiel film51 concert51)
 #   kbps        the rates for every material (default: stereo 128 160 192 256, 5.1 256 320 384 448,
-#               and each stereo material's mono downmix at 96 128 192)
+#               each stereo material's mono downmix at 96 128 192, and at 44.1 kHz 128 160 192 256)
 #   EAR_SECONDS length of each material (default 8)
 #   EAR_KEEP    a folder to keep every stream in (<set>-<kind>-<kbps>-<ours|s1|ffmpeg>.ac3), to look
 #               closer: decode one, then `bench_earmodel compare 2 48000 input.raw decoded.raw --bands`
@@ -107,14 +108,14 @@ encode() { # name wav kbps
   esac
 }
 
-judge() { # channels set kind wav kbps -> one table row; figures to $work/results
-  local channels="$1" set="$2" kind="$3" wav="$4" kbps="$5" name note="" gst_column=""
+judge() { # channels set kind wav kbps [sample rate] -> one table row; figures to $work/results
+  local channels="$1" set="$2" kind="$3" wav="$4" kbps="$5" hz="${6:-48000}" name note="" gst_column=""
   declare -A f
   for name in ours s1 ffmpeg; do
     rm -f "$work/$name.ac3"
     encode "$name" "$wav" "$kbps"
     decode "$work/$name.ac3" "$work/$name.raw" "$name"
-    f[$name]="$("$tool" compare "$channels" 48000 "$work/input.raw" "$work/$name.raw" --line)"
+    f[$name]="$("$tool" compare "$channels" "$hz" "$work/input.raw" "$work/$name.raw" --line)"
     [ -s "$work/$name.err" ] && note+="  ($name: decoder said $(head -n 1 "$work/$name.err"))"
     [ "$(cut -d' ' -f5 <<<"${f[$name]}")" = 256 ] || note+="  ($name delay $(cut -d' ' -f5 <<<"${f[$name]}"))"
     [ -z "${EAR_KEEP:-}" ] || cp "$work/$name.ac3" "$EAR_KEEP/$set-$kind-$kbps-$name.ac3"
@@ -126,7 +127,7 @@ judge() { # channels set kind wav kbps -> one table row; figures to $work/result
     gst-launch-1.0 -q filesrc location="$work/ours.ac3" ! ac3parse ! a52dec ! audioconvert ! \
       audio/x-raw,format=F32LE ! wavenc ! filesink location="$work/gst.wav"
     ffmpeg -nostdin -v error -y -i "$work/gst.wav" -f f32le "$work/gst.raw"
-    read -r nmr_g _ <<<"$("$tool" compare "$channels" 48000 "$work/input.raw" "$work/gst.raw" --line)"
+    read -r nmr_g _ <<<"$("$tool" compare "$channels" "$hz" "$work/input.raw" "$work/gst.raw" --line)"
     gst_column="$(printf ' | %+5.2f' "$(awk "BEGIN{print $nmr_g - $nmr_o}")")"
   fi
   printf '%-12s %4s | %6.2f %6.2f %+6.2f | %6.2f %6.2f %+6.2f | %5.1f %5.1f | %4.1f %4.1f | %4.1f %4.1f | %6.2f %+6.2f %+6.2f %5.1f %4.1f%s%s\n' \
@@ -134,7 +135,7 @@ judge() { # channels set kind wav kbps -> one table row; figures to $work/result
     "$short_o" "$short_f" "$(awk "BEGIN{print $short_o - $short_f}")" "$rdf_o" "$rdf_f" "$snr_o" "$snr_f" \
     "$bw_o" "$bw_f" "$nmr_s" "$(awk "BEGIN{print $nmr_s - $nmr_o}")" "$(awk "BEGIN{print $short_s - $short_o}")" \
     "$rdf_s" "$snr_s" "$gst_column" "$note"
-  echo "$set $channels $kbps $kind $nmr_o $nmr_f $nmr_s $short_o $short_f $short_s" >>"$work/results"
+  echo "$set $channels $kbps $kind $nmr_o $nmr_f $nmr_s $short_o $short_f $short_s $hz" >>"$work/results"
 }
 
 mono_of() { # wav -> prints the path of its mono downmix, made if missing or older
@@ -143,8 +144,14 @@ mono_of() { # wav -> prints the path of its mono downmix, made if missing or old
   echo "$mono"
 }
 
+at_44k() { # wav -> prints the path of it resampled to 44.1 kHz, made if missing or older
+  local out="${1%.wav}-44k.wav"
+  [ "$out" -nt "$1" ] || ffmpeg -nostdin -v error -y -i "$1" -ar 44100 "$out"
+  echo "$out"
+}
+
 run_set() { # set
-  local list="$tune_material" entry kind seed channels kbps wav mono=()
+  local list="$tune_material" entry kind seed channels kbps wav stereo=()
   [ "$1" = heldout ] && list="$heldout_material"
   echo
   echo "== $1 set: $seconds s per material"
@@ -160,14 +167,22 @@ run_set() { # set
     for kbps in ${rates:-$([ "$channels" = 6 ] && echo 256 320 384 448 || echo 128 160 192 256)}; do
       judge "$channels" "$1" "$kind" "$wav" "$kbps"
     done
-    [ "$channels" = 2 ] && mono+=("$kind:$wav")
+    [ "$channels" = 2 ] && stereo+=("$kind:$wav")
   done
-  [ ${#mono[@]} -gt 0 ] && echo "-- the stereo material downmixed to mono"
-  for entry in "${mono[@]}"; do
+  [ ${#stereo[@]} -gt 0 ] && echo "-- the stereo material downmixed to mono"
+  for entry in "${stereo[@]}"; do
     kind="${entry%%:*}" wav="$(mono_of "${entry#*:}")"
     ffmpeg -nostdin -v error -y -i "$wav" -f f32le "$work/input.raw"
     for kbps in ${rates:-96 128 192}; do
       judge 1 "$1" "$kind" "$wav" "$kbps"
+    done
+  done
+  [ ${#stereo[@]} -gt 0 ] && echo "-- the stereo material at 44.1 kHz"
+  for entry in "${stereo[@]}"; do
+    kind="${entry%%:*}" wav="$(at_44k "${entry#*:}")"
+    ffmpeg -nostdin -v error -y -i "$wav" -f f32le "$work/input.raw"
+    for kbps in ${rates:-128 160 192 256}; do
+      judge 2 "$1" "$kind" "$wav" "$kbps" 44100
     done
   done
 }
@@ -190,13 +205,14 @@ echo
 echo "per set, layout and rate: mean and worst (material) of NMR ours - ffmpeg, of 5 ms NMR ours - ffmpeg,"
 echo "and of ours with -s 1 - ours without, in NMR and in 5 ms NMR"
 echo "[goals: worst ours - ffmpeg <= +0.5; mean <= -1 at stereo 160-256 and 5.1 320-448; -s 1 worst <= +0.5]"
-awk '{ key = $1 " " ($2 == 6 ? "5.1" : $2 == 1 ? "mono" : "stereo") " " sprintf("%4d", $3); n[key]++
+awk '{ key = $1 " " ($2 == 6 ? "5.1" : $2 == 1 ? "mono" : $11 == 44100 ? "st 44.1k" : "stereo") " " sprintf("%4d", $3); n[key]++
        v[1] = $5 - $6; v[2] = $8 - $9; v[3] = $7 - $5; v[4] = $10 - $8
        for (i = 1; i <= 4; i++) { sum[key, i] += v[i]; if (n[key] == 1 || v[i] > worst[key, i]) { worst[key, i] = v[i]; wk[key, i] = $4 } }
-       if ($2 == 2 && $3 == 160) { o160[$1] += $5; c160[$1]++ }
-       if ($2 == 2 && $3 == 192) { f192[$1] += $6; c192[$1]++ }
-       if ($2 == 2 && $4 == "castanets") { click[$1] += $10 - $8; clicks[$1]++ } }
-     END { for (k in n) { line = sprintf("%-19s", k)
+       stereo48 = $2 == 2 && $11 == 48000
+       if (stereo48 && $3 == 160) { o160[$1] += $5; c160[$1]++ }
+       if (stereo48 && $3 == 192) { f192[$1] += $6; c192[$1]++ }
+       if (stereo48 && $4 == "castanets") { click[$1] += $10 - $8; clicks[$1]++ } }
+     END { for (k in n) { line = sprintf("%-21s", k)
              for (i = 1; i <= 4; i++) line = line sprintf(" | %+6.2f %+6.2f %-11s", sum[k, i] / n[k], worst[k, i], substr(wk[k, i], 1, 11))
              print line }
            for (s in o160) if (c192[s] == c160[s])
