@@ -9,7 +9,6 @@ namespace a52 {
 
 namespace {
 
-constexpr std::array<double, 3> kSampleRates = {48000.0, 44100.0, 32000.0};
 
 // A full-scale sine plays at this level (dB SPL), and its long block's
 // coefficients hold about this much energy.

@@ -1,4 +1,5 @@
 #include "coupling.h"
+#include "frame.h"
 
 #include <algorithm>
 #include <cassert>
@@ -8,7 +9,6 @@ namespace a52 {
 namespace {
 
 constexpr std::array<int, 8> kFullChannelsOfMode = {2, 1, 2, 3, 3, 4, 4, 5};
-constexpr std::array<int, 3> kSampleRateHz = {48000, 44100, 32000};
 
 // Where coupling starts against the rate each channel gets: low rates couple from
 // the low mids, rates that can code the highs alone do not couple at all.
@@ -78,9 +78,9 @@ std::optional<CouplingLayout> ChooseCouplingLayout(int acmod, int bitrateKbps, i
     // for those bits at 48 kHz (at 44.1 kHz, castanets at 128 kbit/s coupled from 4.2 kHz lost
     // 2 dB of noise-to-mask ratio to ffmpeg, which couples them from higher up).
     const float perChannel = static_cast<float>(bitrateKbps) / channels * (1 + kExtraChannelWeight * (channels - 2)) *
-                             (48000.0f / static_cast<float>(kSampleRateHz[std::size_t(fscod)]));
+                             (48000.0f / static_cast<float>(kSampleRates[std::size_t(fscod)]));
     const float startHz = StartHz(perChannel);
-    const float binHz = kSampleRateHz[fscod] / 512.0f;
+    const float binHz = kSampleRates[fscod] / 512.0f;
     if (startHz >= binHz * 256) return std::nullopt;
 
     CouplingLayout layout;

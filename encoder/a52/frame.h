@@ -9,6 +9,7 @@
 
 namespace a52 {
 
+inline constexpr std::array<int, 3> kSampleRates = {48000, 44100, 32000};   // by fscod
 inline constexpr int kAudioBlocks = 6;                    // per sync frame
 inline constexpr int kBlockSamples = 256;                 // new samples and coefficients per block
 inline constexpr int kFrameSamples = kAudioBlocks * kBlockSamples;

@@ -45,7 +45,7 @@ void FrameEncoder::Listen()
 // sets, which are computed with them too.
 void FrameEncoder::CorrectCurve()
 {
-    const DeltaSegments relief = CurveCorrection(lowerTreble_);
+    const DeltaSegments relief = CurveCorrection(params_.fscod, lowerTreble_);
     AudioBlock& first = frame_.blocks[0];
     first.deltbaie = true;
     first.cpl.deltbae = DeltaMode::None;

@@ -13,7 +13,6 @@ namespace a52 {
 
 inline constexpr std::array<int, 19> kBitRatesKbps = {32,  40,  48,  56,  64,  80,  96,  112, 128, 160,
                                                       192, 224, 256, 320, 384, 448, 512, 576, 640};
-inline constexpr std::array<int, 3> kSampleRates = {48000, 44100, 32000};
 inline constexpr int kMaxFrameBytes = 3840;      // 640 kbit/s at 32 kHz
 
 // Size of a sync frame in bytes; at 44.1 kHz an odd frmsizecod adds one word.

@@ -106,10 +106,20 @@ DeltaSegments ChooseDeltaSegments(const ChannelMask& mask, const BandLevels& hea
     return out;
 }
 
-DeltaSegments CurveCorrection(bool lowerTreble)
+BandRange CorrectedTreble(int fscod)
+{
+    // Set in hertz: bands hold bins, and at 32 kHz bands 41-45 lie at 5.3-9.8 kHz, where
+    // lowering the curve took bits from the 11-15 kHz bands the ear model found short.
+    constexpr int kFirstBinAt48k = kBandStart[41], kEndBinAt48k = kBandStart[46];   // 7.97-14.72 kHz
+    const double toBins = 48000.0 / kSampleRates[std::size_t(fscod)];
+    constexpr int kLastEndBin = 253;
+    const auto bin = [&](int at48k) { return std::min(int(std::lround(at48k * toBins)), kLastEndBin); };
+    return {kBinToBand[std::size_t(bin(kFirstBinAt48k))], kBinToBand[std::size_t(bin(kEndBinAt48k) - 1)]};
+}
+
+DeltaSegments CurveCorrection(int fscod, bool lowerTreble)
 {
     constexpr int kSingleBinBands = 28;
-    constexpr int kTrebleFirst = 41, kTrebleBands = 5;
     constexpr int kRaiseOneStep = 4, kLowerOneStep = 3;   // deltba codes
     DeltaSegments out;
     for (int band = 0; band < kSingleBinBands; band += kMaxLength) {
@@ -118,8 +128,9 @@ DeltaSegments CurveCorrection(bool lowerTreble)
         out.code[out.count++] = kRaiseOneStep;
     }
     if (lowerTreble) {
-        out.offset[out.count] = kTrebleFirst - kSingleBinBands;
-        out.length[out.count] = kTrebleBands;
+        const BandRange treble = CorrectedTreble(fscod);
+        out.offset[out.count] = std::uint8_t(treble.first - kSingleBinBands);
+        out.length[out.count] = std::uint8_t(treble.last - treble.first + 1);
         out.code[out.count++] = kLowerOneStep;
     }
     return out;

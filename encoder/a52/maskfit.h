@@ -18,10 +18,17 @@ namespace a52 {
 DeltaSegments ChooseDeltaSegments(const ChannelMask& mask, const BandLevels& heard, int end);
 
 // The decoder's masking curve guards the single-bin bands (the first 28, below
-// about 2.6 kHz at 48 kHz) more closely than the ear asks, and the treble (bands
-// 41-45, about 8-14.7 kHz) less closely: segments raising it one step (6 dB) over
-// the first and, with `lowerTreble`, lowering it one step over the second.
-DeltaSegments CurveCorrection(bool lowerTreble);
+// about 2.6 kHz at 48 kHz) more closely than the ear asks, and the treble (about
+// 8-14.7 kHz: bands 41-45 at 48 kHz, 41-46 at 44.1, 44-49 at 32) less closely:
+// segments raising it one step (6 dB) over the first and, with `lowerTreble`,
+// lowering it one step over the second.
+DeltaSegments CurveCorrection(int fscod, bool lowerTreble);
+
+// The bands [first, last] of the treble CurveCorrection lowers at a sample rate.
+struct BandRange {
+    int first, last;
+};
+BandRange CorrectedTreble(int fscod);
 
 // How far the masking curve lies above the thresholds in the bands the ear hears,
 // as a power mean over all the bins that get bits (allocation units), gathered

@@ -15,7 +15,6 @@ using tables::kBandSize;
 using tables::kBandStart;
 
 constexpr int kCodedBins = 253;
-constexpr std::array<double, 3> kSampleRates = {48000.0, 44100.0, 32000.0};
 
 double Bark(double hz)
 {

@@ -300,12 +300,16 @@ private slots:
         QTest::addColumn<int>("acmod");
         QTest::addColumn<bool>("lfe");
         QTest::addColumn<int>("rateIndex");
-        QTest::addColumn<bool>("trebleLowered");
-        QTest::newRow("5.1 at 320 kbit/s: the lowest bands only") << 7 << true << 13 << false;
-        QTest::newRow("5.1 at 448 kbit/s: and the treble") << 7 << true << 15 << true;
-        QTest::newRow("stereo at 192 kbit/s: and the treble") << 2 << false << 10 << true;
-        QTest::newRow("stereo at 320 kbit/s, bits plentiful: the lowest bands only") << 2 << false << 13 << false;
-        QTest::newRow("mono at 96 kbit/s: the lowest bands only") << 1 << false << 6 << false;
+        QTest::addColumn<int>("fscod");
+        QTest::addColumn<int>("trebleFirst");   // the bands lowered a step; none when trebleFirst is 0
+        QTest::addColumn<int>("trebleLast");
+        QTest::newRow("5.1 at 320 kbit/s: the lowest bands only") << 7 << true << 13 << 0 << 0 << 0;
+        QTest::newRow("5.1 at 448 kbit/s: and the treble") << 7 << true << 15 << 0 << 41 << 45;
+        QTest::newRow("stereo at 192 kbit/s: and the treble") << 2 << false << 10 << 0 << 41 << 45;
+        QTest::newRow("stereo at 192 kbit/s, 44.1 kHz: the same treble in hertz") << 2 << false << 10 << 1 << 41 << 46;
+        QTest::newRow("stereo at 192 kbit/s, 32 kHz: the same treble in hertz") << 2 << false << 10 << 2 << 44 << 49;
+        QTest::newRow("stereo at 320 kbit/s, bits plentiful: the lowest bands only") << 2 << false << 13 << 0 << 0 << 0;
+        QTest::newRow("mono at 96 kbit/s: the lowest bands only") << 1 << false << 6 << 0 << 0 << 0;
     }
 
     // By default block 0 raises every full-bandwidth channel's curve a step over
@@ -317,8 +321,11 @@ private slots:
         QFETCH(int, acmod);
         QFETCH(bool, lfe);
         QFETCH(int, rateIndex);
-        QFETCH(bool, trebleLowered);
+        QFETCH(int, fscod);
+        QFETCH(int, trebleFirst);
+        QFETCH(int, trebleLast);
         FrameSetup setup;
+        setup.bsi.fscod = fscod;
         setup.bsi.acmod = acmod;
         setup.bsi.lfeon = lfe;
         setup.rateIndex = rateIndex;
@@ -357,7 +364,7 @@ private slots:
                         steps[std::size_t(band++)] = DeltaSteps(slot.delta.code[std::size_t(seg)]);
                 }
                 for (int b = 0; b < kAllocBands; ++b) {
-                    const int expected = b < 28 ? 1 : trebleLowered && b >= 41 && b <= 45 ? -1 : 0;
+                    const int expected = b < 28 ? 1 : trebleFirst > 0 && b >= trebleFirst && b <= trebleLast ? -1 : 0;
                     QVERIFY2(steps[std::size_t(b)] == expected,
                              qPrintable(QString("band %1 moved %2 steps").arg(b).arg(steps[std::size_t(b)])));
                 }
