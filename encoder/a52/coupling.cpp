@@ -101,8 +101,11 @@ std::optional<CouplingLayout> EmptyCouplingLayout(int acmod, int endBin) {
 
 int CoherentCouplingStart(const CouplingLayout& layout, std::span<const float* const> channels, int count,
                           int lowest) {
-    // -13 dB: the loss lies under the mask even of a noise-like band.
-    constexpr double kMaxLoss = 0.05;
+    // -13 dB: the loss lies under the mask even of a noise-like band. A partial masks far
+    // less around it (20 dB and more under it): where one bin of a channel's subband holds
+    // five times the subband's mean, the loss may be -23 dB at most (a glockenspiel's panned
+    // partials, coupled at -13 dB, came out 3-6 dB worse than ffmpeg at 192-256 kbit/s).
+    constexpr double kMaxLoss = 0.05, kMaxTonalLoss = 0.005, kTonalPeakToMean = 5;
     // A subband's energy over the frame below which it counts as silent (about -90 dB).
     constexpr double kSilentEnergy = 1e-9;
     constexpr int kMaxCount = 5, kLastBegf = 15;
@@ -112,6 +115,7 @@ int CoherentCouplingStart(const CouplingLayout& layout, std::span<const float* c
     for (int k = layout.begf - 1; k >= std::max(lowest, 0); --k) {
         const int from = kCplFirstBin + kCplSubbandBins * k;
         std::array<double, kMaxCount> cross{}, own{};
+        std::array<std::array<double, kCplSubbandBins>, kMaxCount> binEnergy{};
         double sumSquares = 0;
         for (int b = 0; b < blocks; ++b) {
             const float* const* block = channels.data() + b * count;
@@ -123,6 +127,7 @@ int CoherentCouplingStart(const CouplingLayout& layout, std::span<const float* c
                     const double x = block[c][bin];
                     cross[c] += x * sum;
                     own[c] += x * x;
+                    binEnergy[c][std::size_t(bin - from)] += x * x;
                 }
             }
         }
@@ -131,9 +136,14 @@ int CoherentCouplingStart(const CouplingLayout& layout, std::span<const float* c
         if (std::all_of(own.begin(), own.begin() + count, [](double e) { return e < kSilentEnergy; }))
             continue;
         // What a channel loses is the part of it its best multiple of the sum misses.
-        for (int c = 0; c < count; ++c)
-            if (own[c] > 0 && (sumSquares <= 0 || own[c] - cross[c] * cross[c] / sumSquares > kMaxLoss * own[c]))
+        for (int c = 0; c < count; ++c) {
+            if (own[c] <= 0)
+                continue;
+            const double peak = *std::max_element(binEnergy[c].begin(), binEnergy[c].end());
+            const double maxLoss = peak * kCplSubbandBins >= kTonalPeakToMean * own[c] ? kMaxTonalLoss : kMaxLoss;
+            if (sumSquares <= 0 || own[c] - cross[c] * cross[c] / sumSquares > maxLoss * own[c])
                 return begf;
+        }
         // cplbegf has four bits: the top subbands of a full band couple only with one below.
         if (k <= kLastBegf)
             begf = k;

@@ -169,6 +169,10 @@ void FrameEncoder::StartCouplingWhereCoherent(bool onlyCoherent)
                                         fullChannels_, onlyCoherent ? kLowestWithoutNeed : 0);
     if (layout.begf == layout_->begf && layout.Subbands() > 0)
         return;
+    // Each subband joined passed on its own gains: it keeps its own coordinates (two joined
+    // into one band would share theirs, a glockenspiel's partials panned apart among them).
+    for (int s = layout.begf + 1; s <= std::min(layout_->begf, kCplSubbands - 1); ++s)
+        layout.merge[std::size_t(s)] = false;
     UseLayout(layout.Subbands() > 0 ? std::optional(layout) : std::nullopt);
     SetBandwidth(setup_.bandwidthCode);
 }

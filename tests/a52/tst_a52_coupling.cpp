@@ -97,7 +97,10 @@ private slots:
     // Coupling starts lower only over subbands where every channel is (nearly) a
     // multiple of the others: panned copies, not independent or opposed channels.
     void coherentChannelsCoupleFromLower_data() {
-        QTest::addColumn<int>("kind");     // 0 panned copies, 1 independent, 2 copies above bin 97 only, 3 opposed
+        // 0 panned copies, 1 independent, 2 copies above bin 97 only, 3 opposed, 4 copies but for a
+        // silent subband, 5 copies with a small independent part (about 3 % of each subband),
+        // 6 the same over a partial in each subband
+        QTest::addColumn<int>("kind");
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("lowest");
         QTest::addColumn<int>("begf");
@@ -108,6 +111,8 @@ private slots:
         QTest::newRow("stereo, copies above 9.1 kHz only") << 2 << 2 << 0 << 5;
         QTest::newRow("stereo, one channel the other's negative") << 3 << 2 << 0 << 7;
         QTest::newRow("stereo, copies but for a silent subband where they differ") << 4 << 2 << 0 << 0;
+        QTest::newRow("stereo, noise copies with a little of their own") << 5 << 2 << 0 << 0;
+        QTest::newRow("stereo, partials with as little of their own: as laid out") << 6 << 2 << 0 << 7;
     }
     void coherentChannelsCoupleFromLower() {
         QFETCH(int, kind);
@@ -123,6 +128,12 @@ private slots:
                 const float gain = 1.0f - 0.15f * float(c);
                 for (int i = 0; i < 256; ++i) {
                     const bool copy = kind == 0 || kind == 3 || (kind == 2 && i >= 97) || kind == 4;
+                    if (kind == 5 || kind == 6) {
+                        const bool partial = kind == 6 && (i - kCplFirstBin) % kCplSubbandBins == 5;
+                        const float shape = kind == 5 ? 1.0f : partial ? 3.5f : 0.1f;
+                        own[i] = gain * shape * shared[i] + 0.17f * own[i];
+                        continue;
+                    }
                     own[i] = copy ? (kind == 3 && c == 1 ? -shared[i] : gain * shared[i]) : own[i];
                     if (kind == 4 && i >= 109 && i < 121)   // subband 6: opposed, about -100 dB
                         own[i] = c == 0 ? 1e-6f : -1e-6f;

@@ -110,6 +110,7 @@ private slots:
     void decodedAudioFollowsTheInput();
     void couplingKeepsEachChannelsLevel_data();
     void couplingKeepsEachChannelsLevel();
+    void coherentPartialsKeepTheirPanning();
     void framesDependOnlyOnTheirInput_data();
     void framesDependOnlyOnTheirInput();
     void paddingKeepsTheBitRate();
@@ -239,6 +240,45 @@ void TestEncoder::couplingKeepsEachChannelsLevel()
         const double db = 10 * std::log10(outEnergy / inEnergy);
         QVERIFY2(std::abs(db) < 1.0, qPrintable(QStringLiteral("channel %1 decodes %2 dB off its level").arg(c).arg(db, 0, 'f', 2)));
     }
+}
+
+// At a rate that couples only the top of the band, channels that are copies may still
+// couple from lower down; two partials panned apart, each in its own coupling subband
+// where the usual band structure joins the two, must each decode at its own level in
+// each channel (with one coordinate over both, both came out at their mean panning).
+void TestEncoder::coherentPartialsKeepTheirPanning()
+{
+    a52::Encoder encoder(Settings(48000, 256, 2, false));
+    constexpr double kBinHz = 48000.0 / 512;
+    constexpr std::array<double, 2> kHz = {126.5 * kBinHz, 138.5 * kBinHz};   // coupling subbands 7 and 8
+    constexpr std::array<std::array<double, 2>, 2> kGain = {{{0.3, 0.05}, {0.05, 0.3}}};   // [partial][channel]
+    std::vector<std::vector<float>> pcm(2, std::vector<float>(20 * a52::kFrameSamples, 0.0f));
+    for (std::size_t c = 0; c < 2; ++c)
+        for (std::size_t i = 0; i < pcm[c].size(); ++i)
+            for (std::size_t p = 0; p < 2; ++p)
+                pcm[c][i] += float(kGain[p][c] * std::sin(2 * std::numbers::pi * kHz[p] * double(i) / 48000));
+    const auto stream = Encode(encoder, pcm);
+    const Ac3Stream walked = ReadAc3(QByteArray(reinterpret_cast<const char*>(stream.data()), qsizetype(stream.size())));
+    QVERIFY2(walked.error.isEmpty(), qPrintable(walked.error));
+    QVERIFY(walked.frames[5].cplinu);
+    const ReferenceDecode decoded = DecodeReference(stream);
+    QVERIFY2(decoded.complaints.empty(), decoded.complaints.c_str());
+    for (std::size_t c = 0; c < 2; ++c)
+        for (std::size_t p = 0; p < 2; ++p) {
+            // The partial's amplitude in the decoded channel, over whole frames past the first.
+            const auto& out = decoded.channels[c];
+            double re = 0, im = 0;
+            const std::size_t from = a52::kFrameSamples + a52::kBlockSamples, n = 16 * a52::kFrameSamples;
+            for (std::size_t i = from; i < from + n; ++i) {
+                const double phase = 2 * std::numbers::pi * kHz[p] * double(i - a52::kBlockSamples) / 48000;
+                re += out[i] * std::cos(phase);
+                im += out[i] * std::sin(phase);
+            }
+            const double amplitude = 2 * std::hypot(re, im) / double(n);
+            const double db = 20 * std::log10(amplitude / kGain[p][c]);
+            QVERIFY2(std::abs(db) < 1.0, qPrintable(QStringLiteral("partial %1 in channel %2 decodes %3 dB off its level")
+                                                        .arg(p).arg(c).arg(db, 0, 'f', 2)));
+        }
 }
 
 void TestEncoder::framesDependOnlyOnTheirInput_data()
