@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <numeric>
 
 namespace a52 {
 namespace {
@@ -114,23 +115,30 @@ int CoherentCouplingStart(const CouplingLayout& layout, std::span<const float* c
     int begf = layout.begf;
     for (int k = layout.begf - 1; k >= std::max(lowest, 0); --k) {
         const int from = kCplFirstBin + kCplSubbandBins * k;
-        std::array<double, kMaxCount> cross{}, own{};
-        std::array<std::array<double, kCplSubbandBins>, kMaxCount> binEnergy{};
-        double sumSquares = 0;
+        // Sums over the frame per bin of the subband (vector lanes), then over the subband.
+        using Bins = std::array<float, kCplSubbandBins>;
+        std::array<Bins, kMaxCount> crossBins{}, binEnergy{};
+        Bins sumSquaresBins{};
         for (int b = 0; b < blocks; ++b) {
             const float* const* block = channels.data() + b * count;
-            for (int bin = from; bin < from + kCplSubbandBins; ++bin) {
-                double sum = 0;
-                for (int c = 0; c < count; ++c) sum += block[c][bin];
-                sumSquares += sum * sum;
-                for (int c = 0; c < count; ++c) {
-                    const double x = block[c][bin];
-                    cross[c] += x * sum;
-                    own[c] += x * x;
-                    binEnergy[c][std::size_t(bin - from)] += x * x;
+            Bins sum{};
+            for (int c = 0; c < count; ++c)
+                for (int i = 0; i < kCplSubbandBins; ++i) sum[std::size_t(i)] += block[c][from + i];
+            for (int i = 0; i < kCplSubbandBins; ++i) sumSquaresBins[std::size_t(i)] += sum[std::size_t(i)] * sum[std::size_t(i)];
+            for (int c = 0; c < count; ++c)
+                for (int i = 0; i < kCplSubbandBins; ++i) {
+                    const float x = block[c][from + i];
+                    crossBins[std::size_t(c)][std::size_t(i)] += x * sum[std::size_t(i)];
+                    binEnergy[std::size_t(c)][std::size_t(i)] += x * x;
                 }
-            }
         }
+        const auto total = [](const Bins& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+        std::array<double, kMaxCount> cross{}, own{};
+        for (int c = 0; c < count; ++c) {
+            cross[std::size_t(c)] = total(crossBins[std::size_t(c)]);
+            own[std::size_t(c)] = total(binEnergy[std::size_t(c)]);
+        }
+        const double sumSquares = total(sumSquaresBins);
         // Silence couples for free, however unlike its channels are, but gains nothing: it
         // joins only below something that does.
         if (std::all_of(own.begin(), own.begin() + count, [](double e) { return e < kSilentEnergy; }))
@@ -139,7 +147,7 @@ int CoherentCouplingStart(const CouplingLayout& layout, std::span<const float* c
         for (int c = 0; c < count; ++c) {
             if (own[c] <= 0)
                 continue;
-            const double peak = *std::max_element(binEnergy[c].begin(), binEnergy[c].end());
+            const double peak = *std::max_element(binEnergy[std::size_t(c)].begin(), binEnergy[std::size_t(c)].end());
             const double maxLoss = peak * kCplSubbandBins >= kTonalPeakToMean * own[c] ? kMaxTonalLoss : kMaxLoss;
             if (sumSquares <= 0 || own[c] - cross[c] * cross[c] / sumSquares > maxLoss * own[c])
                 return begf;
