@@ -88,7 +88,7 @@ Encoder::Encoder(const EncoderSettings& settings)
     if (settings.drcProfile >= 0 && settings.drcProfile < int(DrcProfile::None))
         drc_.emplace(DrcProfile(settings.drcProfile), setup.bsi.dialnorm, settings.sampleRate);
     if (settings.blockSwitching)
-        transients_.emplace(settings.sampleRate);
+        transients_.emplace(settings.sampleRate, double(settings.bitRateKbps) / setup.bsi.FullChannels());
     input_.assign(std::size_t(channels_), std::vector<float>(kFrameInputSamples, 0.0f));
 }
 

@@ -66,7 +66,7 @@ float Mean(const PerSegment& e, int from, int to)
 
 // Whether the attack in the block starting at sample `start` would be heard before itself in a
 // long block: `band` and `all` are the segment energies of the attack band and of the signal.
-bool Audible(const PerSegment& band, const PerSegment& all, int start)
+bool Audible(const PerSegment& band, const PerSegment& all, int start, float audibleRise)
 {
     // The attack is where the band peaks in the block or just after it (an attack that starts
     // at the block's end); it may have begun a segment earlier.
@@ -81,7 +81,7 @@ bool Audible(const PerSegment& band, const PerSegment& all, int start)
     const int maskFrom = std::max(transient::kWarmUpSamples / kSegment + 1, at - 1 - transient::kMaskSegments);
     const float mask = Mean(band, maskFrom, at - 1) + transient::kUpwardSpread * Mean(all, maskFrom, at - 1) +
                        transient::kBackwardMasking * attackAll;
-    if (!(attack > transient::kAudibleRise * mask))
+    if (!(attack > audibleRise * mask))
         return false;
 
     const int lookahead = std::min(kSegments, at + 2 + transient::kDecaySegments) - (at + 2);
@@ -91,9 +91,14 @@ bool Audible(const PerSegment& band, const PerSegment& all, int start)
 
 } // namespace
 
-TransientDetector::TransientDetector(int sampleRate)
+TransientDetector::TransientDetector(int sampleRate, double kbpsPerChannel)
     : sharp_(HighPass(transient::kHighPassHz, sampleRate)), band_(HighPass(transient::kAttackBandHz, sampleRate))
 {
+    // Bits a sample decide the noise: a lower sample rate gives each sample more.
+    const double at48k = kbpsPerChannel * 48000.0 / sampleRate;
+    const double db = transient::kAudibleRiseDbPerDoubling *
+                      std::max(0.0, std::log2(at48k / transient::kAudibleRiseKbpsPerChannel));
+    audibleRise_ = float(transient::kAudibleRise * std::pow(10.0, db / 10.0));
 }
 
 std::array<bool, 6> TransientDetector::Detect(std::span<const float> samples) const
@@ -143,7 +148,7 @@ std::array<bool, 6> TransientDetector::Detect(std::span<const float> samples) co
     const PerSegment band = SegmentEnergies(filtered);
     const PerSegment all = SegmentEnergies(samples);
     for (int block = 0; block < 6; ++block)
-        attack[std::size_t(block)] = attack[std::size_t(block)] && Audible(band, all, 256 + 256 * block);
+        attack[std::size_t(block)] = attack[std::size_t(block)] && Audible(band, all, 256 + 256 * block, audibleRise_);
     return attack;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Block-switch decision: which of a frame's six blocks should use two short transforms.
 
+#include "transient_tables.h"
+
 #include <array>
 #include <span>
 
@@ -28,7 +30,9 @@ struct Biquad {
 // its own.
 class TransientDetector {
 public:
-    explicit TransientDetector(int sampleRate);
+    // kbpsPerChannel: the bit rate over the full-bandwidth channels, which sets how far below
+    // an attack a long block's noise lies.
+    explicit TransientDetector(int sampleRate, double kbpsPerChannel = transient::kAudibleRiseKbpsPerChannel);
 
     // `samples` holds kTransientInputSamples values (full scale = 1.0); element k of the result
     // says whether block k (new samples 256k..256k+255 of the frame) holds an audible attack.
@@ -37,6 +41,7 @@ public:
 private:
     Biquad sharp_;   // finds the attacks
     Biquad band_;    // the band whose pre-echo is weighed
+    float audibleRise_;
 };
 
 } // namespace a52

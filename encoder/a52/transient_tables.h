@@ -32,9 +32,14 @@ inline constexpr int kMaskSegments = 8;
 inline constexpr float kUpwardSpread = 0.0032f;
 inline constexpr float kBackwardMasking = 0.00032f;
 
-// A long block's noise lies about 20 dB under the attack; 5 dB more keeps it under the mask
-// with room: the attack must stand 25 dB above what masks its pre-echo.
+// A long block's noise lies about 20 dB under the attack at 64 kbit/s a channel (at 48 kHz);
+// 5 dB more keeps it under the mask with room: the attack must stand 25 dB above what masks
+// its pre-echo. With more bits a sample the noise lies lower, and the attack must stand 3 dB
+// higher for each doubling (piano hammers at 192 and 256 kbit/s stereo switched and lost
+// 0.6-1.6 dB of 5 ms noise-to-mask ratio; 2 dB a doubling left half of that, 4 did no better).
 inline constexpr float kAudibleRise = 316.0f;
+inline constexpr double kAudibleRiseKbpsPerChannel = 64.0;
+inline constexpr double kAudibleRiseDbPerDoubling = 3.0;
 
 // The attack band's energy in the 512 samples after the attack must be this far (3 dB) below
 // the attack; steady notes stay near it.

@@ -19,9 +19,10 @@ using testsignals::Audio;
 // Runs the detector over every frame of one channel as the encoder would: frame F sees the
 // 256 samples before it (zeros before the start) and its 1536. Returns the flagged half-blocks
 // (block k of frame F covers samples [256(6F + k), +256)).
-std::set<std::int64_t> FlaggedHalfBlocks(const std::vector<float>& channel, int sampleRate)
+std::set<std::int64_t> FlaggedHalfBlocks(const std::vector<float>& channel, int sampleRate,
+                                         double kbpsPerChannel = a52::transient::kAudibleRiseKbpsPerChannel)
 {
-    const a52::TransientDetector detector(sampleRate);
+    const a52::TransientDetector detector(sampleRate, kbpsPerChannel);
     std::set<std::int64_t> flagged;
     std::vector<float> frame(a52::kTransientInputSamples);
     const std::int64_t frames = std::int64_t(channel.size()) / 1536;
@@ -232,6 +233,39 @@ private slots:
         const auto flagged = FlaggedHalfBlocks(channel, rate);
         QVERIFY2(flagged == expected,
                  qPrintable("flagged: " + Describe(flagged) + "\nexpected: " + Describe(expected)));
+    }
+
+    // With more bits a sample a long block's noise lies further under an attack, so the
+    // attack must rise further above what masks its pre-echo before short blocks pay.
+    void neededRiseGrowsWithTheBits_data()
+    {
+        QTest::addColumn<double>("riseDb");   // the burst's start over the steady noise
+        QTest::addColumn<double>("kbpsPerChannel");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("33 dB at 64 kbit/s a channel: short blocks") << 33.0 << 64.0 << true;
+        QTest::newRow("33 dB at 128 kbit/s a channel: long blocks") << 33.0 << 128.0 << false;
+        QTest::newRow("40 dB at 192 kbit/s a channel: short blocks") << 40.0 << 192.0 << true;
+    }
+    void neededRiseGrowsWithTheBits()
+    {
+        QFETCH(double, riseDb);
+        QFETCH(double, kbpsPerChannel);
+        QFETCH(bool, found);
+        constexpr int rate = 48000;
+        Audio audio = testsignals::WhiteNoise(1, rate, 4.0, -50.0);
+        auto& channel = audio.channels[0];
+        std::mt19937 random(5);
+        std::normal_distribution<double> noise(0.0, 1.0);
+        const double gain = std::pow(10.0, (-50.0 + riseDb) / 20.0);
+        std::set<std::int64_t> bursts;
+        for (std::int64_t at = rate / 4 + 77; at + rate / 10 < std::int64_t(channel.size()); at += rate / 2) {
+            bursts.insert(at / 256);
+            for (int i = 0; i < 480; ++i)
+                channel[std::size_t(at + i)] += float(gain * noise(random) * std::exp(-i / 60.0));
+        }
+        const auto flagged = FlaggedHalfBlocks(channel, rate, kbpsPerChannel);
+        const std::set<std::int64_t> expected = found ? bursts : std::set<std::int64_t>{};
+        QVERIFY2(flagged == expected, qPrintable("flagged: " + Describe(flagged) + "\nexpected: " + Describe(expected)));
     }
 
     void frameTooShortIsRefused()
