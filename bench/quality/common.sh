@@ -3,7 +3,7 @@
 # zarvo.exe) and `decode` (ffmpeg with CRC checks, gain words ignored).
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
-zarvo="$build/bin/zarvo.exe"
+zarvo="${ZARVO:-$build/bin/zarvo.exe}"   # another build's zarvo.exe can be judged with ZARVO=path
 tool="$build/bench/bin/bench_quality"
 
 echo "building zarvo.exe and bench_quality in $build"
