@@ -9,7 +9,6 @@ namespace a52 {
 
 namespace {
 
-
 // A full-scale sine plays at this level (dB SPL), and its long block's
 // coefficients hold about this much energy.
 constexpr double kFullScaleSpl = 92.0;

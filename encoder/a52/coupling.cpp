@@ -9,8 +9,6 @@
 namespace a52 {
 namespace {
 
-constexpr std::array<int, 8> kFullChannelsOfMode = {2, 1, 2, 3, 3, 4, 4, 5};
-
 // Where coupling starts against the rate each channel gets: low rates couple from
 // the low mids, rates that can code the highs alone do not couple at all.
 struct StartPoint {
@@ -73,7 +71,7 @@ int CouplingLayout::BandEnd(int band) const { return band + 1 < Bands() ? BandSt
 std::optional<CouplingLayout> ChooseCouplingLayout(int acmod, int bitrateKbps, int fscod, int endBin) {
     assert(acmod >= 0 && acmod < 8 && fscod >= 0 && fscod < 3);
     if (acmod < 2) return std::nullopt;  // one channel, or two programmes that must stay apart
-    const int channels = kFullChannelsOfMode[acmod];
+    const int channels = kFullChannels[std::size_t(acmod)];
     // The table holds rates at 48 kHz; a frame always holds 1536 samples, so at a lower sample
     // rate the same bit rate gives each sample more bits, and coupling starts where it would
     // for those bits at 48 kHz (at 44.1 kHz, castanets at 128 kbit/s coupled from 4.2 kHz lost
@@ -124,7 +122,8 @@ int CoherentCouplingStart(const CouplingLayout& layout, std::span<const float* c
             Bins sum{};
             for (int c = 0; c < count; ++c)
                 for (int i = 0; i < kCplSubbandBins; ++i) sum[std::size_t(i)] += block[c][from + i];
-            for (int i = 0; i < kCplSubbandBins; ++i) sumSquaresBins[std::size_t(i)] += sum[std::size_t(i)] * sum[std::size_t(i)];
+            for (int i = 0; i < kCplSubbandBins; ++i)
+                sumSquaresBins[std::size_t(i)] += sum[std::size_t(i)] * sum[std::size_t(i)];
             for (int c = 0; c < count; ++c)
                 for (int i = 0; i < kCplSubbandBins; ++i) {
                     const float x = block[c][from + i];
