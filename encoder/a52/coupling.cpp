@@ -158,25 +158,59 @@ int CoherentCouplingStart(const CouplingLayout& layout, std::span<const float* c
     return begf;
 }
 
+CouplingWeights ChooseCouplingWeights(const CouplingLayout& layout, std::span<const float* const> channels, int count) {
+    assert(count > 0 && count <= kMaxCoupledChannels && channels.size() % std::size_t(count) == 0);
+    CouplingWeights weights{};
+    const int bands = layout.Bands();
+    for (int band = 0, from = layout.StartBin(); band < bands; ++band) {
+        const int to = layout.BandEnd(band);
+        std::array<double, kMaxCoupledChannels> energy{};
+        for (std::size_t first = 0; first < channels.size(); first += std::size_t(count))
+            for (int c = 0; c < count; ++c)
+                for (int bin = from; bin < to; ++bin) {
+                    const double x = channels[first + std::size_t(c)][bin];
+                    energy[std::size_t(c)] += x * x;
+                }
+        const double loudest = *std::max_element(energy.begin(), energy.begin() + count);
+        for (int c = 0; c < count; ++c)
+            weights[std::size_t(c)][std::size_t(band)] =
+                energy[std::size_t(c)] > 0 ? float(std::sqrt(std::sqrt(loudest / energy[std::size_t(c)]))) : 1.0f;
+        from = to;
+    }
+    return weights;
+}
+
 void FormCouplingChannel(const CouplingLayout& layout, std::span<const float* const> channels, std::span<float> cpl,
-                         float scale) {
-    assert(!channels.empty() && std::ssize(cpl) >= layout.EndBin());
-    const int start = layout.StartBin(), end = layout.EndBin();
+                         float scale, const CouplingWeights* weights) {
+    assert(!channels.empty() && channels.size() <= std::size_t(kMaxCoupledChannels) && std::ssize(cpl) >= layout.EndBin());
+    const int start = layout.StartBin(), end = layout.EndBin(), bands = layout.Bands();
     for (int bin = start; bin < end; ++bin) cpl[bin] = 0;
-    for (const float* ch : channels)
-        for (int bin = start; bin < end; ++bin) cpl[bin] += ch[bin];
+    for (std::size_t c = 0; c < channels.size(); ++c)
+        for (int band = 0, from = start; band < bands; ++band) {
+            const int to = layout.BandEnd(band);
+            const float w = weights ? (*weights)[c][std::size_t(band)] : 1.0f;
+            for (int bin = from; bin < to; ++bin) cpl[bin] += w * channels[c][bin];
+            from = to;
+        }
     if (scale != 1.0f)
         for (int bin = start; bin < end; ++bin) cpl[bin] *= scale;
 }
 
-float CouplingScale(const CouplingLayout& layout, std::span<const float* const> channels, int count) {
-    assert(count > 0 && channels.size() % std::size_t(count) == 0);
+float CouplingScale(const CouplingLayout& layout, std::span<const float* const> channels, int count,
+                    const CouplingWeights* weights) {
+    assert(count > 0 && count <= kMaxCoupledChannels && channels.size() % std::size_t(count) == 0);
+    const int bands = layout.Bands();
     float peak = 0;
     for (std::size_t first = 0; first < channels.size(); first += std::size_t(count))
-        for (int bin = layout.StartBin(), end = layout.EndBin(); bin < end; ++bin) {
-            float sum = 0;
-            for (int c = 0; c < count; ++c) sum += channels[first + std::size_t(c)][bin];
-            peak = std::max(peak, std::abs(sum));
+        for (int band = 0, from = layout.StartBin(); band < bands; ++band) {
+            const int to = layout.BandEnd(band);
+            for (int bin = from; bin < to; ++bin) {
+                float sum = 0;
+                for (int c = 0; c < count; ++c)
+                    sum += (weights ? (*weights)[std::size_t(c)][std::size_t(band)] : 1.0f) * channels[first + std::size_t(c)][bin];
+                peak = std::max(peak, std::abs(sum));
+            }
+            from = to;
         }
     // Below 1 with room for the coupled channels' own rounding.
     constexpr float kCeiling = 0.99f;

@@ -3,7 +3,8 @@
 // of coefficients (the coupling channel) and keep only their energy per band
 // (coupling coordinates). Decisions and arithmetic only; phase flags stay off.
 //
-// Per frame: ChooseCouplingLayout, CoherentCouplingStart, CouplingScale. Per block: FormCouplingChannel, then
+// Per frame: ChooseCouplingLayout, CoherentCouplingStart, ChooseCouplingWeights, CouplingScale. Per block:
+// FormCouplingChannel, then
 // CouplingBandEnergies of each coupled channel and of the coupling channel.
 // Per channel across the frame: ChooseCoordUpdates, then QuantizeCouplingCoords
 // over the energies of each run of blocks sharing coordinates. The coupling
@@ -74,18 +75,32 @@ std::optional<CouplingLayout> EmptyCouplingLayout(int acmod, int endBin);
 int CoherentCouplingStart(const CouplingLayout& layout, std::span<const float* const> channels, int count,
                           int lowest = 0);
 
+using CplBandValues = std::array<float, kCplSubbands>;   // per coupling band
+
+// Per coupled channel and coupling band, the channel's weight in the coupling channel.
+inline constexpr int kMaxCoupledChannels = 5;
+using CouplingWeights = std::array<CplBandValues, kMaxCoupledChannels>;
+
+// Weights for a frame whose coupled channels are channels[block * count + ch]: in each
+// band, the fourth root of the loudest channel's energy over the channel's own. What a
+// channel loses to coupling shrinks as its share of the sum grows; a plain sum lets the
+// loudest channel take the band, equal shares suit channels each heard against its own
+// level. Halfway between did best on the 5.1 mixes.
+CouplingWeights ChooseCouplingWeights(const CouplingLayout& layout, std::span<const float* const> channels, int count);
+
 // The coupling channel over the layout's bins: the sum of the coupled channels
-// (each 256 coefficients, indexed by bin) times scale; bins outside are left alone.
-// The sum, not the mean: the allocation then gives the coupling channel about the
-// bits its loudest member would get (the mean, quieter, got too few).
+// (each 256 coefficients, indexed by bin), weighted per band when `weights` is given,
+// times scale; bins outside are left alone. The sum, not the mean: the allocation then
+// gives the coupling channel about the bits its loudest member would get (the mean,
+// quieter, got too few).
 void FormCouplingChannel(const CouplingLayout& layout, std::span<const float* const> channels,
-                         std::span<float> cpl, float scale = 1.0f);
+                         std::span<float> cpl, float scale = 1.0f, const CouplingWeights* weights = nullptr);
 // The scale for a frame whose coupled channels are channels[block * count + ch]:
-// 1, or less where the sum would leave the mantissas' range in some block.
-float CouplingScale(const CouplingLayout& layout, std::span<const float* const> channels, int count);
+// 1, or less where the (weighted) sum would leave the mantissas' range in some block.
+float CouplingScale(const CouplingLayout& layout, std::span<const float* const> channels, int count,
+                    const CouplingWeights* weights = nullptr);
 
 // Energy per coupling band of one channel's (or the coupling channel's) coefficients.
-using CplBandValues = std::array<float, kCplSubbands>;
 void CouplingBandEnergies(const CouplingLayout& layout, std::span<const float> coefs, CplBandValues& energy);
 
 // One channel's coordinates as sent (mstrcplco, cplcoexp, cplcomant per band)

@@ -214,12 +214,15 @@ void FrameEncoder::Couple()
     for (int b = 0; b < kAudioBlocks; ++b)
         for (int c = 0; c < fullChannels_; ++c)
             all[std::size_t(b * fullChannels_ + c)] = ch_[std::size_t(c)].coefs[std::size_t(b)].data();
-    const float scale = CouplingScale(layout, std::span(all).first(std::size_t(kAudioBlocks * fullChannels_)), fullChannels_);
+    const auto frame = std::span(all).first(std::size_t(kAudioBlocks * fullChannels_));
+    const CouplingWeights weights = ChooseCouplingWeights(layout, frame, fullChannels_);
+    const float scale = CouplingScale(layout, frame, fullChannels_, &weights);
     for (int b = 0; b < kAudioBlocks; ++b) {
         std::array<const float*, kMaxFullChannels> coupled;
         for (int c = 0; c < fullChannels_; ++c)
             coupled[std::size_t(c)] = ch_[std::size_t(c)].coefs[std::size_t(b)].data();
-        FormCouplingChannel(layout, std::span(coupled).first(std::size_t(fullChannels_)), cpl.coefs[std::size_t(b)], scale);
+        FormCouplingChannel(layout, std::span(coupled).first(std::size_t(fullChannels_)), cpl.coefs[std::size_t(b)], scale,
+                            &weights);
         CouplingBandEnergies(layout, cpl.coefs[std::size_t(b)], cplEnergy[std::size_t(b)]);
         for (int c = 0; c < fullChannels_; ++c)
             CouplingBandEnergies(layout, ch_[std::size_t(c)].coefs[std::size_t(b)], energy[std::size_t(c)][std::size_t(b)]);

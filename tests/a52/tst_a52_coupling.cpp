@@ -269,6 +269,60 @@ private slots:
         QVERIFY(std::abs(cpl[200]) < 1.0f && std::abs(cpl[200]) > 0.95f);
     }
 
+    // Two independent channels, one 16 dB quieter: weighted, the quieter one takes a larger
+    // share of the coupling channel, and the two lose less of themselves to it together
+    // (each loss relative to the channel's own energy); copies keep losing nothing.
+    void weightsShareTheCouplingChannel() {
+        const auto layout = *ChooseCouplingLayout(2, 128, 0, 253);
+        std::mt19937 rng(4);
+        for (const bool copies : {false, true}) {
+            std::vector<std::vector<float>> coefs;   // [block * 2 + ch]
+            for (int b = 0; b < 6; ++b) {
+                const auto loud = Noise(rng, 0.05f);
+                auto quiet = Noise(rng, 0.05f * 0.1585f);   // -16 dB
+                if (copies)
+                    for (int i = 0; i < 256; ++i) quiet[i] = 0.1585f * loud[i];
+                coefs.push_back(loud);
+                coefs.push_back(quiet);
+            }
+            std::vector<const float*> frame;
+            for (const auto& c : coefs) frame.push_back(c.data());
+            const CouplingWeights weights = ChooseCouplingWeights(layout, frame, 2);
+            for (int band = 0; band < layout.Bands(); ++band) {
+                QCOMPARE(weights[0][std::size_t(band)], 1.0f);
+                QVERIFY2(weights[1][std::size_t(band)] > 2.0f && weights[1][std::size_t(band)] < 3.0f,   // 16 dB: 2.5
+                         qPrintable(QString("band %1: weight %2").arg(band).arg(weights[1][std::size_t(band)])));
+            }
+            // Loss of each channel: 1 - its correlation with the coupling channel, over the frame.
+            const auto losses = [&](const CouplingWeights* w) {
+                std::array<double, 2> cross{}, own{};
+                double cplEnergy = 0;
+                std::vector<float> cpl(256);
+                for (int b = 0; b < 6; ++b) {
+                    FormCouplingChannel(layout, std::span(frame).subspan(std::size_t(2 * b), 2), cpl, 1.0f, w);
+                    for (int bin = layout.StartBin(); bin < layout.EndBin(); ++bin) {
+                        cplEnergy += double(cpl[bin]) * cpl[bin];
+                        for (int c = 0; c < 2; ++c) {
+                            cross[c] += double(frame[std::size_t(2 * b + c)][bin]) * cpl[bin];
+                            own[c] += double(frame[std::size_t(2 * b + c)][bin]) * frame[std::size_t(2 * b + c)][bin];
+                        }
+                    }
+                }
+                return std::array<double, 2>{1 - cross[0] / std::sqrt(own[0] * cplEnergy),
+                                             1 - cross[1] / std::sqrt(own[1] * cplEnergy)};
+            };
+            const auto plain = losses(nullptr), weighted = losses(&weights);
+            if (copies) {
+                QVERIFY(weighted[0] < 1e-4 && weighted[1] < 1e-4);
+                continue;
+            }
+            QVERIFY(weighted[1] < plain[1] && weighted[0] > plain[0]);
+            QVERIFY2(weighted[0] + weighted[1] < plain[0] + plain[1] - 0.1,
+                     qPrintable(QString("losses %1 + %2 weighted, %3 + %4 plain")
+                                    .arg(weighted[0]).arg(weighted[1]).arg(plain[0]).arg(plain[1])));
+        }
+    }
+
     void coordinatesResentWhenTheBalanceMoves() {
         CouplingLayout l;
         l.begf = 4;
