@@ -172,9 +172,25 @@ CouplingWeights ChooseCouplingWeights(const CouplingLayout& layout, std::span<co
                     energy[std::size_t(c)] += x * x;
                 }
         const double loudest = *std::max_element(energy.begin(), energy.begin() + count);
+        std::array<double, kMaxCoupledChannels> w{};
         for (int c = 0; c < count; ++c)
-            weights[std::size_t(c)][std::size_t(band)] =
-                energy[std::size_t(c)] > 0 ? float(std::sqrt(std::sqrt(loudest / energy[std::size_t(c)]))) : 1.0f;
+            w[std::size_t(c)] = energy[std::size_t(c)] > 0 ? std::sqrt(std::sqrt(loudest / energy[std::size_t(c)])) : 1.0;
+        // The weighted sum keeps the plain sum's energy over the frame, so the coupling
+        // channel costs what it did: only its make-up changes.
+        double plain = 0, weighted = 0;
+        for (std::size_t first = 0; first < channels.size(); first += std::size_t(count))
+            for (int bin = from; bin < to; ++bin) {
+                double sum = 0, weightedSum = 0;
+                for (int c = 0; c < count; ++c) {
+                    sum += channels[first + std::size_t(c)][bin];
+                    weightedSum += w[std::size_t(c)] * channels[first + std::size_t(c)][bin];
+                }
+                plain += sum * sum;
+                weighted += weightedSum * weightedSum;
+            }
+        const double level = weighted > 0 ? std::sqrt(plain / weighted) : 1.0;
+        for (int c = 0; c < count; ++c)
+            weights[std::size_t(c)][std::size_t(band)] = float(w[std::size_t(c)] * level);
         from = to;
     }
     return weights;

@@ -85,7 +85,8 @@ using CouplingWeights = std::array<CplBandValues, kMaxCoupledChannels>;
 // band, the fourth root of the loudest channel's energy over the channel's own. What a
 // channel loses to coupling shrinks as its share of the sum grows; a plain sum lets the
 // loudest channel take the band, equal shares suit channels each heard against its own
-// level. Halfway between did best on the 5.1 mixes.
+// level. Halfway between did best on the 5.1 mixes. The weights are then scaled alike so
+// that the weighted sum holds the plain sum's energy.
 CouplingWeights ChooseCouplingWeights(const CouplingLayout& layout, std::span<const float* const> channels, int count);
 
 // The coupling channel over the layout's bins: the sum of the coupled channels

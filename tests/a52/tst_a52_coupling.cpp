@@ -271,7 +271,8 @@ private slots:
 
     // Two independent channels, one 16 dB quieter: weighted, the quieter one takes a larger
     // share of the coupling channel, and the two lose less of themselves to it together
-    // (each loss relative to the channel's own energy); copies keep losing nothing.
+    // (each loss relative to the channel's own energy), while the coupling channel keeps
+    // the plain sum's energy; copies keep losing nothing.
     void weightsShareTheCouplingChannel() {
         const auto layout = *ChooseCouplingLayout(2, 128, 0, 253);
         std::mt19937 rng(4);
@@ -289,9 +290,10 @@ private slots:
             for (const auto& c : coefs) frame.push_back(c.data());
             const CouplingWeights weights = ChooseCouplingWeights(layout, frame, 2);
             for (int band = 0; band < layout.Bands(); ++band) {
-                QCOMPARE(weights[0][std::size_t(band)], 1.0f);
-                QVERIFY2(weights[1][std::size_t(band)] > 2.0f && weights[1][std::size_t(band)] < 3.0f,   // 16 dB: 2.5
-                         qPrintable(QString("band %1: weight %2").arg(band).arg(weights[1][std::size_t(band)])));
+                const float ratio = weights[1][std::size_t(band)] / weights[0][std::size_t(band)];
+                QVERIFY2(ratio > 2.0f && ratio < 3.0f,   // the fourth root of 16 dB: 2.5
+                         qPrintable(QString("band %1: weights %2 and %3").arg(band).arg(weights[0][std::size_t(band)])
+                                        .arg(weights[1][std::size_t(band)])));
             }
             // Loss of each channel: 1 - its correlation with the coupling channel, over the frame.
             const auto losses = [&](const CouplingWeights* w) {
@@ -312,6 +314,16 @@ private slots:
                                              1 - cross[1] / std::sqrt(own[1] * cplEnergy)};
             };
             const auto plain = losses(nullptr), weighted = losses(&weights);
+            const auto energy = [&](const CouplingWeights* w) {
+                double e = 0;
+                std::vector<float> cpl(256);
+                for (int b = 0; b < 6; ++b) {
+                    FormCouplingChannel(layout, std::span(frame).subspan(std::size_t(2 * b), 2), cpl, 1.0f, w);
+                    for (int bin = layout.StartBin(); bin < layout.EndBin(); ++bin) e += double(cpl[bin]) * cpl[bin];
+                }
+                return e;
+            };
+            QVERIFY(std::abs(10 * std::log10(energy(&weights) / energy(nullptr))) < 0.01);
             if (copies) {
                 QVERIFY(weighted[0] < 1e-4 && weighted[1] < 1e-4);
                 continue;
