@@ -158,79 +158,77 @@ int CoherentCouplingStart(const CouplingLayout& layout, std::span<const float* c
     return begf;
 }
 
-CouplingWeights ChooseCouplingWeights(const CouplingLayout& layout, std::span<const float* const> channels, int count) {
-    assert(count > 0 && count <= kMaxCoupledChannels && channels.size() % std::size_t(count) == 0);
-    CouplingWeights weights{};
-    const int bands = layout.Bands();
-    for (int band = 0, from = layout.StartBin(); band < bands; ++band) {
+void ChooseCouplingMix(const CouplingLayout& layout, std::span<const CplBandValues> channelEnergy,
+                       std::span<const float* const> channels, int count, CouplingMix& mix) {
+    assert(count > 0 && count <= kMaxCoupledChannels && std::ssize(channelEnergy) >= count &&
+           channels.size() % std::size_t(count) == 0);
+    const int start = layout.StartBin(), end = layout.EndBin(), bands = layout.Bands();
+    for (int band = 0, from = start; band < bands; ++band) {
         const int to = layout.BandEnd(band);
-        std::array<double, kMaxCoupledChannels> energy{};
-        for (std::size_t first = 0; first < channels.size(); first += std::size_t(count))
-            for (int c = 0; c < count; ++c)
-                for (int bin = from; bin < to; ++bin) {
-                    const double x = channels[first + std::size_t(c)][bin];
-                    energy[std::size_t(c)] += x * x;
-                }
-        const double loudest = *std::max_element(energy.begin(), energy.begin() + count);
-        std::array<double, kMaxCoupledChannels> w{};
-        for (int c = 0; c < count; ++c)
-            w[std::size_t(c)] = energy[std::size_t(c)] > 0 ? std::sqrt(std::sqrt(loudest / energy[std::size_t(c)])) : 1.0;
-        // The weighted sum keeps the plain sum's energy over the frame, so the coupling
-        // channel costs what it did: only its make-up changes.
-        double plain = 0, weighted = 0;
-        for (std::size_t first = 0; first < channels.size(); first += std::size_t(count))
-            for (int bin = from; bin < to; ++bin) {
-                double sum = 0, weightedSum = 0;
-                for (int c = 0; c < count; ++c) {
-                    sum += channels[first + std::size_t(c)][bin];
-                    weightedSum += w[std::size_t(c)] * channels[first + std::size_t(c)][bin];
-                }
-                plain += sum * sum;
-                weighted += weightedSum * weightedSum;
-            }
-        const double level = weighted > 0 ? std::sqrt(plain / weighted) : 1.0;
-        for (int c = 0; c < count; ++c)
-            weights[std::size_t(c)][std::size_t(band)] = float(w[std::size_t(c)] * level);
+        float loudest = 0;
+        for (int c = 0; c < count; ++c) loudest = std::max(loudest, channelEnergy[std::size_t(c)][std::size_t(band)]);
+        for (int c = 0; c < count; ++c) {
+            const float e = channelEnergy[std::size_t(c)][std::size_t(band)];
+            const float w = e > 0 ? std::sqrt(std::sqrt(loudest / e)) : 1.0f;
+            std::fill(mix.weight[std::size_t(c)].begin() + from, mix.weight[std::size_t(c)].begin() + to, w);
+        }
         from = to;
     }
-    return weights;
+    // Per bin over the frame: the energies of the plain and the weighted sums, and the
+    // weighted sum's peak.
+    std::array<float, 256> plain{}, weighted{}, peak{};
+    for (std::size_t first = 0; first < channels.size(); first += std::size_t(count)) {
+        // Four bins at a time (the range holds whole subbands of 12), for the compiler's lanes.
+        std::array<float, 256> sum{}, weightedSum{};
+        for (int c = 0; c < count; ++c) {
+            const float* x = channels[first + std::size_t(c)];
+            const float* w = mix.weight[std::size_t(c)].data();
+            for (int bin = start; bin < end; bin += 4)
+                for (int k = bin; k < bin + 4; ++k) {
+                    sum[std::size_t(k)] += x[k];
+                    weightedSum[std::size_t(k)] += w[k] * x[k];
+                }
+        }
+        for (int bin = start; bin < end; bin += 4)
+            for (int k = bin; k < bin + 4; ++k) {
+                plain[std::size_t(k)] += sum[std::size_t(k)] * sum[std::size_t(k)];
+                weighted[std::size_t(k)] += weightedSum[std::size_t(k)] * weightedSum[std::size_t(k)];
+                peak[std::size_t(k)] = std::max(peak[std::size_t(k)], std::abs(weightedSum[std::size_t(k)]));
+            }
+    }
+    float top = 0;
+    for (int band = 0, from = start; band < bands; ++band) {
+        const int to = layout.BandEnd(band);
+        const float p = std::accumulate(plain.begin() + from, plain.begin() + to, 0.0f);
+        const float w = std::accumulate(weighted.begin() + from, weighted.begin() + to, 0.0f);
+        const float level = w > 0 ? std::sqrt(p / w) : 1.0f;
+        for (int c = 0; c < count; ++c)
+            for (int bin = from; bin < to; ++bin) mix.weight[std::size_t(c)][std::size_t(bin)] *= level;
+        top = std::max(top, level * *std::max_element(peak.begin() + from, peak.begin() + to));
+        from = to;
+    }
+    // Below 1 with room for the coupled channels' own rounding.
+    constexpr float kCeiling = 0.99f;
+    mix.scale = top > kCeiling ? kCeiling / top : 1.0f;
 }
 
 void FormCouplingChannel(const CouplingLayout& layout, std::span<const float* const> channels, std::span<float> cpl,
-                         float scale, const CouplingWeights* weights) {
+                         const CouplingMix* mix) {
     assert(!channels.empty() && channels.size() <= std::size_t(kMaxCoupledChannels) && std::ssize(cpl) >= layout.EndBin());
-    const int start = layout.StartBin(), end = layout.EndBin(), bands = layout.Bands();
+    const int start = layout.StartBin(), end = layout.EndBin();
     for (int bin = start; bin < end; ++bin) cpl[bin] = 0;
-    for (std::size_t c = 0; c < channels.size(); ++c)
-        for (int band = 0, from = start; band < bands; ++band) {
-            const int to = layout.BandEnd(band);
-            const float w = weights ? (*weights)[c][std::size_t(band)] : 1.0f;
-            for (int bin = from; bin < to; ++bin) cpl[bin] += w * channels[c][bin];
-            from = to;
+    for (std::size_t c = 0; c < channels.size(); ++c) {
+        const float* x = channels[c];
+        if (!mix) {
+            for (int bin = start; bin < end; ++bin) cpl[bin] += x[bin];
+            continue;
         }
-    if (scale != 1.0f)
-        for (int bin = start; bin < end; ++bin) cpl[bin] *= scale;
-}
-
-float CouplingScale(const CouplingLayout& layout, std::span<const float* const> channels, int count,
-                    const CouplingWeights* weights) {
-    assert(count > 0 && count <= kMaxCoupledChannels && channels.size() % std::size_t(count) == 0);
-    const int bands = layout.Bands();
-    float peak = 0;
-    for (std::size_t first = 0; first < channels.size(); first += std::size_t(count))
-        for (int band = 0, from = layout.StartBin(); band < bands; ++band) {
-            const int to = layout.BandEnd(band);
-            for (int bin = from; bin < to; ++bin) {
-                float sum = 0;
-                for (int c = 0; c < count; ++c)
-                    sum += (weights ? (*weights)[std::size_t(c)][std::size_t(band)] : 1.0f) * channels[first + std::size_t(c)][bin];
-                peak = std::max(peak, std::abs(sum));
-            }
-            from = to;
-        }
-    // Below 1 with room for the coupled channels' own rounding.
-    constexpr float kCeiling = 0.99f;
-    return peak > kCeiling ? kCeiling / peak : 1.0f;
+        const float* w = mix->weight[c].data();
+        for (int bin = start; bin < end; bin += 4)   // whole subbands of 12 bins
+            for (int k = bin; k < bin + 4; ++k) cpl[k] += w[k] * x[k];
+    }
+    if (mix && mix->scale != 1.0f)
+        for (int bin = start; bin < end; ++bin) cpl[bin] *= mix->scale;
 }
 
 void CouplingBandEnergies(const CouplingLayout& layout, std::span<const float> coefs, CplBandValues& energy) {

@@ -3,8 +3,7 @@
 // of coefficients (the coupling channel) and keep only their energy per band
 // (coupling coordinates). Decisions and arithmetic only; phase flags stay off.
 //
-// Per frame: ChooseCouplingLayout, CoherentCouplingStart, ChooseCouplingWeights, CouplingScale. Per block:
-// FormCouplingChannel, then
+// Per frame: ChooseCouplingLayout, CoherentCouplingStart, ChooseCouplingMix. Per block: FormCouplingChannel, then
 // CouplingBandEnergies of each coupled channel and of the coupling channel.
 // Per channel across the frame: ChooseCoordUpdates, then QuantizeCouplingCoords
 // over the energies of each run of blocks sharing coordinates. The coupling
@@ -77,29 +76,31 @@ int CoherentCouplingStart(const CouplingLayout& layout, std::span<const float* c
 
 using CplBandValues = std::array<float, kCplSubbands>;   // per coupling band
 
-// Per coupled channel and coupling band, the channel's weight in the coupling channel.
+// How the coupled channels mix into the coupling channel: each channel's weight per bin
+// (one value over each band) and a scale for the frame.
 inline constexpr int kMaxCoupledChannels = 5;
-using CouplingWeights = std::array<CplBandValues, kMaxCoupledChannels>;
+struct CouplingMix {
+    std::array<std::array<float, 256>, kMaxCoupledChannels> weight{};
+    float scale = 1.0f;
+};
 
-// Weights for a frame whose coupled channels are channels[block * count + ch]: in each
-// band, the fourth root of the loudest channel's energy over the channel's own. What a
-// channel loses to coupling shrinks as its share of the sum grows; a plain sum lets the
-// loudest channel take the band, equal shares suit channels each heard against its own
-// level. Halfway between did best on the 5.1 mixes. The weights are then scaled alike so
-// that the weighted sum holds the plain sum's energy.
-CouplingWeights ChooseCouplingWeights(const CouplingLayout& layout, std::span<const float* const> channels, int count);
+// The mix for a frame whose coupled channels are channels[block * count + ch], given each
+// channel's energy per band over the frame. In each band a channel weighs the fourth root
+// of the loudest channel's energy over its own: what a channel loses to coupling shrinks as
+// its share of the sum grows; a plain sum lets the loudest channel take the band, equal
+// shares suit channels each heard against its own level, and halfway between did best on
+// the 5.1 mixes. The weights are then scaled alike so that the weighted sum keeps the plain
+// sum's energy (the coupling channel costs what it did), and the frame is scaled below 1
+// where the sum would leave the mantissas' range in some block.
+void ChooseCouplingMix(const CouplingLayout& layout, std::span<const CplBandValues> channelEnergy,
+                       std::span<const float* const> channels, int count, CouplingMix& mix);
 
-// The coupling channel over the layout's bins: the sum of the coupled channels
-// (each 256 coefficients, indexed by bin), weighted per band when `weights` is given,
-// times scale; bins outside are left alone. The sum, not the mean: the allocation then
-// gives the coupling channel about the bits its loudest member would get (the mean,
-// quieter, got too few).
+// The coupling channel over the layout's bins: the coupled channels (each 256
+// coefficients, indexed by bin) summed, through `mix` when given; bins outside are left
+// alone. The sum, not the mean: the allocation then gives the coupling channel about the
+// bits its loudest member would get (the mean, quieter, got too few).
 void FormCouplingChannel(const CouplingLayout& layout, std::span<const float* const> channels,
-                         std::span<float> cpl, float scale = 1.0f, const CouplingWeights* weights = nullptr);
-// The scale for a frame whose coupled channels are channels[block * count + ch]:
-// 1, or less where the (weighted) sum would leave the mantissas' range in some block.
-float CouplingScale(const CouplingLayout& layout, std::span<const float* const> channels, int count,
-                    const CouplingWeights* weights = nullptr);
+                         std::span<float> cpl, const CouplingMix* mix = nullptr);
 
 // Energy per coupling band of one channel's (or the coupling channel's) coefficients.
 void CouplingBandEnergies(const CouplingLayout& layout, std::span<const float> coefs, CplBandValues& energy);

@@ -214,18 +214,24 @@ void FrameEncoder::Couple()
     for (int b = 0; b < kAudioBlocks; ++b)
         for (int c = 0; c < fullChannels_; ++c)
             all[std::size_t(b * fullChannels_ + c)] = ch_[std::size_t(c)].coefs[std::size_t(b)].data();
-    const auto frame = std::span(all).first(std::size_t(kAudioBlocks * fullChannels_));
-    const CouplingWeights weights = ChooseCouplingWeights(layout, frame, fullChannels_);
-    const float scale = CouplingScale(layout, frame, fullChannels_, &weights);
+    // Each channel's band energies per block: summed for the mix, then for the coordinates.
+    std::array<CplBandValues, kMaxFullChannels> frameEnergy{};
+    for (int c = 0; c < fullChannels_; ++c)
+        for (int b = 0; b < kAudioBlocks; ++b) {
+            CplBandValues& e = energy[std::size_t(c)][std::size_t(b)];
+            CouplingBandEnergies(layout, ch_[std::size_t(c)].coefs[std::size_t(b)], e);
+            for (int band = 0; band < kCplSubbands; ++band)
+                frameEnergy[std::size_t(c)][std::size_t(band)] += e[std::size_t(band)];
+        }
+    CouplingMix mix;
+    ChooseCouplingMix(layout, std::span(frameEnergy).first(std::size_t(fullChannels_)),
+                      std::span(all).first(std::size_t(kAudioBlocks * fullChannels_)), fullChannels_, mix);
     for (int b = 0; b < kAudioBlocks; ++b) {
         std::array<const float*, kMaxFullChannels> coupled;
         for (int c = 0; c < fullChannels_; ++c)
             coupled[std::size_t(c)] = ch_[std::size_t(c)].coefs[std::size_t(b)].data();
-        FormCouplingChannel(layout, std::span(coupled).first(std::size_t(fullChannels_)), cpl.coefs[std::size_t(b)], scale,
-                            &weights);
+        FormCouplingChannel(layout, std::span(coupled).first(std::size_t(fullChannels_)), cpl.coefs[std::size_t(b)], &mix);
         CouplingBandEnergies(layout, cpl.coefs[std::size_t(b)], cplEnergy[std::size_t(b)]);
-        for (int c = 0; c < fullChannels_; ++c)
-            CouplingBandEnergies(layout, ch_[std::size_t(c)].coefs[std::size_t(b)], energy[std::size_t(c)][std::size_t(b)]);
     }
     const int bands = layout.Bands();
     for (int c = 0; c < fullChannels_; ++c) {

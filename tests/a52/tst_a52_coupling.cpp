@@ -261,11 +261,22 @@ private slots:
         loud[9][200] = -0.2f;
         std::vector<const float*> q, l;
         for (int i = 0; i < 10; ++i) q.push_back(quiet[i].data()), l.push_back(loud[i].data());
-        QCOMPARE(CouplingScale(layout, q, 5), 1.0f);
-        const float scale = CouplingScale(layout, l, 5);
-        QVERIFY(scale < 1.0f);
+        const auto mixOf = [&](const std::vector<const float*>& frame) {
+            std::array<CplBandValues, 5> energy{};
+            for (std::size_t i = 0; i < frame.size(); ++i) {
+                CplBandValues e;
+                CouplingBandEnergies(layout, std::span(frame[i], 256), e);
+                for (int band = 0; band < kCplSubbands; ++band) energy[i % 5][std::size_t(band)] += e[std::size_t(band)];
+            }
+            CouplingMix mix;
+            ChooseCouplingMix(layout, energy, frame, 5, mix);
+            return mix;
+        };
+        QCOMPARE(mixOf(q).scale, 1.0f);
+        const CouplingMix mix = mixOf(l);
+        QVERIFY(mix.scale < 1.0f);
         std::vector<float> cpl(256);
-        FormCouplingChannel(layout, std::span(l).subspan(5, 5), cpl, scale);
+        FormCouplingChannel(layout, std::span(l).subspan(5, 5), cpl, &mix);
         QVERIFY(std::abs(cpl[200]) < 1.0f && std::abs(cpl[200]) > 0.95f);
     }
 
@@ -288,20 +299,27 @@ private slots:
             }
             std::vector<const float*> frame;
             for (const auto& c : coefs) frame.push_back(c.data());
-            const CouplingWeights weights = ChooseCouplingWeights(layout, frame, 2);
+            std::array<CplBandValues, 2> energy{};
+            for (std::size_t i = 0; i < frame.size(); ++i) {
+                CplBandValues e;
+                CouplingBandEnergies(layout, std::span(frame[i], 256), e);
+                for (int band = 0; band < kCplSubbands; ++band) energy[i % 2][std::size_t(band)] += e[std::size_t(band)];
+            }
+            CouplingMix mix;
+            ChooseCouplingMix(layout, energy, frame, 2, mix);
             for (int band = 0; band < layout.Bands(); ++band) {
-                const float ratio = weights[1][std::size_t(band)] / weights[0][std::size_t(band)];
+                const std::size_t bin = std::size_t(layout.BandStart(band));
+                const float ratio = mix.weight[1][bin] / mix.weight[0][bin];
                 QVERIFY2(ratio > 2.0f && ratio < 3.0f,   // the fourth root of 16 dB: 2.5
-                         qPrintable(QString("band %1: weights %2 and %3").arg(band).arg(weights[0][std::size_t(band)])
-                                        .arg(weights[1][std::size_t(band)])));
+                         qPrintable(QString("band %1: weights %2 and %3").arg(band).arg(mix.weight[0][bin]).arg(mix.weight[1][bin])));
             }
             // Loss of each channel: 1 - its correlation with the coupling channel, over the frame.
-            const auto losses = [&](const CouplingWeights* w) {
+            const auto losses = [&](const CouplingMix* w) {
                 std::array<double, 2> cross{}, own{};
                 double cplEnergy = 0;
                 std::vector<float> cpl(256);
                 for (int b = 0; b < 6; ++b) {
-                    FormCouplingChannel(layout, std::span(frame).subspan(std::size_t(2 * b), 2), cpl, 1.0f, w);
+                    FormCouplingChannel(layout, std::span(frame).subspan(std::size_t(2 * b), 2), cpl, w);
                     for (int bin = layout.StartBin(); bin < layout.EndBin(); ++bin) {
                         cplEnergy += double(cpl[bin]) * cpl[bin];
                         for (int c = 0; c < 2; ++c) {
@@ -313,17 +331,17 @@ private slots:
                 return std::array<double, 2>{1 - cross[0] / std::sqrt(own[0] * cplEnergy),
                                              1 - cross[1] / std::sqrt(own[1] * cplEnergy)};
             };
-            const auto plain = losses(nullptr), weighted = losses(&weights);
-            const auto energy = [&](const CouplingWeights* w) {
+            const auto plain = losses(nullptr), weighted = losses(&mix);
+            const auto cplEnergy = [&](const CouplingMix* w) {
                 double e = 0;
                 std::vector<float> cpl(256);
                 for (int b = 0; b < 6; ++b) {
-                    FormCouplingChannel(layout, std::span(frame).subspan(std::size_t(2 * b), 2), cpl, 1.0f, w);
+                    FormCouplingChannel(layout, std::span(frame).subspan(std::size_t(2 * b), 2), cpl, w);
                     for (int bin = layout.StartBin(); bin < layout.EndBin(); ++bin) e += double(cpl[bin]) * cpl[bin];
                 }
                 return e;
             };
-            QVERIFY(std::abs(10 * std::log10(energy(&weights) / energy(nullptr))) < 0.01);
+            QVERIFY(std::abs(10 * std::log10(cplEnergy(&mix) / cplEnergy(nullptr))) < 0.01);
             if (copies) {
                 QVERIFY(weighted[0] < 1e-4 && weighted[1] < 1e-4);
                 continue;
