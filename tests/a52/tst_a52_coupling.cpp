@@ -26,6 +26,20 @@ std::vector<float> Noise(std::mt19937& rng, float level) {
     return c;
 }
 
+// The mix of a frame whose coupled channels are frame[block * count + ch], from their
+// band energies over the frame, as the encoder chooses it.
+CouplingMix MixOf(const CouplingLayout& layout, const std::vector<const float*>& frame, int count) {
+    std::vector<CplBandValues> energy(std::size_t(count), CplBandValues{});
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        CplBandValues e;
+        CouplingBandEnergies(layout, std::span(frame[i], 256), e);
+        for (int band = 0; band < kCplSubbands; ++band) energy[i % std::size_t(count)][std::size_t(band)] += e[std::size_t(band)];
+    }
+    CouplingMix mix;
+    ChooseCouplingMix(layout, energy, frame, count, mix);
+    return mix;
+}
+
 }  // namespace
 
 class TestCoupling : public QObject {
@@ -261,19 +275,8 @@ private slots:
         loud[9][200] = -0.2f;
         std::vector<const float*> q, l;
         for (int i = 0; i < 10; ++i) q.push_back(quiet[i].data()), l.push_back(loud[i].data());
-        const auto mixOf = [&](const std::vector<const float*>& frame) {
-            std::array<CplBandValues, 5> energy{};
-            for (std::size_t i = 0; i < frame.size(); ++i) {
-                CplBandValues e;
-                CouplingBandEnergies(layout, std::span(frame[i], 256), e);
-                for (int band = 0; band < kCplSubbands; ++band) energy[i % 5][std::size_t(band)] += e[std::size_t(band)];
-            }
-            CouplingMix mix;
-            ChooseCouplingMix(layout, energy, frame, 5, mix);
-            return mix;
-        };
-        QCOMPARE(mixOf(q).scale, 1.0f);
-        const CouplingMix mix = mixOf(l);
+        QCOMPARE(MixOf(layout, q, 5).scale, 1.0f);
+        const CouplingMix mix = MixOf(layout, l, 5);
         QVERIFY(mix.scale < 1.0f);
         std::vector<float> cpl(256);
         FormCouplingChannel(layout, std::span(l).subspan(5, 5), cpl, &mix);
@@ -299,14 +302,7 @@ private slots:
             }
             std::vector<const float*> frame;
             for (const auto& c : coefs) frame.push_back(c.data());
-            std::array<CplBandValues, 2> energy{};
-            for (std::size_t i = 0; i < frame.size(); ++i) {
-                CplBandValues e;
-                CouplingBandEnergies(layout, std::span(frame[i], 256), e);
-                for (int band = 0; band < kCplSubbands; ++band) energy[i % 2][std::size_t(band)] += e[std::size_t(band)];
-            }
-            CouplingMix mix;
-            ChooseCouplingMix(layout, energy, frame, 2, mix);
+            const CouplingMix mix = MixOf(layout, frame, 2);
             for (int band = 0; band < layout.Bands(); ++band) {
                 const std::size_t bin = std::size_t(layout.BandStart(band));
                 const float ratio = mix.weight[1][bin] / mix.weight[0][bin];
