@@ -1,5 +1,4 @@
 #include "coupling.h"
-#include "frame.h"
 
 #include <algorithm>
 #include <cassert>
@@ -107,15 +106,15 @@ int CoherentCouplingStart(const CouplingLayout& layout, std::span<const float* c
     constexpr double kMaxLoss = 0.05, kMaxTonalLoss = 0.005, kTonalPeakToMean = 5;
     // A subband's energy over the frame below which it counts as silent (about -90 dB).
     constexpr double kSilentEnergy = 1e-9;
-    constexpr int kMaxCount = 5, kLastBegf = 15;
-    assert(count > 0 && count <= kMaxCount && std::ssize(channels) % count == 0);
+    constexpr int kLastBegf = 15;
+    assert(count > 0 && count <= kMaxFullChannels && std::ssize(channels) % count == 0);
     const int blocks = static_cast<int>(std::ssize(channels)) / count;
     int begf = layout.begf;
     for (int k = layout.begf - 1; k >= std::max(lowest, 0); --k) {
         const int from = kCplFirstBin + kCplSubbandBins * k;
         // Sums over the frame per bin of the subband (vector lanes), then over the subband.
         using Bins = std::array<float, kCplSubbandBins>;
-        std::array<Bins, kMaxCount> crossBins{}, binEnergy{};
+        std::array<Bins, kMaxFullChannels> crossBins{}, binEnergy{};
         Bins sumSquaresBins{};
         for (int b = 0; b < blocks; ++b) {
             const float* const* block = channels.data() + b * count;
@@ -132,7 +131,7 @@ int CoherentCouplingStart(const CouplingLayout& layout, std::span<const float* c
                 }
         }
         const auto total = [](const Bins& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
-        std::array<double, kMaxCount> cross{}, own{};
+        std::array<double, kMaxFullChannels> cross{}, own{};
         for (int c = 0; c < count; ++c) {
             cross[std::size_t(c)] = total(crossBins[std::size_t(c)]);
             own[std::size_t(c)] = total(binEnergy[std::size_t(c)]);
@@ -160,7 +159,7 @@ int CoherentCouplingStart(const CouplingLayout& layout, std::span<const float* c
 
 void ChooseCouplingMix(const CouplingLayout& layout, std::span<const CplBandValues> channelEnergy,
                        std::span<const float* const> channels, int count, CouplingMix& mix) {
-    assert(count > 0 && count <= kMaxCoupledChannels && std::ssize(channelEnergy) >= count &&
+    assert(count > 0 && count <= kMaxFullChannels && std::ssize(channelEnergy) >= count &&
            channels.size() % std::size_t(count) == 0);
     const int start = layout.StartBin(), end = layout.EndBin(), bands = layout.Bands();
     for (int band = 0, from = start; band < bands; ++band) {
@@ -176,10 +175,10 @@ void ChooseCouplingMix(const CouplingLayout& layout, std::span<const CplBandValu
     }
     // Per bin over the frame: the energies of the plain and the weighted sums, and the
     // weighted sum's peak.
-    std::array<float, 256> plain{}, weighted{}, peak{};
+    std::array<float, kBlockSamples> plain{}, weighted{}, peak{};
     for (std::size_t first = 0; first < channels.size(); first += std::size_t(count)) {
         // Four bins at a time (the range holds whole subbands of 12), for the compiler's lanes.
-        std::array<float, 256> sum{}, weightedSum{};
+        std::array<float, kBlockSamples> sum{}, weightedSum{};
         for (int c = 0; c < count; ++c) {
             const float* x = channels[first + std::size_t(c)];
             const float* w = mix.weight[std::size_t(c)].data();
@@ -214,7 +213,7 @@ void ChooseCouplingMix(const CouplingLayout& layout, std::span<const CplBandValu
 
 void FormCouplingChannel(const CouplingLayout& layout, std::span<const float* const> channels, std::span<float> cpl,
                          const CouplingMix* mix) {
-    assert(!channels.empty() && channels.size() <= std::size_t(kMaxCoupledChannels) && std::ssize(cpl) >= layout.EndBin());
+    assert(!channels.empty() && channels.size() <= std::size_t(kMaxFullChannels) && std::ssize(cpl) >= layout.EndBin());
     const int start = layout.StartBin(), end = layout.EndBin();
     for (int bin = start; bin < end; ++bin) cpl[bin] = 0;
     for (std::size_t c = 0; c < channels.size(); ++c) {

@@ -10,6 +10,8 @@
 // channel's exponents go through the coupling variants in exponents.h, its
 // mantissas through the usual bit allocation (start > 0, leaks from CouplingLeakInit).
 
+#include "frame.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -78,9 +80,8 @@ using CplBandValues = std::array<float, kCplSubbands>;   // per coupling band
 
 // How the coupled channels mix into the coupling channel: each channel's weight per bin
 // (one value over each band) and a scale for the frame.
-inline constexpr int kMaxCoupledChannels = 5;
 struct CouplingMix {
-    std::array<std::array<float, 256>, kMaxCoupledChannels> weight{};
+    std::array<std::array<float, kBlockSamples>, kMaxFullChannels> weight{};
     float scale = 1.0f;
 };
 
