@@ -15,9 +15,12 @@ struct StartPoint {
 };
 // Stereo lands on the points (128 and 160 kbit/s: 64 and 80 per channel); 5.1 at 256
 // kbit/s (66.6 with the weight below) couples from 9 kHz: from the lower mids its five
-// channels lost 0.7 dB of noise-to-mask ratio to ffmpeg, which couples from 10 kHz.
-constexpr std::array<StartPoint, 8> kCouplingStart = {{
-    {48, 3400}, {64, 4500}, {66.5f, 9000}, {80, 11000}, {96, 12400}, {112, 15500}, {128, 17000}, {144, 1e9f}}};
+// channels lost 0.7 dB of noise-to-mask ratio to ffmpeg, which couples from 10 kHz. From
+// about 41 kbit/s a channel the first subband (3.5-4.6 kHz) stays out: stereo castanets
+// at 112 kbit/s coupled from 3.5 kHz were 0.6 dB worse than ffmpeg, 5.1 at 160 and 192
+// kbit/s gain 0.3-0.5 dB; lower rates still need it.
+constexpr std::array<StartPoint, 9> kCouplingStart = {{
+    {32, 3400}, {48, 4500}, {64, 4500}, {66.5f, 9000}, {80, 11000}, {96, 12400}, {112, 15500}, {128, 17000}, {144, 1e9f}}};
 // More channels share the side information and the LFE; they couple as if each had a bit
 // more. (A sixth more per channel beyond two started 5.1 coupling too high: at 192 kbit/s
 // speech and music lost 0.5-0.7 dB to ffmpeg; a tenth gains that back with independent
