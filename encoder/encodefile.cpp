@@ -2,7 +2,6 @@
 
 #include "ac3encoder.h"
 #include "ac3settings.h"
-#include "bandwidthprobe.h"
 #include "channellayout.h"
 #include "inputloudness.h"
 #include "outputfile.h"
@@ -143,13 +142,7 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
                                : "no bit rate is high enough for " + arrangement + " with these switches");
         }
     }
-    double bandwidthHz = 0;
-    if (o.bandwidthFilter) {
-        const std::optional<double> hz = EncodedBandwidthHz(settings);
-        if (!hz)
-            return Fail(kExitEncoder, o.output + ": cannot find the encoder's bandwidth for -bwfilter");
-        bandwidthHz = *hz;
-    }
+    const double bandwidthHz = o.bandwidthFilter ? a52::NominalEndBin(settings.core) * double(rate) / 512.0 : 0.0;
 
     SourceConfig source{o.input,   extent, in, channels.mask, channels.remix,
                         rate,      FilterChain(o, channels, bandwidthHz)};

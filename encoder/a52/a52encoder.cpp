@@ -47,6 +47,15 @@ int BandwidthCode(const EncoderSettings& s)
     return kAutoBandwidthCode[std::size_t(fbw - 1)][std::size_t(fscod)][std::size_t(rate)];
 }
 
+int NominalEndBin(const EncoderSettings& s)
+{
+    const int end = EndBinForBandwidth(BandwidthCode(s));
+    if (!s.coupling || s.variableBandwidth)
+        return end;
+    const auto layout = ChooseCouplingLayout(s.acmod & 7, s.bitRateKbps, std::max(0, SampleRateCode(s.sampleRate)), end);
+    return layout ? layout->EndBin() : end;
+}
+
 std::int64_t StreamOffset(const EncoderSettings& s, std::int64_t frameIndex)
 {
     return StreamBytesBefore(std::max(0, SampleRateCode(s.sampleRate)), std::max(0, RateIndex(s.bitRateKbps)),

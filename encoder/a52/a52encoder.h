@@ -41,6 +41,10 @@ struct EncoderSettings {
 
 // The bandwidth code the encoder uses for `settings` (its own or the automatic one).
 int BandwidthCode(const EncoderSettings& settings);
+// The end (last bin + 1) of the full-bandwidth channels at that code: the edge of the
+// last coupled subband where the rate couples. Frames of the automatic and variable
+// bandwidths move it; a low-pass "at the bandwidth" takes this one.
+int NominalEndBin(const EncoderSettings& settings);
 // Bytes of the stream before frame `frameIndex` (frame sizes vary at 44.1 kHz).
 std::int64_t StreamOffset(const EncoderSettings& settings, std::int64_t frameIndex);
 

@@ -65,6 +65,8 @@ private slots:
     void lastSamplesAreKept();
     void filtersShapeTheSignal_data();
     void filtersShapeTheSignal();
+    void bandwidthFilterCutsAtTheCodedBand_data();
+    void bandwidthFilterCutsAtTheCodedBand();
     void threadsGiveTheSameBytes_data();
     void threadsGiveTheSameBytes();
 
@@ -377,6 +379,45 @@ void TestEncoderBitstream::filtersShapeTheSignal()
     }
     QVERIFY2(value >= low && value <= high,
              qPrintable(QStringLiteral("measured %1, expected %2..%3").arg(value).arg(low).arg(high)));
+}
+
+// -bwfilter low-passes at the band the rate codes, in every arrangement: a 15 kHz tone
+// inside it passes as it does without the filter (not cut at the narrower band a frame
+// with nothing audible in its treble takes).
+void TestEncoderBitstream::bandwidthFilterCutsAtTheCodedBand_data()
+{
+    QTest::addColumn<QStringList>("switches");
+
+    // At 192 kbit/s both code up to 20.3 kHz.
+    QTest::newRow("stereo") << QStringList{"-b", "192"};
+    QTest::newRow("1+1") << QStringList{"-b", "192", "-acmod", "0"};
+}
+
+void TestEncoderBitstream::bandwidthFilterCutsAtTheCodedBand()
+{
+    QFETCH(QStringList, switches);
+
+    const double toneHz = 15000;
+    WavPlan plan;
+    plan.channels = 2;
+    plan.samples = 48000;
+    plan.signal = [&](int, std::int64_t i) { return 0.3 * std::sin(2 * std::numbers::pi * toneHz * double(i) / 48000); };
+    const QString tag = QString::number(qHash(QTest::currentDataTag()));
+    const QString in = dir_.filePath("bw" + tag + ".wav");
+    QVERIFY(WriteWav(in, plan));
+    double rms[2] = {};
+    for (int filtered = 0; filtered < 2; ++filtered) {
+        const QString out = dir_.filePath("bw" + tag + QString::number(filtered) + ".ac3");
+        const QStringList filter = filtered ? QStringList{"-bwfilter", "1"} : QStringList{};
+        const EncoderRun run = RunEncoder(WindowDefaults() + switches + filter + QStringList{in, out});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        const DecodedAudio audio = DecodeAc3(out);
+        QVERIFY2(audio.error.isEmpty(), qPrintable(audio.error));
+        rms[filtered] = Rms(audio.channels[0], 24000, 48000);
+    }
+    QVERIFY(rms[0] > 0.05);
+    const double db = 20 * std::log10(std::max(rms[1], 1e-10) / rms[0]);
+    QVERIFY2(std::abs(db) < 1.0, qPrintable(QStringLiteral("the filter moved the tone by %1 dB").arg(db)));
 }
 
 void TestEncoderBitstream::threadsGiveTheSameBytes_data()
