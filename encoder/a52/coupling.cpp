@@ -160,6 +160,49 @@ int CoherentCouplingStart(const CouplingLayout& layout, std::span<const float* c
     return begf;
 }
 
+unsigned ChannelsLeftOutOfCoupling(const CouplingLayout& layout, std::span<const float* const> channels, int count,
+                                   int fronts, int lowest) {
+    // A surround couples while at least this share of its energy is a multiple of the
+    // fronts' sum: an upmix's surrounds, each a copy of one of three independent fronts,
+    // share a third; film ambience and applause less than a fifth.
+    constexpr double kMinSharedEnergy = 0.25;
+    assert(count > 0 && count <= kMaxFullChannels && fronts > 0 && fronts <= count &&
+           std::ssize(channels) % count == 0);
+    const int blocks = static_cast<int>(std::ssize(channels)) / count;
+    assert(blocks <= kAudioBlocks);
+    const int from = layout.StartBin(), to = std::max(from, layout.EndBin());
+    unsigned out = 0;
+    for (int s = fronts; s < count; ++s) {
+        double own = 0, cross = 0, sumSquares = 0;
+        for (int b = 0; b < blocks; ++b) {
+            const float* const* block = channels.data() + b * count;
+            for (int k = from; k < to; ++k) {
+                float sum = 0;
+                for (int c = 0; c < fronts; ++c) sum += block[c][k];
+                const float x = block[s][k];
+                own += x * x;
+                cross += x * sum;
+                sumSquares += sum * sum;
+            }
+        }
+        if (own > 0 && sumSquares > 0 && cross * cross < kMinSharedEnergy * own * sumSquares) out |= 1u << s;
+    }
+    // The frame's channels that still couple, in order.
+    const auto start = [&](unsigned leftOut) {
+        std::array<const float*, kAudioBlocks * kMaxFullChannels> kept{};
+        int n = 0;
+        for (int c = 0; c < count; ++c)
+            if (!(leftOut >> c & 1)) ++n;
+        for (int b = 0, i = 0; b < blocks; ++b)
+            for (int c = 0; c < count; ++c)
+                if (!(leftOut >> c & 1)) kept[std::size_t(i++)] = channels[std::size_t(b * count + c)];
+        return CoherentCouplingStart(layout, std::span(kept).first(std::size_t(blocks * n)), n, lowest);
+    };
+    const unsigned surrounds = ((1u << count) - 1) & ~((1u << fronts) - 1);
+    if ((out & surrounds) != surrounds && start(surrounds) < start(out)) out = surrounds;
+    return out;
+}
+
 void ChooseCouplingMix(const CouplingLayout& layout, std::span<const CplBandValues> channelEnergy,
                        std::span<const float* const> channels, int count, CouplingMix& mix) {
     assert(count > 0 && count <= kMaxFullChannels && std::ssize(channelEnergy) >= count &&

@@ -76,6 +76,17 @@ std::optional<CouplingLayout> EmptyCouplingLayout(int acmod, int endBin);
 int CoherentCouplingStart(const CouplingLayout& layout, std::span<const float* const> channels, int count,
                           int lowest = 0);
 
+// The channels (a bit each) left out of coupling in a frame whose channels are
+// channels[block * count + ch], the first `fronts` of them the front channels, which always
+// couple. Rebuilt from a sum that is mostly the fronts, a surround of its own (film
+// ambience, applause) loses most of its treble and lends it to the fronts: where over the
+// layout's bins less than a quarter of a surround's energy follows the fronts' sum, it is
+// coded alone. And where the fronts alone would couple from lower down than with the
+// surrounds still in (fronts that are copies of each other, surrounds that are not), every
+// surround is. `lowest` as for CoherentCouplingStart.
+unsigned ChannelsLeftOutOfCoupling(const CouplingLayout& layout, std::span<const float* const> channels, int count,
+                                   int fronts, int lowest = 0);
+
 using CplBandValues = std::array<float, kCplSubbands>;   // per coupling band
 
 // How the coupled channels mix into the coupling channel: each channel's weight per bin

@@ -15,6 +15,10 @@ namespace a52 {
 namespace {
 
 constexpr int kFastGainCode = 4;
+// Where the rate does not couple by itself, coherent channels couple from no lower than
+// about 6.8 kHz (at 48 kHz): lower down, a glockenspiel's panned partials lost 4 dB of
+// noise-to-mask ratio at 256 kbit/s.
+constexpr int kLowestWithoutNeed = 3;
 // Rematrixing bands (without coupling): bins [13, 25), [25, 37), [37, 61), [61, 253).
 constexpr std::array<int, kRematrixBands + 1> kRematrixEdges = {13, 25, 37, 61, 253};
 // SNR offsets as one index: csnroffst * 16 + fsnroffst.
@@ -155,18 +159,36 @@ void FrameEncoder::FollowAudibleBand()
     SetBandwidth(code);
 }
 
+int FrameEncoder::CoupledCoefs(std::array<const float*, kAudioBlocks * kMaxFullChannels>& all) const
+{
+    int count = 0;
+    for (int c = 0; c < fullChannels_; ++c)
+        count += InCoupling(c);
+    for (int b = 0, i = 0; b < kAudioBlocks; ++b)
+        for (int c = 0; c < fullChannels_; ++c)
+            if (InCoupling(c))
+                all[std::size_t(i++)] = ch_[std::size_t(c)].coefs[std::size_t(b)].data();
+    return count;
+}
+
+void FrameEncoder::LeaveOutIncoherentSurrounds(bool onlyCoherent)
+{
+    constexpr std::array<int, 8> kFronts = {2, 1, 2, 3, 2, 3, 2, 3};   // by acmod
+    std::array<const float*, kAudioBlocks * kMaxFullChannels> all{};
+    const int count = CoupledCoefs(all);
+    uncoupled_ = ChannelsLeftOutOfCoupling(*layout_, std::span(all).first(std::size_t(kAudioBlocks * count)), count,
+                                           kFronts[std::size_t(setup_.bsi.acmod & 7)],
+                                           onlyCoherent ? kLowestWithoutNeed : 0);
+    SetBandwidth(setup_.bandwidthCode);
+}
+
 void FrameEncoder::StartCouplingWhereCoherent(bool onlyCoherent)
 {
-    // Where the rate does not couple by itself, not below about 6.8 kHz (at 48 kHz): lower
-    // down, a glockenspiel's panned partials lost 4 dB of noise-to-mask ratio at 256 kbit/s.
-    constexpr int kLowestWithoutNeed = 3;
     std::array<const float*, kAudioBlocks * kMaxFullChannels> all{};
-    for (int b = 0; b < kAudioBlocks; ++b)
-        for (int c = 0; c < fullChannels_; ++c)
-            all[std::size_t(b * fullChannels_ + c)] = ch_[std::size_t(c)].coefs[std::size_t(b)].data();
+    const int count = CoupledCoefs(all);
     CouplingLayout layout = *layout_;
-    layout.begf = CoherentCouplingStart(layout, std::span(all).first(std::size_t(kAudioBlocks * fullChannels_)),
-                                        fullChannels_, onlyCoherent ? kLowestWithoutNeed : 0);
+    layout.begf = CoherentCouplingStart(layout, std::span(all).first(std::size_t(kAudioBlocks * count)), count,
+                                        onlyCoherent ? kLowestWithoutNeed : 0);
     if (layout.begf == layout_->begf && layout.Subbands() > 0)
         return;
     // Each subband joined passed on its own gains: it keeps its own coordinates (two joined
@@ -211,31 +233,31 @@ void FrameEncoder::Couple()
     std::array<CplBandValues, kAudioBlocks> cplEnergy;
     std::array<std::array<CplBandValues, kAudioBlocks>, kMaxFullChannels> energy;
     std::array<const float*, kAudioBlocks * kMaxFullChannels> all;
-    for (int b = 0; b < kAudioBlocks; ++b)
-        for (int c = 0; c < fullChannels_; ++c)
-            all[std::size_t(b * fullChannels_ + c)] = ch_[std::size_t(c)].coefs[std::size_t(b)].data();
-    // Each channel's band energies per block: summed for the mix, then for the coordinates.
+    const int count = CoupledCoefs(all);
+    // Each coupled channel's band energies per block (energy[i]: the i-th coupled channel):
+    // summed for the mix, then for the coordinates.
     std::array<CplBandValues, kMaxFullChannels> frameEnergy{};
-    for (int c = 0; c < fullChannels_; ++c)
+    for (int i = 0; i < count; ++i)
         for (int b = 0; b < kAudioBlocks; ++b) {
-            CplBandValues& e = energy[std::size_t(c)][std::size_t(b)];
-            CouplingBandEnergies(layout, ch_[std::size_t(c)].coefs[std::size_t(b)], e);
+            CplBandValues& e = energy[std::size_t(i)][std::size_t(b)];
+            CouplingBandEnergies(layout, std::span(all[std::size_t(b * count + i)], kBlockSamples), e);
             for (int band = 0; band < kCplSubbands; ++band)
-                frameEnergy[std::size_t(c)][std::size_t(band)] += e[std::size_t(band)];
+                frameEnergy[std::size_t(i)][std::size_t(band)] += e[std::size_t(band)];
         }
     CouplingMix mix;
-    ChooseCouplingMix(layout, std::span(frameEnergy).first(std::size_t(fullChannels_)),
-                      std::span(all).first(std::size_t(kAudioBlocks * fullChannels_)), fullChannels_, mix);
+    ChooseCouplingMix(layout, std::span(frameEnergy).first(std::size_t(count)),
+                      std::span(all).first(std::size_t(kAudioBlocks * count)), count, mix);
     for (int b = 0; b < kAudioBlocks; ++b) {
-        std::array<const float*, kMaxFullChannels> coupled;
-        for (int c = 0; c < fullChannels_; ++c)
-            coupled[std::size_t(c)] = ch_[std::size_t(c)].coefs[std::size_t(b)].data();
-        FormCouplingChannel(layout, std::span(coupled).first(std::size_t(fullChannels_)), cpl.coefs[std::size_t(b)], &mix);
+        FormCouplingChannel(layout, std::span(all).subspan(std::size_t(b * count), std::size_t(count)),
+                            cpl.coefs[std::size_t(b)], &mix);
         CouplingBandEnergies(layout, cpl.coefs[std::size_t(b)], cplEnergy[std::size_t(b)]);
     }
     const int bands = layout.Bands();
-    for (int c = 0; c < fullChannels_; ++c) {
-        const auto update = ChooseCoordUpdates(layout, energy[std::size_t(c)], cplEnergy);
+    for (int c = 0, i = 0; c < fullChannels_; ++c) {
+        if (!InCoupling(c))
+            continue;
+        const auto& own = energy[std::size_t(i++)];
+        const auto update = ChooseCoordUpdates(layout, own, cplEnergy);
         for (int b = 0; b < kAudioBlocks;) {
             int e = b + 1;
             while (e < kAudioBlocks && !update[std::size_t(e)])
@@ -244,7 +266,7 @@ void FrameEncoder::Couple()
             CplBandValues channelSum{}, cplSum{};
             for (int r = b; r < e; ++r)
                 for (int band = 0; band < bands; ++band) {
-                    channelSum[std::size_t(band)] += energy[std::size_t(c)][std::size_t(r)][std::size_t(band)];
+                    channelSum[std::size_t(band)] += own[std::size_t(r)][std::size_t(band)];
                     cplSum[std::size_t(band)] += cplEnergy[std::size_t(r)][std::size_t(band)];
                 }
             CouplingCoords coords;
@@ -310,7 +332,7 @@ void FrameEncoder::CodeExponents(bool cheapest)
         } else {
             const ExpChannel kind = c == kCoupling ? ExpChannel::Coupling
                                     : ch.lfe       ? ExpChannel::Lfe
-                                    : layout_      ? ExpChannel::Coupled
+                                    : InCoupling(c) ? ExpChannel::Coupled
                                                    : ExpChannel::Full;
             ChooseExpStrategies(raw, kind, BlocksStartingSets(c), controls_.fastSearch, ch.strategy);
         }
@@ -338,7 +360,7 @@ void FrameEncoder::FillSideInfo(std::int64_t frameIndex)
         block.cplinu = layout_.has_value();
         if (layout_) {
             for (int c = 0; c < fullChannels_; ++c)
-                block.chincpl[std::size_t(c)] = true;
+                block.chincpl[std::size_t(c)] = InCoupling(c);
             block.cplbegf = layout_->begf;
             block.cplendf = layout_->endf;
             std::copy(layout_->merge.begin(), layout_->merge.end(), block.cplbndstrc.begin());
@@ -448,6 +470,7 @@ std::span<const std::uint8_t> FrameEncoder::Encode(std::span<const float* const>
         nominalBandwidth_ = setup_.bandwidthCode;
     if (!nominalLayout_)
         nominalLayout_ = layout_;
+    uncoupled_ = 0;
     UseLayout(controls_.noCoupling ? std::nullopt : *nominalLayout_);
     SetBandwidth(controls_.bandwidthCode.value_or(*nominalBandwidth_));
     Analyse(input);
@@ -457,8 +480,10 @@ std::span<const std::uint8_t> FrameEncoder::Encode(std::span<const float* const>
     const bool onlyCoherent = !layout_ && setup_.coupling && setup_.audibleBandwidth && !controls_.noCoupling;
     if (onlyCoherent)
         UseLayout(EmptyCouplingLayout(setup_.bsi.acmod, EndBinForBandwidth(setup_.bandwidthCode)));
-    if (layout_)
+    if (layout_) {
+        LeaveOutIncoherentSurrounds(onlyCoherent);
         StartCouplingWhereCoherent(onlyCoherent);
+    }
     Couple();
     Listen();
     if (controls_.variableBandwidth)

@@ -98,6 +98,11 @@ private:
     // Coupling from lower down where the channels are scaled copies of each other; with
     // `onlyCoherent` the layout starts empty (the rate would not couple) and opens less far.
     void StartCouplingWhereCoherent(bool onlyCoherent);
+    // Surrounds that do not follow the fronts stay out of coupling (uncoupled_).
+    void LeaveOutIncoherentSurrounds(bool onlyCoherent);
+    // The coefficients of the coupled channels, block by block (all[block * count + i]); their count.
+    int CoupledCoefs(std::array<const float*, kAudioBlocks * kMaxFullChannels>& all) const;
+    bool InCoupling(int c) const { return layout_ && c < fullChannels_ && !(uncoupled_ >> c & 1); }
     void Rematrix();
     void CodeExponents(bool cheapest);
     void FillSideInfo(std::int64_t frameIndex);
@@ -143,6 +148,7 @@ private:
     int channels_ = 0;
     int fullChannels_ = 0;
     std::optional<CouplingLayout> layout_;
+    unsigned uncoupled_ = 0;                // full-bandwidth channels left out of it this frame, a bit each
     Transform transform_;
     PsyModel psy_;
     AudibleBandwidth audible_;

@@ -33,6 +33,8 @@ void FrameEncoder::Listen()
         for (int band = first; band <= last; ++band) {
             int room = 0;
             for (int c = 0; c < fullChannels_; ++c) {
+                if (!InCoupling(c))
+                    continue;
                 const BandLevels& own = ch_[std::size_t(c)].heard[std::size_t(b)];
                 room = std::max(room, own.energy[std::size_t(band)] - own.threshold[std::size_t(band)]);
             }

@@ -169,6 +169,51 @@ private slots:
             QCOMPARE(CoherentCouplingStart(*empty, channels, count, lowest), lowest);
     }
 
+    // Surrounds couple with the fronts only where they follow them.
+    void surroundsOfTheirOwnStayOut_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("fronts");
+        QTest::addColumn<QString>("surrounds");   // what each surround holds
+        QTest::addColumn<unsigned>("out");
+        QTest::newRow("3/2, surrounds of their own") << 5 << 3 << "own" << 0b11000u;
+        QTest::newRow("2/2, surrounds of their own") << 4 << 2 << "own" << 0b1100u;
+        QTest::newRow("3/2, surrounds copies of left and right") << 5 << 3 << "copy" << 0u;
+        QTest::newRow("3/2, silent surrounds") << 5 << 3 << "silence" << 0u;
+        QTest::newRow("3/2, fronts copies, surrounds mostly the fronts: the fronts couple lower alone")
+            << 5 << 3 << "mostly" << 0b11000u;
+        QTest::newRow("2/0: no surrounds") << 2 << 2 << "own" << 0u;
+    }
+    void surroundsOfTheirOwnStayOut() {
+        QFETCH(int, count);
+        QFETCH(int, fronts);
+        QFETCH(QString, surrounds);
+        QFETCH(unsigned, out);
+        std::mt19937 rng(11);
+        std::vector<std::vector<float>> coefs;   // [block * count + ch]
+        for (int b = 0; b < 6; ++b) {
+            // In the "mostly" case the fronts are one source panned; otherwise each has its own.
+            const std::vector<float> shared = Noise(rng, 0.05f);
+            for (int c = 0; c < count; ++c) {
+                std::vector<float> x = Noise(rng, 0.05f);
+                if (c < fronts && surrounds == "mostly")
+                    x = shared;
+                if (c >= fronts && surrounds == "copy")
+                    for (int i = 0; i < 256; ++i) x[i] = 0.5f * coefs[std::size_t(b * count + c - fronts)][i];
+                if (c >= fronts && surrounds == "silence")
+                    std::fill(x.begin(), x.end(), 0.0f);
+                if (c >= fronts && surrounds == "mostly")
+                    for (int i = 0; i < 256; ++i) x[i] = 0.8f * shared[i] + 0.3f * x[i];
+                coefs.push_back(x);
+            }
+        }
+        std::vector<const float*> channels;
+        for (const auto& c : coefs) channels.push_back(c.data());
+        CouplingLayout layout;
+        layout.begf = 7;
+        layout.endf = 12;
+        QCOMPARE(ChannelsLeftOutOfCoupling(layout, channels, count, fronts), out);
+    }
+
     // cplbegf has four bits: coherent treble only in the two subbands above 15 must not
     // start coupling there (it would be written as subband 0).
     void startFitsItsField() {

@@ -111,6 +111,7 @@ private slots:
     void couplingKeepsEachChannelsLevel_data();
     void couplingKeepsEachChannelsLevel();
     void coherentPartialsKeepTheirPanning();
+    void aSurroundsOwnTrebleStaysInIt();
     void framesDependOnlyOnTheirInput_data();
     void framesDependOnlyOnTheirInput();
     void paddingKeepsTheBitRate();
@@ -279,6 +280,45 @@ void TestEncoder::coherentPartialsKeepTheirPanning()
             QVERIFY2(std::abs(db) < 1.0, qPrintable(QStringLiteral("partial %1 in channel %2 decodes %3 dB off its level")
                                                         .arg(p).arg(c).arg(db, 0, 'f', 2)));
         }
+}
+
+// A partial of one surround's own, above where 3/2 couples at 256 kbit/s (about 9 kHz),
+// over independent noise in the other channels: it decodes in that surround only, not
+// spread over the fronts by a coupling channel they share.
+void TestEncoder::aSurroundsOwnTrebleStaysInIt()
+{
+    a52::Encoder encoder(Settings(48000, 256, 7, false));
+    constexpr double kHz = 12000, kLevel = 0.3;
+    constexpr std::size_t kSurround = 3;   // Ls in A/52 order: L C R Ls Rs
+    std::mt19937 rng(3);
+    std::normal_distribution<float> noise(0.0f, 0.05f);
+    std::vector<std::vector<float>> pcm(5, std::vector<float>(12 * a52::kFrameSamples, 0.0f));
+    for (std::size_t c = 0; c < pcm.size(); ++c)
+        for (std::size_t i = 0; i < pcm[c].size(); ++i)
+            pcm[c][i] = c == kSurround ? float(kLevel * std::sin(2 * std::numbers::pi * kHz * double(i) / 48000))
+                                       : noise(rng);
+    const auto stream = Encode(encoder, pcm);
+    const Ac3Stream walked = ReadAc3(QByteArray(reinterpret_cast<const char*>(stream.data()), qsizetype(stream.size())));
+    QVERIFY2(walked.error.isEmpty(), qPrintable(walked.error));
+    QVERIFY(walked.frames[5].cplinu);
+    const ReferenceDecode decoded = DecodeReference(stream);
+    QVERIFY2(decoded.complaints.empty(), decoded.complaints.c_str());
+    for (std::size_t c = 0; c < pcm.size(); ++c) {
+        // The partial's amplitude in the decoded channel, over whole frames past the first.
+        const auto& out = decoded.channels[DecodedIndex(7, false, c)];
+        double re = 0, im = 0;
+        const std::size_t from = a52::kFrameSamples + a52::kBlockSamples, n = 10 * a52::kFrameSamples;
+        for (std::size_t i = from; i < from + n; ++i) {
+            const double phase = 2 * std::numbers::pi * kHz * double(i - a52::kBlockSamples) / 48000;
+            re += out[i] * std::cos(phase);
+            im += out[i] * std::sin(phase);
+        }
+        const double db = 20 * std::log10(std::max(2 * std::hypot(re, im) / double(n), 1e-9) / kLevel);
+        if (c == kSurround)
+            QVERIFY2(std::abs(db) < 1.0, qPrintable(QStringLiteral("the partial decodes %1 dB off").arg(db, 0, 'f', 2)));
+        else
+            QVERIFY2(db < -40, qPrintable(QStringLiteral("channel %1 carries the partial at %2 dB").arg(c).arg(db, 0, 'f', 1)));
+    }
 }
 
 void TestEncoder::framesDependOnlyOnTheirInput_data()

@@ -780,7 +780,7 @@ void TestEncoderFiles::lowestBitRateIsNamed_data()
     QTest::newRow("3/0, -w 60 -dynrng 4") << QStringList{"-acmod", "3", "-w", "60", "-dynrng", "4"} << 3 << 40;
     QTest::newRow("3/2 with LFE, -w 60 -s 1 -dynrng 0 -xbsi1 1 -xbsi2 1")
         << QStringList{"-acmod", "7", "-lfe", "1", "-w", "60", "-s", "1", "-dynrng", "0", "-xbsi1", "1",
-                       "-xbsi2", "1"} << 6 << 80;
+                       "-xbsi2", "1"} << 6 << 64;
 }
 
 // A rate below the lowest is refused before anything is written; the lowest
