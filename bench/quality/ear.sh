@@ -12,11 +12,13 @@
 #   build-dir   where zarvo.exe and bench_earmodel are built (default: build); another build's
 #               zarvo.exe can be judged with ZARVO=path/to/zarvo.exe
 #   --set       the material: tune (default) is what the encoder may be tuned to; heldout is other
-#               seeds and voices, another glockenspiel and another 5.1 mix, kept for the final judgement
+#               seeds and voices and another glockenspiel, kept for the final judgement. The 5.1 mixes
+#               differ in their surrounds: film51 ambience, concert51 applause (both of their own),
+#               upmix51 copies of the fronts, echo51 the fronts 15 ms later
 #   --gst       also decodes our default streams with GStreamer's a52dec (liba52) and prints the
 #               NMR difference from ffmpeg's decode (a second opinion on the decoder)
 #   --only      only these kinds (ensemble piano harpsichord castanets applause speech pitchpipe
-#               glockenspiel film51 concert51)
+#               glockenspiel film51 concert51 upmix51 echo51)
 #   kbps        the rates for every material (default: stereo 128 160 192 256, 5.1 256 320 384 448,
 #               each stereo material's mono downmix at 96 128 192, and at 44.1 kHz 128 160 192 256)
 #   EAR_SECONDS length of each material (default 8)
@@ -55,8 +57,10 @@ done
 
 # kind:seed per set; the voices are espeak-ng voice:words-per-minute:pitch, taking turns with
 # recordings of a human voice that alsa-utils ships.
-tune_material="ensemble:1 piano:1 harpsichord:1 castanets:1 applause:1 speech:1 pitchpipe:1 glockenspiel:2 film51:1"
-heldout_material="ensemble:7 piano:7 harpsichord:7 castanets:7 applause:7 speech:7 glockenspiel:7 concert51:7"
+tune_material="ensemble:1 piano:1 harpsichord:1 castanets:1 applause:1 speech:1 pitchpipe:1 glockenspiel:2 film51:1
+  concert51:2 upmix51:1 echo51:1"
+heldout_material="ensemble:7 piano:7 harpsichord:7 castanets:7 applause:7 speech:7 glockenspiel:7 concert51:7
+  film51:7 upmix51:7 echo51:7"
 tune_voices="en-us:165:50 en+f3:145:75 en-gb-scotland:125:40 en+m2:190:35"
 heldout_voices="en+m3:175:30 de+f2:150:60 en-us+klatt:135:55 en+f4:200:80"
 tune_recordings="Front_Center Front_Left Front_Right Rear_Center"

@@ -76,6 +76,40 @@ Audio Concert(int seed, std::size_t frames, const std::string& speechRaw)
     return Audio{kRate, {fronts.Left(), fronts.Right(), centre, low.Left(), surrounds.Left(), surrounds.Right()}};
 }
 
+// A stereo recording spread over 5.1 the way an upmixer does: the surrounds copies of the
+// fronts at half level, the centre their sum. Surrounds that follow the fronts.
+Audio Upmix(int seed, std::size_t frames, const std::string&)
+{
+    Stage fronts(frames, seed), low(frames, seed + 200);
+    Ensemble(fronts, 1.0);
+    Rumble(low);
+    std::vector<float> centre(frames), left(frames), right(frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        centre[i] = 0.35f * (fronts.Left()[i] + fronts.Right()[i]);
+        left[i] = 0.5f * fronts.Left()[i];
+        right[i] = 0.5f * fronts.Right()[i];
+    }
+    return Audio{kRate, {fronts.Left(), fronts.Right(), centre, low.Left(), left, right}};
+}
+
+// A piano in a hall: the surrounds its echo 15 ms later at half level, dialogue in the centre.
+Audio Echo(int seed, std::size_t frames, const std::string& speechRaw)
+{
+    Stage fronts(frames, seed), low(frames, seed + 200);
+    Piano(fronts);
+    Thumps(low);
+    constexpr std::size_t kDelay = kRate * 15 / 1000;
+    std::vector<float> left(frames, 0.0f), right(frames, 0.0f);
+    for (std::size_t i = kDelay; i < frames; ++i) {
+        left[i] = 0.5f * fronts.Left()[i - kDelay];
+        right[i] = 0.5f * fronts.Right()[i - kDelay];
+    }
+    auto centre = ReadMono(speechRaw, frames);
+    for (std::size_t i = 0; i < frames; ++i)
+        centre[i] = centre[i] + 0.3f * (fronts.Left()[i] + fronts.Right()[i]);
+    return Audio{kRate, {fronts.Left(), fronts.Right(), centre, low.Left(), left, right}};
+}
+
 struct Kind {
     double rmsDbfs;
     std::function<Audio(int seed, std::size_t frames, const std::string& speechRaw)> make;
@@ -94,6 +128,8 @@ const std::map<std::string, Kind>& Kinds()
         {"speech", {-22, [](int seed, std::size_t n, const std::string& raw) { Stage s(n, seed); Voice(s, ReadMono(raw, n)); return Stereo(s); }}},
         {"film51", {-24, Film}},
         {"concert51", {-24, Concert}},
+        {"upmix51", {-24, Upmix}},
+        {"echo51", {-24, Echo}},
     };
     return kinds;
 }
