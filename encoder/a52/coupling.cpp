@@ -26,11 +26,6 @@ constexpr std::array<StartPoint, 9> kCouplingStart = {{
 // speech and music lost 0.5-0.7 dB to ffmpeg; a tenth gains that back with independent
 // channels, pink noise per channel, no worse.)
 constexpr float kExtraChannelWeight = 0.1f;
-// Five channels then couple two subbands (2.25 kHz at 48 kHz) lower: once surrounds of their
-// own code alone (ChannelsLeftOutOfCoupling), the 5.1 mixes at 256-448 kbit/s gained 0.1-0.4 dB
-// of noise-to-mask ratio on each rate's mean (one subband gained less; three and four lost on
-// the film mixes at 384 kbit/s, at 44.1 kHz too).
-constexpr int kFiveChannelSubbandsLower = 2;
 
 // Coordinates a block's energies may drift from before new ones are sent. Each
 // resend costs 8 bits a band per channel; at the rates that couple, sending them
@@ -92,7 +87,6 @@ std::optional<CouplingLayout> ChooseCouplingLayout(int acmod, int bitrateKbps, i
     CouplingLayout layout;
     layout.endf = std::min((std::min(endBin, 253) - kCplFirstBin) / kCplSubbandBins - 3, 15);
     layout.begf = std::clamp(static_cast<int>(std::lround((startHz / binHz - kCplFirstBin) / kCplSubbandBins)), 0, 15);
-    if (channels == 5) layout.begf = std::max(0, layout.begf - kFiveChannelSubbandsLower);
     if (layout.endf < 0 || layout.begf > layout.endf + 2) return std::nullopt;
     return layout;
 }
