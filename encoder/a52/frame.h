@@ -21,6 +21,8 @@ inline constexpr int kCouplingSubbands = 18;              // of 12 bins from bin
 
 // Channels carried at full bandwidth for each audio coding mode (acmod).
 inline constexpr std::array<int, 8> kFullChannels = {2, 1, 2, 3, 3, 4, 4, 5};
+// Of those, the front ones (left, centre, right as the mode has them; both of 1+1).
+inline constexpr std::array<int, 8> kFrontChannels = {2, 1, 2, 3, 2, 3, 2, 3};
 
 inline constexpr bool HasCentreMix(int acmod) { return (acmod & 1) && acmod != 1; }
 inline constexpr bool HasSurroundMix(int acmod) { return (acmod & 4) != 0; }

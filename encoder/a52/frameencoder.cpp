@@ -173,11 +173,10 @@ int FrameEncoder::CoupledCoefs(std::array<const float*, kAudioBlocks * kMaxFullC
 
 void FrameEncoder::LeaveOutIncoherentSurrounds(bool onlyCoherent)
 {
-    constexpr std::array<int, 8> kFronts = {2, 1, 2, 3, 2, 3, 2, 3};   // by acmod
     std::array<const float*, kAudioBlocks * kMaxFullChannels> all{};
     const int count = CoupledCoefs(all);
     uncoupled_ = ChannelsLeftOutOfCoupling(*layout_, std::span(all).first(std::size_t(kAudioBlocks * count)), count,
-                                           kFronts[std::size_t(setup_.bsi.acmod & 7)],
+                                           kFrontChannels[std::size_t(setup_.bsi.acmod & 7)],
                                            onlyCoherent ? kLowestWithoutNeed : 0);
     SetBandwidth(setup_.bandwidthCode);
 }
@@ -330,10 +329,10 @@ void FrameEncoder::CodeExponents(bool cheapest)
             ch.strategy.fill(ExpStrategy::Reuse);
             ch.strategy[0] = ch.lfe ? ExpStrategy::D15 : ExpStrategy::D45;
         } else {
-            const ExpChannel kind = c == kCoupling ? ExpChannel::Coupling
-                                    : ch.lfe       ? ExpChannel::Lfe
+            const ExpChannel kind = c == kCoupling  ? ExpChannel::Coupling
+                                    : ch.lfe        ? ExpChannel::Lfe
                                     : InCoupling(c) ? ExpChannel::Coupled
-                                                   : ExpChannel::Full;
+                                                    : ExpChannel::Full;
             ChooseExpStrategies(raw, kind, BlocksStartingSets(c), controls_.fastSearch, ch.strategy);
         }
         if (c == kCoupling)

@@ -98,6 +98,20 @@ double ChannelSnr(const std::vector<float>& input, const std::vector<float>& dec
     return SnrDb(std::span(input).first(n), std::span(decoded).subspan(a52::kBlockSamples, n));
 }
 
+// A partial's amplitude in a decoded channel at 48 kHz, over `frames` whole frames past the
+// first (the decoder lags by a block).
+double PartialAmplitude(const std::vector<float>& out, double hz, int frames)
+{
+    double re = 0, im = 0;
+    const std::size_t from = a52::kFrameSamples + a52::kBlockSamples, n = std::size_t(frames) * a52::kFrameSamples;
+    for (std::size_t i = from; i < from + n; ++i) {
+        const double phase = 2 * std::numbers::pi * hz * double(i - a52::kBlockSamples) / 48000;
+        re += out[i] * std::cos(phase);
+        im += out[i] * std::sin(phase);
+    }
+    return 2 * std::hypot(re, im) / double(n);
+}
+
 } // namespace
 
 class TestEncoder : public QObject {
@@ -266,17 +280,7 @@ void TestEncoder::coherentPartialsKeepTheirPanning()
     QVERIFY2(decoded.complaints.empty(), decoded.complaints.c_str());
     for (std::size_t c = 0; c < 2; ++c)
         for (std::size_t p = 0; p < 2; ++p) {
-            // The partial's amplitude in the decoded channel, over whole frames past the first.
-            const auto& out = decoded.channels[c];
-            double re = 0, im = 0;
-            const std::size_t from = a52::kFrameSamples + a52::kBlockSamples, n = 16 * a52::kFrameSamples;
-            for (std::size_t i = from; i < from + n; ++i) {
-                const double phase = 2 * std::numbers::pi * kHz[p] * double(i - a52::kBlockSamples) / 48000;
-                re += out[i] * std::cos(phase);
-                im += out[i] * std::sin(phase);
-            }
-            const double amplitude = 2 * std::hypot(re, im) / double(n);
-            const double db = 20 * std::log10(amplitude / kGain[p][c]);
+            const double db = 20 * std::log10(PartialAmplitude(decoded.channels[c], kHz[p], 16) / kGain[p][c]);
             QVERIFY2(std::abs(db) < 1.0, qPrintable(QStringLiteral("partial %1 in channel %2 decodes %3 dB off its level")
                                                         .arg(p).arg(c).arg(db, 0, 'f', 2)));
         }
@@ -304,16 +308,8 @@ void TestEncoder::aSurroundsOwnTrebleStaysInIt()
     const ReferenceDecode decoded = DecodeReference(stream);
     QVERIFY2(decoded.complaints.empty(), decoded.complaints.c_str());
     for (std::size_t c = 0; c < pcm.size(); ++c) {
-        // The partial's amplitude in the decoded channel, over whole frames past the first.
-        const auto& out = decoded.channels[DecodedIndex(7, false, c)];
-        double re = 0, im = 0;
-        const std::size_t from = a52::kFrameSamples + a52::kBlockSamples, n = 10 * a52::kFrameSamples;
-        for (std::size_t i = from; i < from + n; ++i) {
-            const double phase = 2 * std::numbers::pi * kHz * double(i - a52::kBlockSamples) / 48000;
-            re += out[i] * std::cos(phase);
-            im += out[i] * std::sin(phase);
-        }
-        const double db = 20 * std::log10(std::max(2 * std::hypot(re, im) / double(n), 1e-9) / kLevel);
+        const double amplitude = PartialAmplitude(decoded.channels[DecodedIndex(7, false, c)], kHz, 10);
+        const double db = 20 * std::log10(std::max(amplitude, 1e-9) / kLevel);
         if (c == kSurround)
             QVERIFY2(std::abs(db) < 1.0, qPrintable(QStringLiteral("the partial decodes %1 dB off").arg(db, 0, 'f', 2)));
         else
