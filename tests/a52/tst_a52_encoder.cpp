@@ -59,6 +59,28 @@ std::vector<std::uint8_t> Encode(a52::Encoder& encoder, const std::vector<std::v
     return stream;
 }
 
+// The whole input encoded, walked (sync words, sizes, both CRCs) and decoded by FFmpeg.
+struct EncodedRun {
+    std::string problem;   // the walker's or the decoder's complaint, empty when there is none
+    bool sixthFrameCoupled = false;
+    ReferenceDecode decoded;
+};
+
+EncodedRun EncodeAndDecode(a52::Encoder& encoder, const std::vector<std::vector<float>>& pcm)
+{
+    EncodedRun run;
+    const auto stream = Encode(encoder, pcm);
+    const Ac3Stream walked = ReadAc3(QByteArray(reinterpret_cast<const char*>(stream.data()), qsizetype(stream.size())));
+    if (!walked.error.isEmpty() || walked.frames.size() < 6) {
+        run.problem = walked.error.isEmpty() ? "fewer than six frames" : walked.error.toStdString();
+        return run;
+    }
+    run.sixthFrameCoupled = walked.frames[5].cplinu;
+    run.decoded = DecodeReference(stream);
+    run.problem = run.decoded.complaints;
+    return run;
+}
+
 a52::EncoderSettings Settings(int rate, int kbps, int acmod, bool lfe)
 {
     a52::EncoderSettings s;
@@ -236,14 +258,12 @@ void TestEncoder::couplingKeepsEachChannelsLevel()
     for (int c = 0; c < channels; ++c)
         for (std::size_t i = 0; i < pcm[std::size_t(c)].size(); ++i)
             pcm[std::size_t(c)][i] = float((0.4 / (c + 1)) * std::sin(2 * std::numbers::pi * (3600.0 + 600 * c) * double(i) / 48000));
-    const auto stream = Encode(encoder, pcm);
-    const Ac3Stream walked = ReadAc3(QByteArray(reinterpret_cast<const char*>(stream.data()), qsizetype(stream.size())));
-    QVERIFY2(walked.error.isEmpty(), qPrintable(walked.error));
+    const EncodedRun run = EncodeAndDecode(encoder, pcm);
+    QVERIFY2(run.problem.empty(), run.problem.c_str());
     // (The first frame holds the tones' onsets, the same click in every channel: copies
     // that may couple at any rate. Later frames hold the tones alone.)
-    QCOMPARE(walked.frames[5].cplinu, coupled);
-    const ReferenceDecode decoded = DecodeReference(stream);
-    QVERIFY2(decoded.complaints.empty(), decoded.complaints.c_str());
+    QCOMPARE(run.sixthFrameCoupled, coupled);
+    const ReferenceDecode& decoded = run.decoded;
     for (int c = 0; c < channels; ++c) {
         const auto& in = pcm[std::size_t(c)];
         const auto& out = decoded.channels[DecodedIndex(acmod, false, std::size_t(c))];
@@ -272,12 +292,10 @@ void TestEncoder::coherentPartialsKeepTheirPanning()
         for (std::size_t i = 0; i < pcm[c].size(); ++i)
             for (std::size_t p = 0; p < 2; ++p)
                 pcm[c][i] += float(kGain[p][c] * std::sin(2 * std::numbers::pi * kHz[p] * double(i) / 48000));
-    const auto stream = Encode(encoder, pcm);
-    const Ac3Stream walked = ReadAc3(QByteArray(reinterpret_cast<const char*>(stream.data()), qsizetype(stream.size())));
-    QVERIFY2(walked.error.isEmpty(), qPrintable(walked.error));
-    QVERIFY(walked.frames[5].cplinu);
-    const ReferenceDecode decoded = DecodeReference(stream);
-    QVERIFY2(decoded.complaints.empty(), decoded.complaints.c_str());
+    const EncodedRun run = EncodeAndDecode(encoder, pcm);
+    QVERIFY2(run.problem.empty(), run.problem.c_str());
+    QVERIFY(run.sixthFrameCoupled);
+    const ReferenceDecode& decoded = run.decoded;
     for (std::size_t c = 0; c < 2; ++c)
         for (std::size_t p = 0; p < 2; ++p) {
             const double db = 20 * std::log10(PartialAmplitude(decoded.channels[c], kHz[p], 16) / kGain[p][c]);
@@ -301,12 +319,10 @@ void TestEncoder::aSurroundsOwnTrebleStaysInIt()
         for (std::size_t i = 0; i < pcm[c].size(); ++i)
             pcm[c][i] = c == kSurround ? float(kLevel * std::sin(2 * std::numbers::pi * kHz * double(i) / 48000))
                                        : noise(rng);
-    const auto stream = Encode(encoder, pcm);
-    const Ac3Stream walked = ReadAc3(QByteArray(reinterpret_cast<const char*>(stream.data()), qsizetype(stream.size())));
-    QVERIFY2(walked.error.isEmpty(), qPrintable(walked.error));
-    QVERIFY(walked.frames[5].cplinu);
-    const ReferenceDecode decoded = DecodeReference(stream);
-    QVERIFY2(decoded.complaints.empty(), decoded.complaints.c_str());
+    const EncodedRun run = EncodeAndDecode(encoder, pcm);
+    QVERIFY2(run.problem.empty(), run.problem.c_str());
+    QVERIFY(run.sixthFrameCoupled);
+    const ReferenceDecode& decoded = run.decoded;
     for (std::size_t c = 0; c < pcm.size(); ++c) {
         const double amplitude = PartialAmplitude(decoded.channels[DecodedIndex(7, false, c)], kHz, 10);
         const double db = 20 * std::log10(std::max(amplitude, 1e-9) / kLevel);
