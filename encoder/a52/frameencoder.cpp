@@ -384,26 +384,45 @@ void FrameEncoder::FillSideInfo(std::int64_t frameIndex)
 // Mantissa bits of the frame at SNR index `snr`, counted without storing any bap.
 int FrameEncoder::MantissaBitsAt(int snr)
 {
+    for (int c = 0; c < CodedChannels(); ++c)
+        if (Coded(c))
+            CountMantissasAt(snr, c);
+    countedSnr_ = snr;
+    return CountedMantissaBits();
+}
+
+// Channel `c`'s mantissas at SNR index `snr`, counted for each of its exponent sets.
+void FrameEncoder::CountMantissasAt(int snr, int c)
+{
+    Channel& ch = ch_[std::size_t(c)];
+    for (int b = 0; b < kAudioBlocks; ++b) {
+        if (ch.strategy[std::size_t(b)] == ExpStrategy::Reuse)
+            continue;
+        auto& own = ch.bapCounts[std::size_t(b)];
+        own = {};
+        const int channelSnr = ChannelSnrIndex(BlockSnrIndex(snr, b), c);
+        // Both SNR codes zero tell the decoder to send no mantissas at all.
+        if (channelSnr != 0)
+            CountMantissas(ch.masks[std::size_t(b)], ch.start, ch.end, SnrOffset(channelSnr / 16, channelSnr % 16),
+                           params_.floorcod, own);
+    }
+}
+
+// The frame's mantissa bits from the counts each channel holds: grouped mantissas share
+// their words across the block's channels, so blocks are summed whole.
+int FrameEncoder::CountedMantissaBits()
+{
     int bits = 0;
     std::int64_t sixths = 0;
     std::array<int, kMaxChannels + 1> leader{};
     for (int b = 0; b < kAudioBlocks; ++b) {
-        const int blockSnr = BlockSnrIndex(snr, b);
         MantissaCounts counts;
         for (int c = 0; c < CodedChannels(); ++c) {
             if (!Coded(c))
                 continue;
-            Channel& ch = ch_[std::size_t(c)];
-            if (ch.strategy[std::size_t(b)] != ExpStrategy::Reuse) {
+            const Channel& ch = ch_[std::size_t(c)];
+            if (ch.strategy[std::size_t(b)] != ExpStrategy::Reuse)
                 leader[std::size_t(c)] = b;
-                auto& own = ch.bapCounts[std::size_t(b)];
-                own = {};
-                const int channelSnr = ChannelSnrIndex(blockSnr, c);
-                // Both SNR codes zero tell the decoder to send no mantissas at all.
-                if (channelSnr != 0)
-                    CountMantissas(ch.masks[std::size_t(b)], ch.start, ch.end,
-                                   SnrOffset(channelSnr / 16, channelSnr % 16), params_.floorcod, own);
-            }
             counts += ch.bapCounts[std::size_t(leader[std::size_t(c)])];
         }
         bits += MantissaBits(counts);
@@ -411,6 +430,50 @@ int FrameEncoder::MantissaBitsAt(int snr)
     }
     bapSixths_ = sixths;
     return bits;
+}
+
+// One frame-wide step of the SNR index raises every channel at once, and the bits short of
+// the next step are left unused (about 1 % of a 5.1 frame). They raise single channels a
+// fine step each while they fit: the coupling channel first, whose noise reaches every
+// coupled channel, then the others from the last.
+void FrameEncoder::SpendLeftover(int snr, int budget)
+{
+    if (snr < 16 || snr >= kMaxSnrIndex)
+        return;
+    if ((countedSnr_ == snr ? CountedMantissaBits() : MantissaBitsAt(snr)) >= budget)
+        return;
+    for (int c = CodedChannels() - 1; c >= 0; --c) {
+        if (!Coded(c))
+            continue;
+        Channel& ch = ch_[std::size_t(c)];
+        bool rises = false;
+        for (int b = 0; b < kAudioBlocks && !rises; ++b) {
+            const int blockSnr = BlockSnrIndex(snr, b);
+            const int now = ChannelSnrIndex(blockSnr, c);
+            ++ch.fineSpread;
+            rises = ChannelSnrIndex(blockSnr, c) > now;
+            --ch.fineSpread;
+        }
+        if (!rises)
+            continue;
+        const auto counts = ch.bapCounts;
+        ++ch.fineSpread;
+        CountMantissasAt(snr, c);
+        if (CountedMantissaBits() > budget) {
+            --ch.fineSpread;
+            ch.bapCounts = counts;
+        }
+    }
+    countedSnr_ = -1;
+}
+
+int FrameEncoder::LowestChannelSnr(int snr) const
+{
+    int lowest = kMaxSnrIndex;
+    for (int c = 0; c < CodedChannels(); ++c)
+        if (Coded(c))
+            lowest = std::min(lowest, ChannelSnrIndex(snr, c));
+    return lowest;
 }
 
 // The bap of every block and the SNR offsets that give them, at SNR index `snr`.
@@ -491,7 +554,9 @@ std::span<const std::uint8_t> FrameEncoder::Encode(std::span<const float* const>
     const int snr = Fit(frameIndex);
     if (snr < 0)
         return {};
-    lastSnr_ = snr;
+    // What the frame says: the next frame's search starts from it, and runs on other threads
+    // that wrote the same frame must go on alike.
+    lastSnr_ = LowestChannelSnr(snr);
     Allocate(snr);
     Quantise();
     const int bytes = FrameBytes(frame_.bsi.fscod, frame_.bsi.frmsizecod);
@@ -524,21 +589,27 @@ int FrameEncoder::Fit(std::int64_t frameIndex)
         frame_.bsi.frmsizecod = 2 * SmallestRateIndexFor(fscod, side, need);
     }
     const int bits = 8 * FrameBytes(fscod, frame_.bsi.frmsizecod);
-    const int snr = SearchSnr(bits - side);
+    int snr = SearchSnr(bits - side);
     // The curve's correction moves bits from the lowest bands to the others. A frame that
     // reaches the highest index with it has bits to spare: the lowest bands keep their
     // precision if the frame still reaches that index without it.
-    if (snr < kMaxSnrIndex || !setup_.lowBandRelief || setup_.deltaBitAllocation)
-        return snr;
-    relieve_ = false;
-    if (SearchSnr(bits - PrepareAllocation(frameIndex)) == kMaxSnrIndex)
-        return kMaxSnrIndex;
-    relieve_ = true;
-    return SearchSnr(bits - PrepareAllocation(frameIndex));
+    if (snr == kMaxSnrIndex && setup_.lowBandRelief && !setup_.deltaBitAllocation) {
+        relieve_ = false;
+        side = PrepareAllocation(frameIndex);
+        snr = SearchSnr(bits - side);
+        if (snr < kMaxSnrIndex) {
+            relieve_ = true;
+            side = PrepareAllocation(frameIndex);
+            snr = SearchSnr(bits - side);
+        }
+    }
+    SpendLeftover(snr, bits - side);
+    return snr;
 }
 
 int FrameEncoder::PrepareAllocation(std::int64_t frameIndex)
 {
+    countedSnr_ = -1;
     FillSideInfo(frameIndex);
     MarkSnrChanges();
     ComputeMasks();

@@ -108,6 +108,12 @@ private:
     void FillSideInfo(std::int64_t frameIndex);
     // The frame's mantissa bits at an SNR index, counted without storing any bap.
     int MantissaBitsAt(int snr);
+    void CountMantissasAt(int snr, int c);
+    int CountedMantissaBits();
+    // Raises single channels a fine step each with what the search left of `budget`.
+    void SpendLeftover(int snr, int budget);
+    // The lowest SNR index of any channel at frame-wide index `snr`.
+    int LowestChannelSnr(int snr) const;
     // The bap of every block and the SNR offsets that give them.
     void Allocate(int snr);
     // The model's thresholds of every channel (before rematrixing).
@@ -157,6 +163,7 @@ private:
     Frame frame_;
     FrameControls controls_;
     int lastSnr_ = 0;
+    int countedSnr_ = -1;                   // the index the channels' mantissa counts hold
     std::int64_t bapSixths_ = 0;            // the last count's mantissa bits in sixths, as if never grouped
     bool relieve_ = true;                   // the curve's correction, unless the frame has bits to spare
     bool lowerTreble_ = false;              // ... with the treble's part: rates with bits for it

@@ -7,6 +7,7 @@
 #include "audibleband.h"
 #include "bitalloc.h"
 #include "bitalloc_tables.h"
+#include "framepack.h"
 #include "exponents.h"
 #include "frameencoder.h"
 #include "maskfit.h"
@@ -16,6 +17,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -215,6 +217,70 @@ private slots:
         QVERIFY2(frame.blocks[0].channels[1].fsnroffst > frame.blocks[0].channels[0].fsnroffst,
                  qPrintable(QString("quiet %1, loud %2").arg(frame.blocks[0].channels[1].fsnroffst)
                                 .arg(frame.blocks[0].channels[0].fsnroffst)));
+    }
+
+    // One frame-wide step of the SNR index raises every channel at once; the bits short of
+    // the next step raise single channels a fine step each. Channels then lie within a step
+    // of each other, and the frame leaves under half a percent of its bits unused (without
+    // it these frames left 0.8-1.1 %).
+    void leftoverBitsRaiseSingleChannels_data()
+    {
+        QTest::addColumn<int>("acmod");
+        QTest::addColumn<bool>("lfe");
+        QTest::addColumn<int>("rateIndex");
+        QTest::newRow("stereo at 192 kbit/s") << 2 << false << 10;
+        QTest::newRow("3/2 with LFE at 320 kbit/s") << 7 << true << 13;
+        QTest::newRow("3/2 with LFE at 448 kbit/s") << 7 << true << 15;
+    }
+    void leftoverBitsRaiseSingleChannels()
+    {
+        QFETCH(int, acmod);
+        QFETCH(bool, lfe);
+        QFETCH(int, rateIndex);
+        constexpr int kFrames = 8;
+        int raised = 0;
+        double unused = 0, frameBits = 0;
+        for (int f = 0; f < kFrames; ++f) {
+            FrameSetup setup;
+            setup.bsi.acmod = acmod;
+            setup.bsi.lfeon = lfe;
+            setup.rateIndex = rateIndex;
+            const int channels = setup.bsi.Channels();
+            std::vector<std::vector<float>> samples;
+            std::vector<const float*> input;
+            for (int c = 0; c < channels; ++c)
+                samples.push_back(Sum(Noise(0.05, unsigned(100 * f + c)), Tone(300.0 * (c + 1), 0.1)));
+            for (const auto& s : samples)
+                input.push_back(s.data());
+            FrameEncoder encoder(setup);   // fresh, so no bap is left from a frame before
+            QVERIFY(!encoder.Encode(input, 0).empty());
+            const Frame& frame = encoder.LastFrame();
+            const AudioBlock& first = frame.blocks[0];
+            std::vector<int> indices;
+            for (int c = 0; c < channels; ++c)
+                indices.push_back(first.csnroffst * 16 + first.channels[std::size_t(c)].fsnroffst);
+            if (first.cplinu)
+                indices.push_back(first.csnroffst * 16 + first.cpl.fsnroffst);
+            const auto [lowest, highest] = std::minmax_element(indices.begin(), indices.end());
+            QVERIFY2(*highest - *lowest <= 1, qPrintable(QString("indices %1 to %2").arg(*lowest).arg(*highest)));
+            raised += *highest > *lowest;
+            int mantissas = 0;
+            for (const AudioBlock& block : frame.blocks) {
+                MantissaCounts counts;
+                for (int c = 0; c < channels; ++c)
+                    counts.Add(block.channels[std::size_t(c)].bap);
+                if (block.cplinu)
+                    counts.Add(block.cpl.bap);
+                mantissas += MantissaBits(counts);
+            }
+            const int bits = 8 * FrameBytes(frame.bsi.fscod, frame.bsi.frmsizecod);
+            const int left = bits - SideInfoBits(frame) - mantissas;
+            QVERIFY(left >= 0);
+            unused += left;
+            frameBits += bits;
+        }
+        QVERIFY2(raised > 0, "no frame raised a single channel");
+        QVERIFY2(unused < 0.005 * frameBits, qPrintable(QString("%1 % of the bits unused").arg(100 * unused / frameBits)));
     }
 
     // The frame's SNR index is the highest whose mantissas fit: asked for any of the
