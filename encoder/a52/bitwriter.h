@@ -33,7 +33,10 @@ public:
 
     // Put(widths[i], values[i]) for every i, with the writer's state held in
     // locals: a byte stored through the buffer could alias the members, which
-    // would otherwise be reloaded after every store.
+    // would otherwise be reloaded after every store. While a word's room is left,
+    // every field stores the word it would complete and keeps it only once 32 bits
+    // are pending: where words fill up varies from field to field, and a branch on
+    // it would be mispredicted. A word stored early is stored again whole later.
     void PutAll(std::span<const std::uint8_t> widths, std::span<const std::uint32_t> values)
     {
         std::uint64_t acc = acc_;
@@ -41,7 +44,22 @@ public:
         std::size_t byte = byte_, bits = bits_;
         std::uint8_t* const out = out_.data();
         const std::size_t size = out_.size();
-        for (std::size_t i = 0; i < widths.size(); ++i) {
+        std::size_t i = 0;
+        for (; i < widths.size() && byte + 4 <= size; ++i) {
+            const int count = widths[i];
+            acc = acc << count | (std::uint64_t(values[i]) & ((std::uint64_t(1) << count) - 1));
+            pending += count;
+            bits += std::size_t(count);
+            const auto word = std::uint32_t(acc >> (pending & 31));   // pending < 64
+            out[byte] = std::uint8_t(word >> 24);
+            out[byte + 1] = std::uint8_t(word >> 16);
+            out[byte + 2] = std::uint8_t(word >> 8);
+            out[byte + 3] = std::uint8_t(word);
+            const int whole = pending >> 5;
+            byte += std::size_t(4 * whole);
+            pending -= 32 * whole;
+        }
+        for (; i < widths.size(); ++i) {
             const int count = widths[i];
             acc = acc << count | (std::uint64_t(values[i]) & ((std::uint64_t(1) << count) - 1));
             pending += count;

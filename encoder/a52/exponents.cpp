@@ -188,7 +188,8 @@ void ExtractExponents(std::span<const float> coefs, std::span<std::uint8_t> exps
 }
 
 void ChooseExpStrategies(const std::array<std::span<const std::uint8_t>, kBlocks>& blockExps, ExpChannel kind,
-                         unsigned mustSend, bool quick, std::array<ExpStrategy, kBlocks>& out) {
+                         unsigned mustSend, bool quick, std::array<ExpStrategy, kBlocks>& out,
+                         const std::array<std::span<std::uint8_t>, kBlocks>* encoded) {
     const int perStep = quick ? kQuickFifthsPerStep : kFifthsPerStep;
     const int n = static_cast<int>(blockExps[0].size());
     assert(n > 0 && n <= kMaxBins);
@@ -233,40 +234,52 @@ void ChooseExpStrategies(const std::array<std::span<const std::uint8_t>, kBlocks
         }
     }
     out.fill(ExpStrategy::Reuse);
-    std::array<std::uint8_t, kMaxBins> coded{};
+    // Two buffers: the cheapest strategy's exponents so far and the next candidate's.
+    std::array<std::array<std::uint8_t, kMaxBins>, 2> coded{};
     for (int j = kBlocks; j > 0; j = from[j]) {
         const int i = from[j];
         out[i] = kCoded[how[j]];
-        if (strategies == 1)
+        if (strategies == 1 && !encoded)
             continue;
         std::copy(blockExps[i].begin(), blockExps[i].begin() + n, shared.begin());
         for (int r = i + 1; r < j; ++r) MinInto(std::span(shared.data(), n), blockExps[r].first(n));
-        // The step limit only lowers exponents: a strategy whose cost without it already
-        // exceeds the cheapest exact cost cannot win. The likeliest goes first; ties go
-        // to the finer strategy.
-        const GroupedSums g = SumGroupMinima(shared.data(), n, coupling ? 0 : 1);
-        const std::array<int, 3> sums = {g.d15, g.d25, g.d45};
-        std::array<int, 3> bound{}, order = {0, 1, 2};
-        for (int s = 0; s < strategies; ++s) bound[s] = fifths[s] + perStep * lostSteps(i, j, sums[s]);
-        std::sort(order.begin(), order.begin() + strategies,
-                  [&](int a, int b) { return bound[a] != bound[b] ? bound[a] < bound[b] : a < b; });
-        int cheapest = std::numeric_limits<int>::max(), chosen = 0;
-        const auto better = [&](int cost, int s) { return cost < cheapest || (cost == cheapest && s < chosen); };
-        for (const int s : std::span(order).first(std::size_t(strategies))) {
-            if (!better(bound[s], s))
-                continue;
-            std::copy(shared.begin(), shared.begin() + n, coded.begin());
-            if (coupling)
-                ApplyCplExpStrategy(std::span(coded.data(), n), kCoded[s]);
-            else
-                ApplyExpStrategy(std::span(coded.data(), n), kCoded[s]);
-            const int cost = fifths[s] + perStep * lostSteps(i, j, SumOf(coded.data(), n));
-            if (better(cost, s)) {
-                cheapest = cost;
-                chosen = s;
+        int kept = 0;
+        if (strategies == 1) {
+            std::copy(shared.begin(), shared.begin() + n, coded[0].begin());
+            ApplyExpStrategy(std::span(coded[0].data(), n), out[i], true);
+        } else {
+            // The step limit only lowers exponents: a strategy whose cost without it already
+            // exceeds the cheapest exact cost cannot win. The likeliest goes first; ties go
+            // to the finer strategy.
+            const GroupedSums g = SumGroupMinima(shared.data(), n, coupling ? 0 : 1);
+            const std::array<int, 3> sums = {g.d15, g.d25, g.d45};
+            std::array<int, 3> bound{}, order = {0, 1, 2};
+            for (int s = 0; s < strategies; ++s) bound[s] = fifths[s] + perStep * lostSteps(i, j, sums[s]);
+            std::sort(order.begin(), order.begin() + strategies,
+                      [&](int a, int b) { return bound[a] != bound[b] ? bound[a] < bound[b] : a < b; });
+            int cheapest = std::numeric_limits<int>::max(), chosen = 0;
+            const auto better = [&](int cost, int s) { return cost < cheapest || (cost == cheapest && s < chosen); };
+            for (const int s : std::span(order).first(std::size_t(strategies))) {
+                if (!better(bound[s], s))
+                    continue;
+                auto& candidate = coded[std::size_t(1 - kept)];
+                std::copy(shared.begin(), shared.begin() + n, candidate.begin());
+                if (coupling)
+                    ApplyCplExpStrategy(std::span(candidate.data(), n), kCoded[s]);
+                else
+                    ApplyExpStrategy(std::span(candidate.data(), n), kCoded[s]);
+                const int cost = fifths[s] + perStep * lostSteps(i, j, SumOf(candidate.data(), n));
+                if (better(cost, s)) {
+                    cheapest = cost;
+                    chosen = s;
+                    kept = 1 - kept;
+                }
             }
+            out[i] = kCoded[chosen];
         }
-        out[i] = kCoded[chosen];
+        if (encoded)
+            for (int r = i; r < j; ++r)
+                std::copy(coded[std::size_t(kept)].begin(), coded[std::size_t(kept)].begin() + n, (*encoded)[r].begin());
     }
 }
 

@@ -32,8 +32,11 @@ enum class ExpChannel : std::uint8_t {
 // every block a share of a bit per 6 dB step its exponent loses to sharing and grouping.
 // A block whose bit b is set in `mustSend` starts a new set; block 0 always does.
 // `quick` counts the steps for less: fewer sets, so less work for the bit allocation.
+// With `encoded` (which may be blockExps' own bins) every block also ends with the
+// exponents the decoder uses for it, as Encode(Cpl)ChannelExponents would leave them.
 void ChooseExpStrategies(const std::array<std::span<const std::uint8_t>, 6>& blockExps, ExpChannel kind,
-                         unsigned mustSend, bool quick, std::array<ExpStrategy, 6>& out);
+                         unsigned mustSend, bool quick, std::array<ExpStrategy, 6>& out,
+                         const std::array<std::span<std::uint8_t>, 6>* encoded = nullptr);
 
 // Lowers each block that sends exponents to the minimum over itself and the
 // blocks that reuse them, so every coefficient of those blocks fits its mantissa.

@@ -90,20 +90,24 @@ unsigned FrameEncoder::BlocksStartingSets(int c) const
 // so no index past the one they lead to fits, and stepping down from there until the
 // grouped count fits finds the highest index that does.
 //
-// That index is the same from any first guess. The exact search starts from a fixed one;
-// with -fba 1 the guess is the previous frame's answer (closer, so fewer passes, and
-// threads still give the same bytes) and the search settles within a few fine steps.
+// That index is the same from any first guess: both searches start from the previous
+// frame's answer (closer, so fewer passes; threads still give the same bytes, since a run
+// that joins another agrees with it from the frame it shares on). With -fba 1 the search
+// settles within a few fine steps.
 int FrameEncoder::SearchSnr(int budget)
 {
     constexpr int kFirstGuess = 20 * 16;
     constexpr int kFirstStep = 64;           // far enough for the first secant to see the slope
-    constexpr int kNearStep = 4;             // from the previous frame's answer
+    // From the previous frame's answer the exact search's first step of 8 took the fewest
+    // passes over the ear model's material (a fifth fewer than from a fixed guess; 4 and 16
+    // took more).
+    constexpr int kNearStep = 4, kExactNearStep = 8;
     constexpr int kSecantPasses = 4;
     const bool fast = controls_.fastSearch;
     const std::int64_t target = 6 * std::int64_t(budget);
     int lo = 0, hi = kMaxSnrIndex + 1;      // index 0 sends no mantissas: it always fits
     int loBits = 0;
-    const bool near = fast && lastSnr_ > 0;
+    const bool near = lastSnr_ > 0;
     int guess = near ? lastSnr_ : kFirstGuess, previous = -1;
     std::int64_t previousSixths = 0;
     // -fba 1 settles for an index less than kNearStep below the crossing: about 0.75 dB of
@@ -120,7 +124,7 @@ int FrameEncoder::SearchSnr(int budget)
         } else {
             hi = guess;
         }
-        const int step = pass == 0 && near ? kNearStep : kFirstStep;
+        const int step = pass == 0 && near ? (fast ? kNearStep : kExactNearStep) : kFirstStep;
         int next = sixths <= target ? guess + step : guess - step;
         if (previous >= 0 && sixths != previousSixths) {
             const double slope = double(sixths - previousSixths) / double(guess - previous);

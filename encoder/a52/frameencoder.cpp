@@ -324,17 +324,18 @@ void FrameEncoder::CodeExponents(bool cheapest)
             raw[std::size_t(b)] = exps[std::size_t(b)];
             ExtractExponents(std::span<const float>(ch.coefs[std::size_t(b)]).subspan(from, n), exps[std::size_t(b)]);
         }
-        if (cheapest) {
-            // The fewest exponent bits the syntax allows: one coarse set per frame.
-            ch.strategy.fill(ExpStrategy::Reuse);
-            ch.strategy[0] = ch.lfe ? ExpStrategy::D15 : ExpStrategy::D45;
-        } else {
+        if (!cheapest) {
             const ExpChannel kind = c == kCoupling  ? ExpChannel::Coupling
                                     : ch.lfe        ? ExpChannel::Lfe
                                     : InCoupling(c) ? ExpChannel::Coupled
                                                     : ExpChannel::Full;
-            ChooseExpStrategies(raw, kind, BlocksStartingSets(c), controls_.fastSearch, ch.strategy);
+            // The choice codes the exponents as it goes: they are what it compared.
+            ChooseExpStrategies(raw, kind, BlocksStartingSets(c), controls_.fastSearch, ch.strategy, &exps);
+            continue;
         }
+        // The fewest exponent bits the syntax allows: one coarse set per frame.
+        ch.strategy.fill(ExpStrategy::Reuse);
+        ch.strategy[0] = ch.lfe ? ExpStrategy::D15 : ExpStrategy::D45;
         if (c == kCoupling)
             EncodeCplChannelExponents(exps, ch.strategy);
         else

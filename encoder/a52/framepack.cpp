@@ -153,49 +153,53 @@ void WriteMantissas(Writer& w, const Bsi& bsi, const AudioBlock& block)
     // A group's word is written where its first member stands, so each mantissa gets a slot
     // first: its own bits, or for a group's first member the group's word once the group is
     // whole (three bap-1 levels in 5 bits, three bap-2 levels in 7, two bap-4 levels in 7).
-    // Kind 0 is every other bap.
+    // Which kind a bin is changes from bin to bin: one pass gives every bin its own bits and
+    // lists where each grouped kind's bins stand, a second forms each kind's words, so that
+    // neither waits on a kind's running state nor branches on the kind.
     constexpr std::size_t kMaxSlots = (kMaxChannels + 1) * kBlockSamples;
-    constexpr std::array<std::uint8_t, 16> kKind = {0, 1, 2, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     constexpr std::array<std::uint32_t, 4> kRadix = {0, 3, 5, 11};
-    constexpr std::array<int, 4> kMembers = {0, 3, 3, 2};
+    constexpr std::array<std::size_t, 4> kMembers = {0, 3, 3, 2};
     constexpr std::array<std::uint8_t, 4> kWordBits = {0, 5, 7, 7};
     std::array<std::uint8_t, kMaxSlots> width;
     std::array<std::uint32_t, kMaxSlots> value;
-    std::array<std::uint32_t, 4> word{};
-    std::array<int, 4> members{};
-    std::array<std::size_t, 4> first{};
-    std::size_t n = 0;
+    // Slot numbers of each grouped kind's bins in stream order, their counts kept apart so
+    // that each stays in a register.
+    std::array<std::array<std::uint16_t, kMaxSlots>, 4> at;
+    std::size_t n = 0, listed1 = 0, listed2 = 0, listed4 = 0;
     for (const Run& run : order) {
         const auto& bap = run.channel->bap;
         const auto& mantissas = run.channel->mantissas;
         for (int bin = run.from; bin < run.to; ++bin, ++n) {
             const int b = bap[std::size_t(bin)];
-            const auto m = std::uint32_t(mantissas[std::size_t(bin)]);
-            const std::size_t k = kKind[std::size_t(b)];
-            width[n] = k == 0 ? kMantissaWidth[std::size_t(b)] : 0;
-            value[n] = m;
-            if (k == 0)
-                continue;
-            if (members[k] == 0)
-                first[k] = n;
-            word[k] = word[k] * kRadix[k] + m;
-            if (++members[k] == kMembers[k]) {
-                width[first[k]] = kWordBits[k];
-                value[first[k]] = word[k];
-                word[k] = 0;
-                members[k] = 0;
-            }
+            width[n] = kMantissaWidth[std::size_t(b)];
+            value[n] = std::uint32_t(mantissas[std::size_t(bin)]);
+            at[1][listed1] = at[2][listed2] = at[3][listed4] = std::uint16_t(n);
+            listed1 += b == 1;
+            listed2 += b == 2;
+            listed4 += b == 4;
         }
     }
-    // An unfinished group is completed with zero levels.
-    for (std::size_t k = 1; k < 4; ++k)
-        if (members[k] > 0) {
-            for (int i = members[k]; i < kMembers[k]; ++i)
-                word[k] *= kRadix[k];
-            width[first[k]] = kWordBits[k];
-            value[first[k]] = word[k];
+    const std::array<std::size_t, 4> listed = {0, listed1, listed2, listed4};
+    for (std::size_t k = 1; k < 4; ++k) {
+        const std::size_t members = kMembers[k];
+        for (std::size_t g = 0; g < listed[k]; g += members) {
+            // An unfinished last group is completed with zero levels.
+            std::uint32_t word = 0;
+            for (std::size_t i = g; i < g + members; ++i)
+                word = word * kRadix[k] + (i < listed[k] ? value[at[k][i]] : 0);
+            width[at[k][g]] = kWordBits[k];
+            value[at[k][g]] = word;
         }
-    w.PutAll(std::span(width).first(n), std::span(value).first(n));
+    }
+    // Fields without bits (bap 0, a group's later members) leave the list: the writer's
+    // chain of shifts is the slow part and need not wait on them.
+    std::size_t fields = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        width[fields] = width[i];
+        value[fields] = value[i];
+        fields += width[i] != 0;
+    }
+    w.PutAll(std::span(width).first(fields), std::span(value).first(fields));
 }
 
 template <typename Writer>

@@ -658,8 +658,13 @@ void TestEncoderFiles::lostReaderOrFileLimitLeavesNoFile_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("output read by head -2") << R"("$0" "$@" 2>/dev/null | head -2 >/dev/null; exit ${PIPESTATUS[0]})"
-                                            << 141 << "";
+    // A pipe whose reader is gone before the encoder starts: its first line, printed once its
+    // output is open, fails. (A reader that leaves after a few lines does not always leave
+    // before the run ends: the lines come every 100 ms, and a short run may be whole by then.)
+    QTest::newRow("output to a pipe with no reader")
+        << R"(d=$(mktemp -d); mkfifo "$d/p"; exec 4<>"$d/p" 5>"$d/p" 4<&-; rm -r "$d";)"
+           R"( "$0" "$@" 2>/dev/null >&5; exit $?)"
+        << 141 << "";
     QTest::newRow("file size limit 200 KB") << R"(ulimit -f 200; exec "$0" "$@" >/dev/null)" << 3
                                             << "cannot write the output (File too large)";
 }
