@@ -59,12 +59,27 @@ void ComputeMask(const BitAllocParams& p, std::span<const std::uint8_t> exps, in
     std::array<int, kBands> bandPsd;
     const int bandBegin = kBinToBand[start];
     const int bandEnd = kBinToBand[end - 1] + 1;
-    bin = start;
-    for (int band = bandBegin; band < bandEnd; ++band) {
-        const int last = std::min<int>(kBandStart[band] + kBandSize[band], end);
-        int sum = psd[bin++];
-        for (; bin < last; ++bin) sum = LogAdd(sum, psd[bin]);
+    // Each band's bins are log-added in order, as the decoder does: a chain of dependent
+    // steps. Two neighbouring bands of one size, both whole in range, run side by side.
+    for (int band = bandBegin; band < bandEnd;) {
+        const int from = kBandStart[band], size = kBandSize[band];
+        if (band + 1 < bandEnd && size > 1 && kBandSize[band + 1] == size && from >= start &&
+            from + 2 * size <= end) {
+            int a = psd[from], b = psd[from + size];
+            for (int i = 1; i < size; ++i) {
+                a = LogAdd(a, psd[from + i]);
+                b = LogAdd(b, psd[from + size + i]);
+            }
+            bandPsd[band] = a;
+            bandPsd[band + 1] = b;
+            band += 2;
+            continue;
+        }
+        const int first = std::max(from, start), last = std::min(from + size, end);
+        int sum = psd[first];
+        for (int k = first + 1; k < last; ++k) sum = LogAdd(sum, psd[k]);
         bandPsd[band] = sum;
+        ++band;
     }
 
     const int fgain = kFastGain[fgaincod];

@@ -111,7 +111,11 @@ struct GroupedSums {
     int d15 = 0, d25 = 0, d45 = 0;
 };
 
-GroupedSums SumGroupMinima(const std::uint8_t* e, int n, int offset) {
+// With `next`, e is first lowered to min(e, next) in the same pass (e then holds the
+// minima of one more block).
+GroupedSums SumGroupMinima(std::uint8_t* e, int n, int offset, const std::uint8_t* next = nullptr) {
+    if (next)
+        for (int k = 0; k < offset; ++k) e[k] = std::min(e[k], next[k]);
     GroupedSums s;
     for (int k = 0; k < offset; ++k) s.d15 += e[k];
     s.d25 = s.d45 = s.d15;
@@ -122,7 +126,12 @@ GroupedSums SumGroupMinima(const std::uint8_t* e, int n, int offset) {
         const __m128i zero = _mm_setzero_si128(), low16 = _mm_set1_epi16(0xff), low32 = _mm_set1_epi32(0xffff);
         __m128i a1 = zero, a2 = zero, a4 = zero;
         for (; k + 16 <= n; k += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + k));
+            auto* at = reinterpret_cast<__m128i*>(e + k);
+            __m128i v = _mm_loadu_si128(at);
+            if (next) {
+                v = _mm_min_epu8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(next + k)));
+                _mm_storeu_si128(at, v);
+            }
             a1 = _mm_add_epi64(a1, _mm_sad_epu8(v, zero));
             const __m128i m2 = _mm_min_epi16(_mm_and_si128(v, low16), _mm_srli_epi16(v, 8));
             a2 = _mm_add_epi64(a2, _mm_sad_epu8(m2, zero));
@@ -135,6 +144,8 @@ GroupedSums SumGroupMinima(const std::uint8_t* e, int n, int offset) {
         s4 = total(a4);
     }
 #endif
+    if (next)
+        for (int t = k; t < n; ++t) e[t] = std::min(e[t], next[t]);
     for (; k + 4 <= n; k += 4) {
         const int a = std::min(e[k], e[k + 1]), b = std::min(e[k + 2], e[k + 3]);
         s1 += e[k] + e[k + 1] + e[k + 2] + e[k + 3];
@@ -217,11 +228,11 @@ void ChooseExpStrategies(const std::array<std::span<const std::uint8_t>, kBlocks
     for (int i = 0; i < kBlocks; ++i) {
         std::copy(blockExps[i].begin(), blockExps[i].begin() + n, shared.begin());
         for (int j = i + 1; j <= kBlocks; ++j) {
-            if (j > i + 1) {
-                if (mustSend & (1u << (j - 1))) break;
-                MinInto(std::span(shared.data(), n), blockExps[j - 1].first(n));
-            }
-            const GroupedSums g = SumGroupMinima(shared.data(), n, coupling ? 0 : 1);
+            if (j > i + 1 && (mustSend & (1u << (j - 1))))
+                break;
+            // From the second block on, the run's minima take in its last block as they are summed.
+            const GroupedSums g = SumGroupMinima(shared.data(), n, coupling ? 0 : 1,
+                                                 j > i + 1 ? blockExps[j - 1].data() : nullptr);
             const std::array<int, 3> sums = {g.d15, g.d25, g.d45};
             for (int s = 0; s < strategies; ++s) {
                 const int cost = best[i] + fifths[s] + perStep * lostSteps(i, j, sums[s]);
