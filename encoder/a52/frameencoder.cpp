@@ -436,7 +436,8 @@ int FrameEncoder::CountedMantissaBits()
 // One frame-wide step of the SNR index raises every channel at once, and the bits short of
 // the next step are left unused (about 1 % of a 5.1 frame). They raise single channels a
 // fine step each while they fit: the coupling channel first, whose noise reaches every
-// coupled channel, then the others from the last.
+// coupled channel, then the others from the last (first to last, cheapest first and
+// dearest first all did worse on the ear model's material; a second round gained 0.01 dB).
 void FrameEncoder::SpendLeftover(int snr, int budget)
 {
     if (snr < 16 || snr >= kMaxSnrIndex)
