@@ -162,9 +162,9 @@ void WriteMantissas(Writer& w, const Bsi& bsi, const AudioBlock& block)
     constexpr std::array<std::uint8_t, 4> kWordBits = {0, 5, 7, 7};
     std::array<std::uint8_t, kMaxSlots> width;
     std::array<std::uint32_t, kMaxSlots> value;
-    // Slot numbers of each grouped kind's bins in stream order, their counts kept apart so
-    // that each stays in a register.
-    std::array<std::array<std::uint16_t, kMaxSlots>, 4> at;
+    // Slot numbers of each grouped kind's bins in stream order (kind k in at[k - 1]), their
+    // counts kept apart so that each stays in a register.
+    std::array<std::array<std::uint16_t, kMaxSlots>, 3> at;
     std::size_t n = 0, listed1 = 0, listed2 = 0, listed4 = 0;
     for (const Run& run : order) {
         const auto& bap = run.channel->bap;
@@ -173,7 +173,7 @@ void WriteMantissas(Writer& w, const Bsi& bsi, const AudioBlock& block)
             const int b = bap[std::size_t(bin)];
             width[n] = kMantissaWidth[std::size_t(b)];
             value[n] = std::uint32_t(mantissas[std::size_t(bin)]);
-            at[1][listed1] = at[2][listed2] = at[3][listed4] = std::uint16_t(n);
+            at[0][listed1] = at[1][listed2] = at[2][listed4] = std::uint16_t(n);
             listed1 += b == 1;
             listed2 += b == 2;
             listed4 += b == 4;
@@ -182,13 +182,14 @@ void WriteMantissas(Writer& w, const Bsi& bsi, const AudioBlock& block)
     const std::array<std::size_t, 4> listed = {0, listed1, listed2, listed4};
     for (std::size_t k = 1; k < 4; ++k) {
         const std::size_t members = kMembers[k];
+        const auto& slots = at[k - 1];
         for (std::size_t g = 0; g < listed[k]; g += members) {
             // An unfinished last group is completed with zero levels.
             std::uint32_t word = 0;
             for (std::size_t i = g; i < g + members; ++i)
-                word = word * kRadix[k] + (i < listed[k] ? value[at[k][i]] : 0);
-            width[at[k][g]] = kWordBits[k];
-            value[at[k][g]] = word;
+                word = word * kRadix[k] + (i < listed[k] ? value[slots[i]] : 0);
+            width[slots[g]] = kWordBits[k];
+            value[slots[g]] = word;
         }
     }
     // Fields without bits (bap 0, a group's later members) leave the list: the writer's
