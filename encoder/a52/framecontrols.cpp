@@ -112,7 +112,7 @@ int FrameEncoder::SearchSnr(int budget)
     std::int64_t previousSixths = 0;
     // -fba 1 settles for an index less than kNearStep below the crossing: about 0.75 dB of
     // SNR at worst, and on the ear model's material 0.07 dB of noise-to-mask ratio on average,
-    // for about half the passes.
+    // for fewer passes (the leftover bits then raise single channels as after any search).
     const int settled = fast ? kNearStep : 1;
     for (int pass = 0; hi - lo > settled; ++pass) {
         guess = std::clamp(guess, lo + 1, hi - 1);
