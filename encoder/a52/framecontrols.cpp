@@ -99,8 +99,8 @@ int FrameEncoder::SearchSnr(int budget)
     constexpr int kFirstGuess = 20 * 16;
     constexpr int kFirstStep = 64;           // far enough for the first secant to see the slope
     // From the previous frame's answer the exact search's first step of 8 took the fewest
-    // passes over the ear model's material (a fifth fewer than from a fixed guess; 4 and 16
-    // took more).
+    // passes over the ear model's material (an eighth fewer on average than from a fixed guess,
+    // up to a third on steady material; 4 and 16 took more).
     constexpr int kNearStep = 4, kExactNearStep = 8;
     constexpr int kSecantPasses = 4;
     const bool fast = controls_.fastSearch;
