@@ -69,6 +69,20 @@ bool IsCoverPicture(const AVStream* stream)
     return stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && (stream->disposition & AV_DISPOSITION_ATTACHED_PIC);
 }
 
+// MP4's chapters as a text track: the muxer writes it again from the chapter list.
+bool IsChapterTrack(const AVFormatContext* film, const AVStream* stream)
+{
+    const AVCodecParameters* par = stream->codecpar;
+    return film->nb_chapters > 0 && par->codec_type == AVMEDIA_TYPE_DATA && par->codec_id == AV_CODEC_ID_BIN_DATA &&
+           par->codec_tag == MKTAG('t', 'e', 'x', 't');
+}
+
+// Whether a film stream goes into the output as it is.
+bool Copied(const AVFormatContext* film, const FilmMux& mux, int index)
+{
+    return !(index == mux.sourceStream && !mux.keepSource) && !IsChapterTrack(film, film->streams[index]);
+}
+
 // "stream 4 (ass, eng, "Signs")", "stream 7 (attachment font.ttf)"
 std::string DescribeStream(const MuxLibrary& av, const AVStream* stream)
 {
@@ -244,7 +258,7 @@ bool AddStreams(const MuxLibrary& av, AVFormatContext* out, const AVFormatContex
     for (unsigned i = 0; film && i < film->nb_streams; ++i) {
         const AVStream* in = film->streams[i];
         const bool isSource = int(i) == mux.sourceStream;
-        if ((only >= 0 && int(i) != only) || (isSource && !mux.keepSource)) {
+        if ((only >= 0 && int(i) != only) || !Copied(film, mux, int(i))) {
             if (isSource && only < 0 && !addAc3())
                 return false;
             continue;
@@ -335,7 +349,7 @@ std::string StreamsRefused(const MuxLibrary& av, Container container, const AVFo
     const std::string holder = ContainerName(container);
     for (unsigned i = 0; film && i < film->nb_streams; ++i) {
         const AVStream* stream = film->streams[i];
-        if (int(i) == mux.sourceStream && !mux.keepSource)
+        if (!Copied(film, mux, int(i)))
             continue;
         const AVMediaType type = stream->codecpar->codec_type;
         std::string why;
