@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libavcodec-dev libavformat-dev libavutil-dev libswresample-dev libavfilter-dev libebur128-dev
-  ffmpeg dvdauthor mjpegtools
+  ffmpeg dvdauthor mjpegtools mkvtoolnix
   xvfb xauth fonts-liberation dbus-daemon
   qt6-translations-l10n qt6-l10n-tools qt6-tools-dev locales
   desktop-file-utils appstream groff-base dpkg-dev file binutils lintian

@@ -248,8 +248,12 @@ bool AddStreams(const MuxLibrary& av, AVFormatContext* out, const AVFormatContex
             if (const char* language = Tag(source->metadata, "language"))
                 av_dict_set(&stream->metadata, "language", language, 0);
         }
-        if (!mux.title.empty())
+        if (!mux.title.empty()) {
             av_dict_set(&stream->metadata, "title", mux.title.c_str(), 0);
+            // MP4 keeps no track titles: players show the handler's name instead.
+            if (std::strcmp(out->oformat->name, "mp4") == 0)
+                av_dict_set(&stream->metadata, "handler_name", mux.title.c_str(), 0);
+        }
         plan.ac3Output = stream->index;
         return true;
     };

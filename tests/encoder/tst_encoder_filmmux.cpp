@@ -252,7 +252,8 @@ void TestFilmMux::copiesTheFilmWithTheAc3AfterItsSource()
         if (origin[i] < 0) {
             // The new track speaks the source's language, says what it is, and is the default.
             QCOMPARE(TagOf(stream, "language"), TagOf(in[source], "language"));
-            QCOMPARE(TagOf(stream, "title"), output.endsWith("mkv", Qt::CaseInsensitive) ? "AC-3 5.1 448 kbit/s" : "");
+            QCOMPARE(TagOf(stream, output.endsWith("mkv", Qt::CaseInsensitive) ? "title" : "handler_name"),
+                     "AC-3 5.1 448 kbit/s");
             QCOMPARE(DefaultOf(stream), DefaultOf(in[source]));
             QCOMPARE(Ac3Copy(out, i), ReadAll(fixture(ac3)));
             // It sounds with its source: its first frame starts an AC-3 block before the
@@ -345,8 +346,7 @@ void TestFilmMux::writesTheAc3AloneWithoutAFilm()
     const QJsonArray streams = Streams(out);
     QCOMPARE(Codecs(streams), "ac3");
     QCOMPARE(Ac3Copy(out, 0), ReadAll(fixture("tone.ac3")));
-    if (!output.endsWith(".mp4"))
-        QCOMPARE(TagOf(streams[0], "title"), "AC-3 1.0 96 kbit/s");
+    QCOMPARE(TagOf(streams[0], output.endsWith(".mp4") ? "handler_name" : "title"), "AC-3 1.0 96 kbit/s");
     if (!output.endsWith(".mp4") && !QStandardPaths::findExecutable("mkvmerge").isEmpty())
         QCOMPARE(Run("mkvmerge", {"-J", out}).exitCode, 0);
 }
