@@ -89,6 +89,7 @@ WavLoudness MeasureMediaFile(const QString& fileName, const std::atomic<bool>* c
         return fail("out of memory");
     std::vector<std::vector<float>> planes(static_cast<std::size_t>(channels));
     std::vector<const float*> pointers(static_cast<std::size_t>(channels));
+    bool measured = false;
     const auto drain = [&]() {
         while (av->receiveFrame(codec.get(), frame.get()) >= 0) {
             // A frame whose channels changed mid-stream is left out rather than misread.
@@ -99,6 +100,7 @@ WavLoudness MeasureMediaFile(const QString& fileName, const std::atomic<bool>* c
             for (int c = 0; c < channels; ++c)
                 pointers[std::size_t(c)] = planes[std::size_t(c)].data();
             meter.Add(pointers.data(), planes[0].size());
+            measured = true;
         }
     };
     while (av->readFrame(opened, packet.get()) >= 0) {
@@ -113,6 +115,9 @@ WavLoudness MeasureMediaFile(const QString& fileName, const std::atomic<bool>* c
     }
     av->sendPacket(codec.get(), nullptr);
     drain();
+    // Nothing decoded (or only in a sample format not read here) is no silence.
+    if (!measured)
+        return fail("no audio decoded");
     result.reading = meter.Reading();
     return result;
 }
