@@ -2,6 +2,77 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>ChannelLayout</name>
+    <message>
+        <source>mono</source>
+        <translation>mono</translation>
+    </message>
+    <message>
+        <source>stereo</source>
+        <translation>stereo</translation>
+    </message>
+    <message>
+        <source>3.0(back)</source>
+        <translation>3.0(back)</translation>
+    </message>
+    <message>
+        <source>quad</source>
+        <translation>quad</translation>
+    </message>
+    <message>
+        <source>quad(side)</source>
+        <translation>quad(side)</translation>
+    </message>
+    <message>
+        <source>5.0(side)</source>
+        <translation>5.0(side)</translation>
+    </message>
+    <message>
+        <source>5.1(side)</source>
+        <translation>5.1(side)</translation>
+    </message>
+    <message>
+        <source>6.0(front)</source>
+        <translation>6.0(front)</translation>
+    </message>
+    <message>
+        <source>hexagonal</source>
+        <translation>hexagonal</translation>
+    </message>
+    <message>
+        <source>6.1(back)</source>
+        <translation>6.1(back)</translation>
+    </message>
+    <message>
+        <source>6.1(front)</source>
+        <translation>6.1(front)</translation>
+    </message>
+    <message>
+        <source>7.0(front)</source>
+        <translation>7.0(front)</translation>
+    </message>
+    <message>
+        <source>7.1(wide)</source>
+        <translation>7.1(wide)</translation>
+    </message>
+    <message>
+        <source>7.1(wide-side)</source>
+        <translation>7.1(wide-side)</translation>
+    </message>
+    <message>
+        <source>octagonal</source>
+        <translation>octagonal</translation>
+    </message>
+    <message>
+        <source>hexadecagonal</source>
+        <translation>hexadecagonal</translation>
+    </message>
+    <message>
+        <source>downmix</source>
+        <translation>downmix</translation>
+    </message>
+</context>
+<context>
     <name>EncoderSettings</name>
     <message>
         <source>Игнорировать</source>
@@ -96,10 +167,6 @@
         <translation>Format: %1, %2</translation>
     </message>
     <message>
-        <source>Audio streams: %1 (the first line&apos;s is encoded)</source>
-        <translation>Audio streams: %1 (the first line&apos;s is encoded)</translation>
-    </message>
-    <message>
         <source>Channels: unknown</source>
         <translation>Channels: unknown</translation>
     </message>
@@ -122,6 +189,97 @@
     <message>
         <source>Duration: %1</source>
         <translation>Duration: %1</translation>
+    </message>
+    <message>
+        <source>Audio streams: %1 (the one described is encoded)</source>
+        <translation>Audio streams: %1 (the one described is encoded)</translation>
+    </message>
+</context>
+<context>
+    <name>HintProblem</name>
+    <message>
+        <source>the file is not there (moved, renamed or deleted?)</source>
+        <translation>the file is not there (moved, renamed or deleted?)</translation>
+    </message>
+    <message>
+        <source>permission to read the file is denied</source>
+        <translation>permission to read the file is denied</translation>
+    </message>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>the file cannot be read</translation>
+    </message>
+    <message>
+        <source>this is a folder, not a file</source>
+        <translation>this is a folder, not a file</translation>
+    </message>
+    <message>
+        <source>this is not a regular file but a pipe or a device</source>
+        <translation>this is not a regular file but a pipe or a device</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>the file is empty</translation>
+    </message>
+    <message>
+        <source>this is no WAV file: its RIFF/WAVE header is missing or damaged</source>
+        <translation>this is no WAV file: its RIFF/WAVE header is missing or damaged</translation>
+    </message>
+    <message>
+        <source>the WAV file has no format chunk before its audio</source>
+        <translation>the WAV file has no format chunk before its audio</translation>
+    </message>
+    <message>
+        <source>the WAV file has no data chunk, so no audio</source>
+        <translation>the WAV file has no data chunk, so no audio</translation>
+    </message>
+    <message>
+        <source>the samples are not in a PCM format the encoder reads (8 to 32-bit integer, 32 or 64-bit float)</source>
+        <translation>the samples are not in a PCM format the encoder reads (8 to 32-bit integer, 32 or 64-bit float)</translation>
+    </message>
+    <message>
+        <source>the file declares no channels</source>
+        <translation>the file declares no channels</translation>
+    </message>
+    <message>
+        <source>the WAV file&apos;s block alignment does not fit its channels and sample size</source>
+        <translation>the WAV file&apos;s block alignment does not fit its channels and sample size</translation>
+    </message>
+    <message>
+        <source>the encoder&apos;s WAV reader refuses the file</source>
+        <translation>the encoder&apos;s WAV reader refuses the file</translation>
+    </message>
+    <message>
+        <source>the file declares no sample rate</source>
+        <translation>the file declares no sample rate</translation>
+    </message>
+    <message>
+        <source>the sample rate of %1 Hz lies outside the %2 to %3 kHz of audio</source>
+        <translation>the sample rate of %1 Hz lies outside the %2 to %3 kHz of audio</translation>
+    </message>
+    <message>
+        <source>FFmpeg&apos;s libavformat and libavcodec are not installed; without them only WAV files are read</source>
+        <translation>FFmpeg&apos;s libavformat and libavcodec are not installed; without them only WAV files are read</translation>
+    </message>
+    <message>
+        <source>the file&apos;s format is not one FFmpeg knows</source>
+        <translation>the file&apos;s format is not one FFmpeg knows</translation>
+    </message>
+    <message>
+        <source>the file&apos;s streams cannot be read (a damaged file?)</source>
+        <translation>the file&apos;s streams cannot be read (a damaged file?)</translation>
+    </message>
+    <message>
+        <source>the file holds no audio stream</source>
+        <translation>the file holds no audio stream</translation>
+    </message>
+    <message>
+        <source>FFmpeg has no decoder for its audio (%1)</source>
+        <translation>FFmpeg has no decoder for its audio (%1)</translation>
+    </message>
+    <message>
+        <source>Cannot be encoded: %1</source>
+        <translation>Cannot be encoded: %1</translation>
     </message>
 </context>
 <context>
@@ -459,6 +617,10 @@ The file being encoded is abandoned and its unfinished output removed; the files
     <message>
         <source>%1 of %2 files done.</source>
         <translation>%1 of %2 files done.</translation>
+    </message>
+    <message>
+        <source>Reading the file...</source>
+        <translation>Reading the file...</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,77 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>ChannelLayout</name>
+    <message>
+        <source>mono</source>
+        <translation>моно</translation>
+    </message>
+    <message>
+        <source>stereo</source>
+        <translation>стерео</translation>
+    </message>
+    <message>
+        <source>3.0(back)</source>
+        <translation>3.0, тыловой</translation>
+    </message>
+    <message>
+        <source>quad</source>
+        <translation>квадро</translation>
+    </message>
+    <message>
+        <source>quad(side)</source>
+        <translation>квадро, боковые</translation>
+    </message>
+    <message>
+        <source>5.0(side)</source>
+        <translation>5.0, боковые</translation>
+    </message>
+    <message>
+        <source>5.1(side)</source>
+        <translation>5.1, боковые</translation>
+    </message>
+    <message>
+        <source>6.0(front)</source>
+        <translation>6.0, фронтальные</translation>
+    </message>
+    <message>
+        <source>hexagonal</source>
+        <translation>шестиугольник</translation>
+    </message>
+    <message>
+        <source>6.1(back)</source>
+        <translation>6.1, тыловые</translation>
+    </message>
+    <message>
+        <source>6.1(front)</source>
+        <translation>6.1, фронтальные</translation>
+    </message>
+    <message>
+        <source>7.0(front)</source>
+        <translation>7.0, фронтальные</translation>
+    </message>
+    <message>
+        <source>7.1(wide)</source>
+        <translation>7.1, широкие</translation>
+    </message>
+    <message>
+        <source>7.1(wide-side)</source>
+        <translation>7.1, широкие и боковые</translation>
+    </message>
+    <message>
+        <source>octagonal</source>
+        <translation>восьмиугольник</translation>
+    </message>
+    <message>
+        <source>hexadecagonal</source>
+        <translation>шестнадцатиугольник</translation>
+    </message>
+    <message>
+        <source>downmix</source>
+        <translation>стереосведение</translation>
+    </message>
+</context>
+<context>
     <name>EncoderSettings</name>
     <message>
         <source>Игнорировать</source>
@@ -96,10 +167,6 @@
         <translation>Формат: %1, %2</translation>
     </message>
     <message>
-        <source>Audio streams: %1 (the first line&apos;s is encoded)</source>
-        <translation>Аудиопотоков: %1 (кодируется описанный в первой строке)</translation>
-    </message>
-    <message>
         <source>Channels: unknown</source>
         <translation>Каналы: неизвестно</translation>
     </message>
@@ -122,6 +189,97 @@
     <message>
         <source>Duration: %1</source>
         <translation>Длительность: %1</translation>
+    </message>
+    <message>
+        <source>Audio streams: %1 (the one described is encoded)</source>
+        <translation>Аудиопотоков: %1 (кодируется описанный выше)</translation>
+    </message>
+</context>
+<context>
+    <name>HintProblem</name>
+    <message>
+        <source>the file is not there (moved, renamed or deleted?)</source>
+        <translation>файла нет на месте (перемещён, переименован или удалён?)</translation>
+    </message>
+    <message>
+        <source>permission to read the file is denied</source>
+        <translation>нет прав на чтение файла</translation>
+    </message>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>файл не читается</translation>
+    </message>
+    <message>
+        <source>this is a folder, not a file</source>
+        <translation>это папка, а не файл</translation>
+    </message>
+    <message>
+        <source>this is not a regular file but a pipe or a device</source>
+        <translation>это не обычный файл, а канал или устройство</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>файл пуст</translation>
+    </message>
+    <message>
+        <source>this is no WAV file: its RIFF/WAVE header is missing or damaged</source>
+        <translation>это не WAV-файл: заголовка RIFF/WAVE нет или он повреждён</translation>
+    </message>
+    <message>
+        <source>the WAV file has no format chunk before its audio</source>
+        <translation>в WAV-файле нет блока формата перед звуком</translation>
+    </message>
+    <message>
+        <source>the WAV file has no data chunk, so no audio</source>
+        <translation>в WAV-файле нет блока данных, то есть нет звука</translation>
+    </message>
+    <message>
+        <source>the samples are not in a PCM format the encoder reads (8 to 32-bit integer, 32 or 64-bit float)</source>
+        <translation>отсчёты не в том формате PCM, который читает кодер (целые от 8 до 32 бит, с плавающей точкой 32 или 64 бита)</translation>
+    </message>
+    <message>
+        <source>the file declares no channels</source>
+        <translation>в файле не указано ни одного канала</translation>
+    </message>
+    <message>
+        <source>the WAV file&apos;s block alignment does not fit its channels and sample size</source>
+        <translation>выравнивание блока в WAV-файле не соответствует числу каналов и разрядности</translation>
+    </message>
+    <message>
+        <source>the encoder&apos;s WAV reader refuses the file</source>
+        <translation>кодер не принимает этот WAV-файл</translation>
+    </message>
+    <message>
+        <source>the file declares no sample rate</source>
+        <translation>в файле не указана частота дискретизации</translation>
+    </message>
+    <message>
+        <source>the sample rate of %1 Hz lies outside the %2 to %3 kHz of audio</source>
+        <translation>частота дискретизации %1 Гц лежит вне звуковых %2–%3 кГц</translation>
+    </message>
+    <message>
+        <source>FFmpeg&apos;s libavformat and libavcodec are not installed; without them only WAV files are read</source>
+        <translation>библиотеки FFmpeg libavformat и libavcodec не установлены; без них читаются только WAV-файлы</translation>
+    </message>
+    <message>
+        <source>the file&apos;s format is not one FFmpeg knows</source>
+        <translation>формат файла неизвестен FFmpeg</translation>
+    </message>
+    <message>
+        <source>the file&apos;s streams cannot be read (a damaged file?)</source>
+        <translation>потоки файла не читаются (файл повреждён?)</translation>
+    </message>
+    <message>
+        <source>the file holds no audio stream</source>
+        <translation>в файле нет аудиопотока</translation>
+    </message>
+    <message>
+        <source>FFmpeg has no decoder for its audio (%1)</source>
+        <translation>в FFmpeg нет декодера для его звука (%1)</translation>
+    </message>
+    <message>
+        <source>Cannot be encoded: %1</source>
+        <translation>Кодирование невозможно: %1</translation>
     </message>
 </context>
 <context>
@@ -461,6 +619,10 @@ The file being encoded is abandoned and its unfinished output removed; the files
     <message>
         <source>%1 of %2 files done.</source>
         <translation>Готово файлов: %1 из %2.</translation>
+    </message>
+    <message>
+        <source>Reading the file...</source>
+        <translation>Файл читается...</translation>
     </message>
 </context>
 <context>

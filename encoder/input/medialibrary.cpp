@@ -48,7 +48,10 @@ Loaded Load()
         BindFunction(codec, c, "avcodec_descriptor_get", l.codecDescriptor, e) &
         BindFunction(format, f, "av_channel_layout_describe", l.describeLayout, e) &
         BindFunction(format, f, "av_dict_set", l.dictSet, e) &
-        BindFunction(format, f, "av_dict_free", l.dictFree, e);
+        BindFunction(format, f, "av_dict_free", l.dictFree, e) &
+        BindFunction(format, f, "av_frame_alloc", l.frameAlloc, e) &
+        BindFunction(format, f, "av_frame_free", l.frameFree, e) &
+        BindFunction(format, f, "av_frame_unref", l.frameUnref, e);
     if (!all) {
         dlclose(codec);
         dlclose(format);

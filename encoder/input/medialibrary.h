@@ -33,6 +33,9 @@ struct MediaLibrary {
     decltype(&av_channel_layout_describe) describeLayout = nullptr;
     decltype(&av_dict_set) dictSet = nullptr;
     decltype(&av_dict_free) dictFree = nullptr;
+    decltype(&av_frame_alloc) frameAlloc = nullptr;
+    decltype(&av_frame_free) frameFree = nullptr;
+    decltype(&av_frame_unref) frameUnref = nullptr;
 
     // The libraries, or null with `error` set; loaded once, kept to the end of the program.
     static const MediaLibrary* Get(std::string* error);
@@ -48,6 +51,7 @@ struct MediaDeleter {
     void operator()(AVFormatContext* p) const { library->closeInput(&p); }
     void operator()(AVCodecContext* p) const { library->freeContext(&p); }
     void operator()(AVPacket* p) const { library->packetFree(&p); }
+    void operator()(AVFrame* p) const { library->frameFree(&p); }
 };
 template <typename T>
 using MediaPtr = std::unique_ptr<T, MediaDeleter>;

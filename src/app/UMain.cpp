@@ -18,16 +18,14 @@
 #include "engine/batchreport.h"
 #include "engine/doscommand.h"
 #include "engine/inputfiles.h"
+#include "engine/hintreader.h"
 #include "engine/loudnessprobe.h"
 #include "engine/outputpath.h"
 #include "engine/progress.h"
-#include "media/mediainfohint.h"
 #include "util/codepage.h"
 #include "util/filenames.h"
 #include "util/nativenames.h"
 #include "util/textops.h"
-#include "wav/WAVfile.h"
-#include "wav/fileinfohint.h"
 #include "ui_UMain.h"
 
 #include "mainicon.xpm"
@@ -129,7 +127,9 @@ TMainForm::TMainForm(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
     m_loudnessOption = new TLoudnessOption(ui->cbDiagNorm, defaultsMenu);
     m_loudnessProbe = new TLoudnessProbe(this);
     connect(m_loudnessProbe, &TLoudnessProbe::Measured, this, &TMainForm::LoudnessMeasured);
-    connect(m_loudnessOption, &TLoudnessOption::Toggled, this, [this] { LoudnessMeasured(m_hintFile); });
+    connect(m_loudnessOption, &TLoudnessOption::Toggled, this, &TMainForm::ShowHint);
+    m_hintReader = new THintReader(ReadFileFacts, this);
+    connect(m_hintReader, &THintReader::Ready, this, &TMainForm::FileFactsRead);
     m_progressView = std::make_unique<TBatchProgressView>(this, DesktopId);
     m_notifier = std::make_unique<TDesktopNotifier>(QStringLiteral("ZarvoGUI"), DesktopId);
 
@@ -148,11 +148,15 @@ void TMainForm::setEncoderFolder(const QString& folder)
     m_encoderFolder = folder;
 }
 
+void TMainForm::setFileFactsReader(std::function<TFileFacts(const QString&)> read)
+{
+    m_hintReader->SetReadFunction(std::move(read));
+}
+
 void TMainForm::FormCreate()
 {
     setWindowTitle(Caption);
     ui->PageControl->setCurrentIndex(0);
-    WavInfo = std::make_unique<TWAVfile>();
     // The hint hide time (10 s) is applied where the list's hint is shown.
     setAcceptDrops(true);
 }
@@ -287,7 +291,7 @@ void TMainForm::TargetChanged()
         ShowBatchTitle();
     else
         setWindowTitle(m_targets->WindowCaption(Caption));
-    InputListClick(); // the hint's rate line follows the target
+    ShowHint(); // the hint's rate line follows the target
 }
 
 // ---- Input list and output folder
@@ -404,33 +408,42 @@ void TMainForm::InputListClick()
 void TMainForm::ShowFileInfo(const QString& fileName)
 {
     m_hintFile = fileName;
-    QString hint = FileInfoHint(*WavInfo, fileName);
-    const bool wav = !hint.isEmpty();
-    int rate = wav ? int(WavInfo->SamplesPerSec()) : 0;
-    // A file that is not WAV (whatever its name) is described as the encoder will read it.
-    if (hint.isEmpty() && !HasWavExtension(fileName))
-        if (const std::optional<MediaFacts> facts = ReadMediaFacts(fileName)) {
-            hint = MediaInfoText(*facts);
-            rate = facts->sampleRate;
-        }
-    const QString rateChange = hint.isEmpty() ? QString() : TargetRateChange(m_targets->Current(), rate);
-    if (!rateChange.isEmpty())
-        hint += QStringLiteral("\r\n") + rateChange;
-    // The loudness is measured in the background (from WAV samples only); the hint shows it
-    // once it is known.
-    if (wav && m_loudnessOption->IsOn())
-        hint += QStringLiteral("\r\n") + m_loudnessProbe->HintLine(fileName);
-    ui->InputList->setToolTip(hint);
+    m_hintFacts.reset();
+    ShowHint();
+    m_hintReader->Read(fileName);
+}
+
+void TMainForm::FileFactsRead(const QString& fileName, const TFileFacts& facts)
+{
+    if (fileName != m_hintFile)
+        return;
+    m_hintFacts = facts;
+    ShowHint();
 }
 
 void TMainForm::LoudnessMeasured(const QString& fileName)
 {
-    if (fileName.isEmpty() || fileName != m_hintFile)
+    if (!fileName.isEmpty() && fileName == m_hintFile)
+        ShowHint();
+}
+
+void TMainForm::ShowHint()
+{
+    if (m_hintFile.isEmpty())
         return;
-    ShowFileInfo(fileName);
+    QString hint = m_hintFacts ? FileFactsText(*m_hintFacts) : tr("Reading the file...");
+    // The target's rate and the loudness (measured in the background) only for what the encoder reads.
+    if (m_hintFacts && m_hintFacts->Encodable()) {
+        if (const QString rateChange = TargetRateChange(m_targets->Current(), m_hintFacts->SampleRate());
+            !rateChange.isEmpty())
+            hint += QStringLiteral("\r\n") + rateChange;
+        if (m_loudnessOption->IsOn())
+            hint += QStringLiteral("\r\n") + m_loudnessProbe->HintLine(m_hintFile);
+    }
+    ui->InputList->setToolTip(hint);
     if (QToolTip::isVisible() && ui->InputList->viewport()->underMouse())
-        QToolTip::showText(QCursor::pos(), ui->InputList->toolTip().replace("\r\n", "\n"), ui->InputList->viewport(),
-                           QRect(), HintHideTime);
+        QToolTip::showText(QCursor::pos(), QString(hint).replace("\r\n", "\n"), ui->InputList->viewport(), QRect(),
+                           HintHideTime);
 }
 
 // ---- Batch encoding

@@ -5,6 +5,9 @@
 #include "engine/outputtype.h"
 #include "engine/progress.h"
 #include "engine/settingsstore.h"
+#include "media/filefacts.h"
+
+#include <functional>
 
 #include <QList>
 #include <QUrl>
@@ -18,13 +21,13 @@ class TBatchReport;
 class TDesktopNotifier;
 class TDosCommand;
 class TFileStateList;
+class THintReader;
 class TLoudnessOption;
 class TLoudnessProbe;
 class TStopControl;
 class TTargetChoice;
 class TOpenDirDialog;
 class TOutputFolderField;
-class TWAVfile;
 struct TRunResult;
 
 // The batch's two program-wide values: the command being composed and the list entry being encoded.
@@ -43,6 +46,8 @@ public:
 
     // Where zarvo.exe is looked for; the program's own folder unless a test points elsewhere.
     void setEncoderFolder(const QString& folder);
+    // How the hint reads a file (on a thread of its own); ReadFileFacts unless a test stands in.
+    void setFileFactsReader(std::function<TFileFacts(const QString&)> read);
 
     // The options as the controls hold them right now, and the way to set them all.
     EncoderSettings CurrentSettings() const;
@@ -62,7 +67,10 @@ public:
     void DosCommandTerminated(const TRunResult& result);
     // Keeps the line's progress report, if any, for the bar and the percentage; true when found.
     bool ParseProgressLine(const QByteArray& line);
+    // Starts reading the file for the hint; the hint tells it is being read until then.
     void ShowFileInfo(const QString& fileName);
+    // The facts of the file the hint is for have been read.
+    void FileFactsRead(const QString& fileName, const TFileFacts& facts);
     // A file's loudness for the hint is known now.
     void LoudnessMeasured(const QString& fileName);
     void StatusBarDrawPanel(int panel, const QRect& rect);
@@ -92,10 +100,10 @@ private:
     void RestoreState();
     void SaveState();
     void TargetChanged();
+    void ShowHint();
 
     std::unique_ptr<Ui::TMainForm> ui;
     std::unique_ptr<TUserDialogs> m_dialogs;
-    std::unique_ptr<TWAVfile> WavInfo;
     std::unique_ptr<TBatchReport> m_batch;
     TDosCommand* m_dosCommand = nullptr;
     TOpenDirDialog* m_openDirDialog = nullptr;
@@ -111,7 +119,9 @@ private:
     TFileStateList* m_fileStates = nullptr;
     TLoudnessOption* m_loudnessOption = nullptr;
     TLoudnessProbe* m_loudnessProbe = nullptr;
+    THintReader* m_hintReader = nullptr;
     QString m_hintFile;          // the file the list's hint describes
+    std::optional<TFileFacts> m_hintFacts; // its facts, once read
     TStopControl* m_stopControl = nullptr;
     TTargetChoice* m_targets = nullptr;
     std::unique_ptr<TBatchProgressView> m_progressView;

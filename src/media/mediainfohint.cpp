@@ -1,6 +1,8 @@
 #include "media/mediainfohint.h"
 
 #include "medialibrary.h"
+#include "media/layoutnames.h"
+#include "media/regularfile.h"
 #include "util/nativenames.h"
 #include "wav/fileinfohint.h"
 
@@ -16,7 +18,7 @@ QString MediaInfoText(const MediaFacts& f)
     lines << QCoreApplication::translate("FileInfoHint", "Format: %1, %2").arg(f.container, f.codec);
     QString channels = QCoreApplication::translate("FileInfoHint", "Channels: %1").arg(f.channels);
     if (!f.layout.isEmpty())
-        channels += QStringLiteral(" (") + f.layout + u')';
+        channels += QStringLiteral(" (") + LayoutName(f.layout) + u')';
     lines << channels;
     lines << QCoreApplication::translate("FileInfoHint", "Sampling rate: %1 Hz").arg(f.sampleRate);
     if (f.bitsPerSample > 0)
@@ -25,16 +27,25 @@ QString MediaInfoText(const MediaFacts& f)
         lines << QCoreApplication::translate("FileInfoHint", "Duration: %1")
                      .arg(FormatDuration(qint32(std::llround(f.seconds) % 86400)));
     if (f.audioStreams > 1)
-        lines << QCoreApplication::translate("FileInfoHint", "Audio streams: %1 (the first line's is encoded)")
+        lines << QCoreApplication::translate("FileInfoHint", "Audio streams: %1 (the one described is encoded)")
                      .arg(f.audioStreams);
     return lines.join(QStringLiteral("\r\n"));
 }
 
-std::optional<MediaFacts> ReadMediaFacts(const QString& fileName)
+std::optional<MediaFacts> ReadMediaFacts(const QString& fileName, THintProblemFacts* problem)
 {
+    THintProblemFacts ignored;
+    THintProblemFacts& why = problem ? *problem : ignored;
+    const auto fail = [&why](THintProblem kind) {
+        why.kind = kind;
+        return std::nullopt;
+    };
     const MediaLibrary* av = MediaLibrary::Get(nullptr);
     if (!av)
-        return std::nullopt;
+        return fail(THintProblem::NoMediaLibrary);
+    // libavformat opens without O_NONBLOCK: a pipe would wait for a writer.
+    if (!IsRegularFile(fileName))
+        return fail(THintProblem::NotRegular);
     // Only the file itself: a name is never taken for a URL, nor may a playlist reach elsewhere.
     AVDictionary* options = nullptr;
     av->dictSet(&options, "protocol_whitelist", "file", 0);
@@ -43,14 +54,19 @@ std::optional<MediaFacts> ReadMediaFacts(const QString& fileName)
     const int rc = av->openInput(&opened, url.constData(), nullptr, &options);
     av->dictFree(&options);
     if (rc < 0)
-        return std::nullopt;
+        return fail(THintProblem::UnknownFormat);
     const MediaPtr<AVFormatContext> file(opened, MediaDeleter{av});
     DiscardAllButAudio(opened);
     if (av->findStreamInfo(opened, nullptr) < 0)
-        return std::nullopt;
+        return fail(THintProblem::DamagedStreams);
     const int best = av->findBestStream(opened, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (best < 0)
-        return std::nullopt;
+        return fail(THintProblem::NoAudio);
+    // The encoder decodes what it encodes: a stream without a decoder is as good as none.
+    if (const AVCodecID id = opened->streams[best]->codecpar->codec_id; !av->findDecoder(id)) {
+        why.codec = QString::fromUtf8(av->codecName(id));
+        return fail(THintProblem::NoDecoder);
+    }
 
     MediaFacts facts;
     const AVStream* stream = opened->streams[best];

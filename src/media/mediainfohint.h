@@ -1,4 +1,6 @@
 #pragma once
+#include "media/hintproblem.h"
+
 #include <QString>
 
 #include <optional>
@@ -21,8 +23,9 @@ struct MediaFacts {
 QString MediaInfoText(const MediaFacts& facts);
 
 // Reads the file's header and stream information through the media library, which is loaded
-// the first time; nothing when it cannot be read or holds no audio.
-std::optional<MediaFacts> ReadMediaFacts(const QString& fileName);
+// the first time; nothing when it cannot be read or holds no audio, and `problem` says why.
+// Only a regular file is opened.
+std::optional<MediaFacts> ReadMediaFacts(const QString& fileName, THintProblemFacts* problem = nullptr);
 
 // The hint for a file, or an empty text.
 QString MediaInfoHint(const QString& fileName);

@@ -137,7 +137,7 @@ void TestEncoderWindow::windowEncodesFlacMkvAndWav()
         "Channels: 6\r\nBitrate: 4608 kbps\r\nSampling-Rate: 48000 hz\r\nDuration: 00:00:01"};
     for (int i = 0; i < 3; ++i) {
         form.ShowFileInfo(list->item(i)->text());
-        QCOMPARE(list->toolTip(), hints[i]);
+        QTRY_COMPARE(list->toolTip(), hints[i]);
     }
     form.findChild<QLineEdit*>("edOutput")->setText(out.path() + "/");
     form.btEncodeClick();
@@ -248,6 +248,7 @@ void TestEncoderWindow::targetMakesDiscAudio()
     for (int row = 0; row < 2; ++row) {
         list->setCurrentRow(row);
         form.InputListClick();
+        QTRY_VERIFY(list->toolTip().startsWith("Channels"));
         QCOMPARE(list->toolTip().contains(rateLine), row == 0);
     }
 

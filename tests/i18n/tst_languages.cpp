@@ -10,6 +10,7 @@
 #include "app/translations.h"
 #include "wav/WAVfile.h"
 #include "wav/fileinfohint.h"
+#include "media/filefacts.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -463,6 +464,59 @@ private slots:
             QCOMPARE(shown.front(), lines.front());
         else
             QCOMPARE(shown, lines);
+    }
+
+    // A film's hint: FFmpeg's layout names and our own lines in the window's language; the
+    // names of formats and codecs are FFmpeg's own.
+    void filmHint_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("5.1(side)") << "5.1(side)" << Expected("5.1(side)", "5.1(side)", "5.1, боковые");
+        QTest::newRow("stereo") << "stereo" << Expected("stereo", "stereo", "стерео");
+        QTest::newRow("7.1: a number reads alike") << "7.1" << QString("7.1");
+        QTest::newRow("unnamed: its speakers") << "3 channels (FL+FR+LFE)" << QString("FL+FR+LFE");
+        QTest::newRow("unknown passes through") << "9.1.6" << QString("9.1.6");
+    }
+
+    void filmHint()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, shown);
+        MediaFacts film;
+        film.container = "Matroska / WebM";
+        film.codec = "ATSC A/52B (AC-3, E-AC-3)";
+        film.channels = 6;
+        film.layout = layout;
+        film.sampleRate = 48000;
+        film.seconds = 5400;
+        film.audioStreams = 2;
+        QCOMPARE(MediaInfoText(film).split("\r\n"),
+                 QStringList({Expected("Format: Matroska / WebM, ATSC A/52B (AC-3, E-AC-3)",
+                                       "Format: Matroska / WebM, ATSC A/52B (AC-3, E-AC-3)",
+                                       "Формат: Matroska / WebM, ATSC A/52B (AC-3, E-AC-3)"),
+                              Expected("Channels: 6 (%1)", "Channels: 6 (%1)", "Каналы: 6 (%1)").arg(shown),
+                              Expected("Sampling rate: 48000 Hz", "Sampling rate: 48000 Hz",
+                                       "Частота дискретизации: 48000 Гц"),
+                              Expected("Duration: 1:30:00", "Duration: 1:30:00", "Длительность: 1:30:00"),
+                              Expected("Audio streams: 2 (the one described is encoded)",
+                                       "Audio streams: 2 (the one described is encoded)",
+                                       "Аудиопотоков: 2 (кодируется описанный выше)")}));
+    }
+
+    void unreadableFileHint()
+    {
+        const QString path = f.tmp.filePath("empty.flac");
+        QVERIFY(WriteFile(path, {}));
+        QCOMPARE(FileFactsText(ReadFileFacts(path)),
+                 Expected("Cannot be encoded: the file is empty", "Cannot be encoded: the file is empty",
+                          "Кодирование невозможно: файл пуст"));
+        TFileFacts refused;
+        refused.problem = {THintProblem::SampleRate, 2000000000, {}};
+        QCOMPARE(FileFactsText(refused),
+                 Expected("Cannot be encoded: the sample rate of 2000000000 Hz lies outside the 1 to 768 kHz of audio",
+                          "Cannot be encoded: the sample rate of 2000000000 Hz lies outside the 1 to 768 kHz of audio",
+                          "Кодирование невозможно: частота дискретизации 2000000000 Гц лежит вне звуковых 1–768 кГц"));
     }
 };
 

@@ -80,7 +80,7 @@ private slots:
         facts.audioStreams = 3;
         QCOMPARE(MediaInfoText(facts),
                  QString("Format: Matroska / WebM, TrueHD\r\nChannels: 8 (7.1)\r\nSampling rate: 48000 Hz\r\n"
-                         "Sample size: 24 bits\r\nDuration: 2:02:03\r\nAudio streams: 3 (the first line's is encoded)"));
+                         "Sample size: 24 bits\r\nDuration: 2:02:03\r\nAudio streams: 3 (the one described is encoded)"));
     }
 
     void unreadableFilesGiveNoHint_data()

@@ -14,7 +14,12 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <sys/stat.h>
 #include <QTest>
 
 namespace {
@@ -304,10 +309,10 @@ private slots:
         QCOMPARE(list->toolTip(), QString()); // selecting from code reads nothing
 
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
-        QCOMPARE(list->toolTip(), QString());
+        QTRY_COMPARE(list->toolTip(), QStringLiteral("Cannot be encoded: the file is not there (moved, renamed or deleted?)"));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
-        QCOMPARE(list->toolTip(),
-                 QStringLiteral("Channels: 2\r\nBitrate: 1411 kbps\r\nSampling-Rate: 44100 hz\r\nDuration: 00:03:25"));
+        QTRY_COMPARE(list->toolTip(),
+                     QStringLiteral("Channels: 2\r\nBitrate: 1411 kbps\r\nSampling-Rate: 44100 hz\r\nDuration: 00:03:25"));
 
         click("btClear"); // the hint outlives the entries
         QVERIFY(!list->toolTip().isEmpty());
@@ -333,16 +338,16 @@ private slots:
         add({wav("a.wav", 8000), wav("b.wav", 22050), wav("c.wav", 48000)});
         QCOMPARE(list->toolTip(), QString()); // selecting from code reads nothing
         clickEntry(0); // already selected
-        QCOMPARE(rateShown(), QStringLiteral("Sampling-Rate: 8000 hz"));
+        QTRY_COMPARE(rateShown(), QStringLiteral("Sampling-Rate: 8000 hz"));
         QTest::keyClick(list, Qt::Key_Down);
-        QCOMPARE(rateShown(), QStringLiteral("Sampling-Rate: 22050 hz"));
+        QTRY_COMPARE(rateShown(), QStringLiteral("Sampling-Rate: 22050 hz"));
         QTest::keyClick(list, Qt::Key_Down);
-        QCOMPARE(rateShown(), QStringLiteral("Sampling-Rate: 48000 hz"));
+        QTRY_COMPARE(rateShown(), QStringLiteral("Sampling-Rate: 48000 hz"));
         QTest::keyClick(list, Qt::Key_Up);
-        QCOMPARE(rateShown(), QStringLiteral("Sampling-Rate: 22050 hz"));
+        QTRY_COMPARE(rateShown(), QStringLiteral("Sampling-Rate: 22050 hz"));
         wav("b.wav", 11025); // changed on disk: the next click on it tells
         clickEntry(1);
-        QCOMPARE(rateShown(), QStringLiteral("Sampling-Rate: 11025 hz"));
+        QTRY_COMPARE(rateShown(), QStringLiteral("Sampling-Rate: 11025 hz"));
 
         // A press dragged to another entry is one click, for the entry it ends on.
         const QPoint from = list->visualItemRect(list->item(0)).center();
@@ -353,13 +358,85 @@ private slots:
         QApplication::sendEvent(list->viewport(), &move);
         QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, to);
         QCOMPARE(list->currentRow(), 2);
-        QCOMPARE(rateShown(), QStringLiteral("Sampling-Rate: 48000 hz"));
+        QTRY_COMPARE(rateShown(), QStringLiteral("Sampling-Rate: 48000 hz"));
 
         // After Clear, a file added and clicked shows its own facts, not the cleared file's.
         click("btClear");
         add({wav("d.wav", 32000)});
         clickEntry(0);
-        QCOMPARE(rateShown(), QStringLiteral("Sampling-Rate: 32000 hz"));
+        QTRY_COMPARE(rateShown(), QStringLiteral("Sampling-Rate: 32000 hz"));
+    }
+
+    // A read that hangs (a pipe, a network mount that stopped answering) holds up neither the
+    // click nor the window, nor the hint of the next entry; its late result is dropped.
+    void hangingReadLeavesTheWindowAnswering()
+    {
+        // Shared with the reading thread, which may outlive a failed test.
+        struct Hang {
+            QSemaphore release;
+            std::atomic<bool> ended = false;
+        };
+        const auto hang = std::make_shared<Hang>();
+        form->setFileFactsReader([hang](const QString& name) {
+            TFileFacts facts;
+            facts.problem.kind = THintProblem::Empty;
+            if (name.endsWith("hangs.flac")) {
+                hang->release.tryAcquire(1, 20000);
+                facts.problem.kind = THintProblem::Unreadable;
+                hang->ended = true;
+            }
+            return facts;
+        });
+        add({"/music/hangs.flac", "/music/next.flac"});
+        const auto clickEntry = [&](int row) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        };
+        QElapsedTimer clock;
+        clock.start();
+        clickEntry(0);
+        const qint64 clickMs = clock.elapsed();
+        QVERIFY2(clickMs < 100, qPrintable(QString("the click took %1 ms").arg(clickMs)));
+        QCOMPARE(list->toolTip(), QStringLiteral("Reading the file..."));
+
+        // The event loop keeps its timers while the read hangs.
+        qint64 worstLateMs = 0;
+        QElapsedTimer since;
+        QTimer tick;
+        tick.setInterval(10);
+        connect(&tick, &QTimer::timeout, this, [&] {
+            worstLateMs = std::max(worstLateMs, since.restart() - 10);
+        });
+        since.start();
+        tick.start();
+        QTest::qWait(500);
+        tick.stop();
+        qInfo("while the read hangs, a 10 ms timer came at worst %lld ms late", worstLateMs);
+        QVERIFY2(worstLateMs < 100, qPrintable(QString("a timer came %1 ms late").arg(worstLateMs)));
+        QVERIFY(!hang->ended);
+
+        clickEntry(1);
+        QTRY_COMPARE(list->toolTip(), QStringLiteral("Cannot be encoded: the file is empty"));
+        hang->release.release();
+        QTRY_VERIFY(hang->ended.load());
+        QTest::qWait(50);
+        QCOMPARE(list->toolTip(), QStringLiteral("Cannot be encoded: the file is empty"));
+    }
+
+    // A listed file that has become a pipe is never opened for reading as a file.
+    void pipeEntryIsNotWaitedFor()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("became a pipe.flac");
+        QVERIFY(WriteFile(path, "fLaC"));
+        add({path});
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QVERIFY(clock.elapsed() < 100);
+        QTRY_COMPARE(list->toolTip(),
+                     QStringLiteral("Cannot be encoded: this is not a regular file but a pipe or a device"));
     }
 
     void hintShowsAsFourLinesForTenSeconds()
