@@ -62,10 +62,10 @@ gain_to() { # file target-lufs
 }
 # Lowers a file only if its peak passes -1 dBFS, else keeps its own level.
 no_overs() { awk -v p="$(peak "$1")" 'BEGIN { printf "%.3f", (p > -1 ? -1 - p : 0) }'; }
-# The final WAV: exactly $seconds at 48 kHz, 10 ms fades at the cut edges.
+# The final WAV: exactly $seconds at 48 kHz, 10 ms fades at the cut edges, no tag of the ffmpeg version.
 finish() { # in out gain-dB [channel layout]
   ff -i "$1" -af "volume=${3}dB,apad,atrim=end_sample=$((seconds * rate)),afade=t=in:d=0.01,afade=t=out:st=$((seconds - 1)).99:d=0.01" \
-    -ar "$rate" ${4:+-channel_layout "$4"} -c:a pcm_f32le "$2"
+    -ar "$rate" ${4:+-channel_layout "$4"} -c:a pcm_f32le -fflags +bitexact -flags:a +bitexact "$2"
 }
 
 excerpt() { # name file start-seconds -> a stereo excerpt at its own level
@@ -172,8 +172,8 @@ throttle; stem ambience-night "$mg/tilesets/spring/sounds/night.ogg" 30 -38 &
 throttle; stem fronts-hacienda "$stk/music/hacienda.ogg" 60 -28 &
 throttle; stem fronts-lava "$stk/music/Lava.ogg" 90 -21 &
 wait
-ff -i "$work/speech-en.mono.wav" -ac 2 -c:a pcm_f32le "$out/speech-en.wav"
-ff -i "$work/speech-fr-de.mono.wav" -ac 2 -c:a pcm_f32le "$out/speech-fr-de.wav"
+ff -i "$work/speech-en.mono.wav" -ac 2 -c:a pcm_f32le -fflags +bitexact -flags:a +bitexact "$out/speech-en.wav"
+ff -i "$work/speech-fr-de.mono.wav" -ac 2 -c:a pcm_f32le -fflags +bitexact -flags:a +bitexact "$out/speech-fr-de.wav"
 ff -i "$out/drums-rock.wav" -af volume=-8dB -c:a pcm_f32le "$work/surround-drums.wav"
 reverb_of "$work/fronts-hacienda.wav" "$work/surround-reverb.wav"
 throttle; mix51 film51-ambience "$work/fronts-magic.wav" "$work/dialogue-es.mono.wav" "$work/ambience-night.wav" &
