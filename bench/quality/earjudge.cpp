@@ -20,11 +20,13 @@ void PrintJudgement(const Pcm& reference, const Pcm& decoded, int rate)
             fullRange.push_back(channels.back());
     }
     const ChannelScore& w = first.whole;
-    std::printf("%d %.1f %.2f %.1f %.2f %.2f %.2f", first.lag, first.bandwidthKhz, w.SnrDb(), 100 * w.rdf,
+    std::printf("%d %.1f %.2f %.1f %.2f %.2f %.2f", first.lag,
+                CodedBandwidthKhz(w.decodedPower, w.referencePower, rate, EarModel::kFftSize), w.SnrDb(), 100 * w.rdf,
                 w.TotalNmrDb(), first.shortWhole.TotalNmrDb(), Combine(fullRange).TotalNmrDb());
     for (int ch = 0; ch < reference.channels; ++ch)
         std::printf(" %.2f %.2f %.1f", first.channels[std::size_t(ch)].TotalNmrDb(), channels[std::size_t(ch)].TotalNmrDb(),
-                    BandwidthKhz(first.channels[std::size_t(ch)].decodedPower, rate, EarModel::kFftSize));
+                    CodedBandwidthKhz(first.channels[std::size_t(ch)].decodedPower,
+                                      first.channels[std::size_t(ch)].referencePower, rate, EarModel::kFftSize));
     std::printf("\n");
 }
 
