@@ -5,12 +5,15 @@
 //       Total NMR (dB, lower is better), RDF (share of frames with a band above +1.5 dB), SNR,
 //       decoded bandwidth and Total NMR in 5 ms frames per channel and for the whole; --line
 //       prints only the whole's figures and the delay on one line, --bands the NMR per band
+//   bench_earmodel judge <channels> <rate> <reference.raw> <decoded.raw>
+//       both ear models (this FFT model and the gammatone model) on one line, per channel too
 //   bench_earmodel sanity
-//       checks the model on signals whose outcome is known
+//       checks both models on signals whose outcome is known
 //   bench_earmodel make <kind> <seed> <seconds> <out.wav> [speech.raw]
 //       writes generated material; speech.raw (mono, 48 kHz) feeds the kinds with a voice
 
 #include "earcompare.h"
+#include "earjudge.h"
 #include "earsanity.h"
 #include "material.h"
 
@@ -35,6 +38,12 @@ int main(int argc, char** argv)
                 quality::PrintTable(comparison, rate);
             return 0;
         }
+        if (args.size() == 5 && args[0] == "judge") {
+            const int channels = std::stoi(args[1]);
+            quality::PrintJudgement(quality::ReadRaw(args[3], channels), quality::ReadRaw(args[4], channels),
+                                    std::stoi(args[2]));
+            return 0;
+        }
         if (args.size() == 1 && args[0] == "sanity")
             return quality::RunSanity();
         if ((args.size() == 5 || args.size() == 6) && args[0] == "make")
@@ -47,6 +56,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::cerr << "usage: bench_earmodel compare <channels> <rate> <reference.raw> <decoded.raw> [--line|--bands]\n"
+                 "       bench_earmodel judge <channels> <rate> <reference.raw> <decoded.raw>\n"
                  "       bench_earmodel sanity\n"
                  "       bench_earmodel make <kind> <seed> <seconds> <out.wav> [speech.raw]\n"
                  "kinds: " << quality::MaterialKinds() << "\n";

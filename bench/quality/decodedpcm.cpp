@@ -78,4 +78,20 @@ double BandwidthKhz(const std::vector<double>& power, int rate, int fftSize)
     return double(top + 1) * kBandBins * rate / fftSize / 1000.0;
 }
 
+double CodedBandwidthKhz(const std::vector<double>& decoded, const std::vector<double>& reference, int rate,
+                         int fftSize)
+{
+    std::vector<double> dec(decoded.size() / kBandBins + 1, 0.0), ref(dec);
+    for (std::size_t k = 1; k < decoded.size() && k < reference.size(); ++k) {
+        dec[k / kBandBins] += decoded[k];
+        ref[k / kBandBins] += reference[k];
+    }
+    const double peak = *std::max_element(ref.begin(), ref.end());
+    int top = 0;
+    for (int b = 0; b < int(ref.size()); ++b)
+        if (ref[std::size_t(b)] > peak * 1e-8 && dec[std::size_t(b)] >= 0.1 * ref[std::size_t(b)])
+            top = b;
+    return double(top + 1) * kBandBins * rate / fftSize / 1000.0;
+}
+
 } // namespace quality

@@ -31,4 +31,10 @@ double SnrDb(const Pcm& input, const Pcm& decoded, int lag);
 // given power per bin of an FFT of `fftSize` points.
 double BandwidthKhz(const std::vector<double>& power, int rate, int fftSize);
 
+// The coder's bandwidth, whatever the material holds: the highest group of 8 bins where the decode
+// keeps at least a tenth of the reference's power, among groups of the reference within 80 dB of
+// its strongest.
+double CodedBandwidthKhz(const std::vector<double>& decoded, const std::vector<double>& reference, int rate,
+                         int fftSize);
+
 } // namespace quality

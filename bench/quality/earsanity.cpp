@@ -1,6 +1,7 @@
 #include "earsanity.h"
 
 #include "earcompare.h"
+#include "gammatone.h"
 #include "testsignals.h"
 
 extern "C" {
@@ -78,6 +79,14 @@ Comparison Judge(const std::vector<float>& reference, const std::vector<float>& 
     return Compare(Mono(reference), Mono(delayed), kRate);
 }
 
+// The same through the gammatone model.
+double Judge2(const std::vector<float>& reference, const std::vector<float>& decoded)
+{
+    std::vector<float> delayed(kExpectedLag, 0.0f);
+    delayed.insert(delayed.end(), decoded.begin(), decoded.end());
+    return GammatoneEar(kRate).Score(Mono(reference), Mono(delayed), 0, kExpectedLag).TotalNmrDb();
+}
+
 struct Check {
     const char* name;
     double value, low, high;
@@ -128,11 +137,36 @@ int RunSanity()
         {"5 ms NMR of noise before clicks above the same after them by", preEcho.shortWhole.TotalNmrDb() - postEcho.shortWhole.TotalNmrDb(), 3.0, 1000, "dB"},
         {"delay found", double(identical.lag), kExpectedLag, kExpectedLag, "samples"},
     };
+    // The gammatone model: 20 ms of noise just before each click, or just after its onset.
+    std::vector<float> burstBefore(clicks), burstAfter(clicks);
+    const std::int64_t burst = kRate / 50;
+    for (std::int64_t attack : attacks)
+        for (std::int64_t i = 0; i < burst && attack + i < kLength; ++i) {
+            if (attack - burst + i >= 0)
+                burstBefore[std::size_t(attack - burst + i)] += 0.1f * white[std::size_t(i)];
+            burstAfter[std::size_t(attack + i)] += 0.1f * white[std::size_t(i)];
+        }
+    const auto atMask2 = Shape(otherPink, [](double) { return -5.0; });
+    const double softer2 = Judge2(pink, Plus(pink, whiteAt(-40.0))), louder2 = Judge2(pink, Plus(pink, whiteAt(-30.0)));
+    const Check gammatone[] = {
+        {"gammatone: identical signals: NMR at the floor", Judge2(pink, pink), -1000, -90, "dB"},
+        // The envelope's dips in 3 ms steps raise the mean ratio above the ratio of the levels.
+        {"gammatone: pink noise, independent noise at the mask's offset: NMR", Judge2(pink, Plus(pink, atMask2)), 0.0, 3.0, "dB"},
+        {"gammatone: 1 kHz tone, white noise 30 dB below it: NMR", Judge2(tone, Plus(tone, whiteAt(-33.0))), 3.0, 1000, "dB"},
+        {"gammatone: pink noise, white noise 10 dB louder: NMR rises", louder2 - softer2, 8.0, 12.0, "dB"},
+        {"gammatone: 20 ms of noise before clicks above the same after them by",
+         Judge2(clicks, burstBefore) - Judge2(clicks, burstAfter), 6.0, 1000, "dB"},
+    };
     int failed = 0;
+    for (const Check& c : gammatone) {
+        const bool ok = c.value >= c.low && c.value <= c.high;
+        failed += !ok;
+        std::printf("%-4s %-72s %8.2f %s\n", ok ? "ok" : "FAIL", c.name, c.value, c.unit);
+    }
     for (const Check& c : checks) {
         const bool ok = c.value >= c.low && c.value <= c.high;
         failed += !ok;
-        std::printf("%-4s %-60s %8.2f %s\n", ok ? "ok" : "FAIL", c.name, c.value, c.unit);
+        std::printf("%-4s %-72s %8.2f %s\n", ok ? "ok" : "FAIL", c.name, c.value, c.unit);
     }
     return failed ? 1 : 0;
 }

@@ -84,6 +84,7 @@ ChannelScore ScoreChannel(const Pcm& reference, const Pcm& decoded, int ch, int 
     PairFft fft(n);
     ChannelScore score;
     score.decodedPower.assign(std::size_t(n / 2 + 1), 0.0);
+    score.referencePower = score.decodedPower;
     std::vector<double> ref(score.decodedPower), dec(ref), diff(ref);
     score.bandNmr.assign(std::size_t(model.Bands()), 0.0);
     for (int b = 0; b < model.Bands(); ++b)
@@ -114,8 +115,10 @@ ChannelScore ScoreChannel(const Pcm& reference, const Pcm& decoded, int ch, int 
         score.meanNmr += frame.meanRatio;
         score.rdf += frame.worstDb > kAudibleDb;
         ++score.frames;
-        for (std::size_t k = 0; k < dec.size(); ++k)
+        for (std::size_t k = 0; k < dec.size(); ++k) {
             score.decodedPower[k] += dec[k];
+            score.referencePower[k] += ref[k];
+        }
     }
     if (score.frames) {
         score.meanNmr /= score.frames;
@@ -130,6 +133,7 @@ ChannelScore Combine(const std::vector<ChannelScore>& channels)
 {
     ChannelScore whole;
     whole.decodedPower.assign(channels.empty() ? 0 : channels[0].decodedPower.size(), 0.0);
+    whole.referencePower = whole.decodedPower;
     for (const ChannelScore& c : channels) {
         whole.frames += c.frames;
         whole.meanNmr += c.meanNmr / double(channels.size());
@@ -137,7 +141,10 @@ ChannelScore Combine(const std::vector<ChannelScore>& channels)
         whole.signal += c.signal;
         whole.error += c.error;
         for (std::size_t k = 0; k < whole.decodedPower.size(); ++k)
+        {
             whole.decodedPower[k] += c.decodedPower[k];
+            whole.referencePower[k] += c.referencePower[k];
+        }
     }
     return whole;
 }

@@ -14,6 +14,7 @@ struct ChannelScore {
     double rdf = 0.0;       // share of frames whose worst band is above +1.5 dB
     double signal = 0.0, error = 0.0;
     std::vector<double> decodedPower; // summed power per FFT bin, for the bandwidth
+    std::vector<double> referencePower;
     std::vector<double> bandNmr;      // mean noise-to-mask ratio per band over the frames
     std::vector<double> bandCentreHz;
 
