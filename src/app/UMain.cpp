@@ -350,7 +350,10 @@ void TMainForm::WMDropFiles(const QList<QUrl>& urls)
     for (const QUrl& url : urls)
         if (url.isLocalFile())
             names << FileNameFromUrl(url);
-    for (const QString& name : InputFilesFromNames(names)) {
+    FoundInputs found = InputFilesFromNames(names);
+    found.skipped.notLocal += int(urls.size() - names.size());
+    ShowSkippedNames(found.skipped);
+    for (const QString& name : found.files) {
         ui->InputList->addItem(name);
         {
             const QSignalBlocker fromCode(ui->InputList);
@@ -359,6 +362,13 @@ void TMainForm::WMDropFiles(const QList<QUrl>& urls)
         ui->btEncode->setEnabled(true);
         m_outputFolder->FollowFile(ui->InputList->item(0)->text());
     }
+}
+
+void TMainForm::ShowSkippedNames(const SkippedNames& skipped)
+{
+    // No name is passed over without a word; during a batch the next file takes the panel back.
+    if (skipped.Total() > 0 || !m_stopControl->Running())
+        ui->StatusBar->setPanelText(0, SkippedNamesLine(skipped));
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event)

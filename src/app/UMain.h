@@ -26,6 +26,7 @@ class TOpenDirDialog;
 class TOutputFolderField;
 class TWAVfile;
 struct TRunResult;
+struct SkippedNames;
 
 // The batch's two program-wide values: the command being composed and the list entry being encoded.
 extern QString EncoderCommand;
@@ -81,6 +82,7 @@ protected:
 
 private:
     void FillPickLists();
+    void ShowSkippedNames(const SkippedNames& skipped);
     void FitCaptions();
     void ShowStartFailure(const QString& message);
     void ShowProgress();
