@@ -566,11 +566,10 @@ void TMainForm::ShowClosingMessage()
     const QMessageBox::Icon icon = outcome == TBatchReport::Outcome::Success   ? QMessageBox::NoIcon
                                    : outcome == TBatchReport::Outcome::Stopped ? QMessageBox::Information
                                                                                : QMessageBox::Warning;
-    if (outcome == TBatchReport::Outcome::Success) {
-        // Where the files went, and the way there.
-        m_dialogs->setNextInformative(m_batch->WrittenSummary());
+    // Where the files went, whatever became of the others; a clean batch also gives the way there.
+    m_dialogs->setNextInformative(m_batch->WrittenSummary());
+    if (outcome == TBatchReport::Outcome::Success)
         m_dialogs->setNextFolder(m_batch->OutputFolder());
-    }
     // A batch that measured loudness names it in the details, also when it went cleanly.
     if (outcome != TBatchReport::Outcome::Success || m_batch->HasLoudness())
         m_dialogs->setNextDetails(m_batch->Details());

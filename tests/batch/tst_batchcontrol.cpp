@@ -243,15 +243,53 @@ private slots:
         QCOMPARE(f.form->windowTitle(), Caption);
     }
 
-    void aBatchThatIsNotCleanHasNoFolderButton()
+    // However a batch ends, its message says what was written where, numbered names too; only a
+    // clean batch offers the way to the folder.
+    void everyClosingMessageSaysWhatWasWritten_data()
     {
-        f.Script("[bad.wav]\nexit 2\n[*]\noutput AC3\n");
-        f.AddEntries({"a.wav", "bad.wav"});
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("headline");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("with warnings")
+            << QByteArray("[film.wav]\nprint warning: two audio streams\\n\noutput AC3\n[*]\noutput AC3\n")
+            << "Encoding finished with warnings" << "2 files written to @\nfilm.ac3 was already there: written as film - 1.ac3";
+        QTest::newRow("with a failure") << QByteArray("[bad.wav]\nexit 2\n[*]\noutput AC3\n")
+                                        << "Encoding finished with errors"
+                                        << "1 file written to @\nfilm.ac3 was already there: written as film - 1.ac3";
+        QTest::newRow("nothing written") << QByteArray("exit 3\n") << "Encoding finished with errors"
+                                         << "No file was written.";
+    }
+
+    void everyClosingMessageSaysWhatWasWritten()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, headline);
+        QFETCH(QString, summary);
+        f.Script(script);
+        QFile taken(f.outDir + "film.ac3");
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        taken.close();
+        f.AddEntries({"film.wav", "bad.wav"});
         f.Encode();
         QTRY_VERIFY_WITH_TIMEOUT(f.Finished(), 10000);
-        QCOMPARE(f.dialogs.messages[0].informative, QString());
-        QCOMPARE(f.dialogs.messages[0].folder, QString());
-        QVERIFY(!f.dialogs.messages[0].details.isEmpty());
+        const FakeDialogs::Shown& shown = f.dialogs.messages[0];
+        QVERIFY2(shown.text.startsWith(headline), qPrintable(shown.text));
+        QCOMPARE(shown.informative, QString(summary).replace("@", f.outDir));
+        QCOMPARE(shown.folder, QString());
+        QVERIFY(!shown.details.isEmpty());
+    }
+
+    void aStoppedBatchSaysWhatWasWritten()
+    {
+        f.Script("[b.wav]\nrecord TERM\nprint progress: 10%\\n\nhang\n[*]\noutput AC3\n");
+        f.AddEntries({"a.wav", "b.wav"});
+        f.dialogs.confirmAnswers = {true};
+        f.Encode();
+        QTRY_COMPARE_WITH_TIMEOUT(f.form->windowTitle(), QString::fromUtf8("ZarvoGUI 1.4 — 2/2 · 10%"), 10000);
+        f.Encode();
+        QTRY_VERIFY_WITH_TIMEOUT(f.Finished(), 10000);
+        QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Encoding stopped: 1 done, 1 stopped, 0 failed."));
+        QCOMPARE(f.dialogs.messages[0].informative, "1 file written to " + f.outDir);
     }
 };
 
