@@ -540,6 +540,8 @@ void TMainForm::EncodeNext()
         m_dosCommand->Stop();
     ui->ProgressBar->setValue(0);
     EndBatchFeedback();
+    // A Stop or close question still open asks about a batch that is over.
+    m_dialogs->CloseQuestion();
     ShowClosingMessage();
     ui->ProgressBar->setVisible(false);
     ui->StatusBar->setPanelText(0, QString());

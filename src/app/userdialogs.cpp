@@ -49,5 +49,12 @@ bool TUserDialogs::Confirm(QWidget* parent, const QString& caption, const QStrin
 {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::No);
+    m_question = &box;
     return box.exec() == QMessageBox::Yes;
+}
+
+void TUserDialogs::CloseQuestion()
+{
+    if (m_question)
+        m_question->done(QMessageBox::No);
 }

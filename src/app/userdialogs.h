@@ -1,6 +1,7 @@
 #pragma once
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -34,6 +35,8 @@ public:
     virtual void Message(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text);
     // A Yes/No question; true for Yes. No is the default button.
     virtual bool Confirm(QWidget* parent, const QString& caption, const QString& text);
+    // What the open question asked about is over: it closes as if answered No.
+    virtual void CloseQuestion();
 
     // The folder the file-open dialog shows first.
     void setOpenFolder(const QString& folder) { m_openFolder = folder; }
@@ -49,4 +52,5 @@ protected:
 
 private:
     TMessageExtras m_next;
+    QPointer<QMessageBox> m_question;
 };

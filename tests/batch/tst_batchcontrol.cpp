@@ -1,13 +1,24 @@
 #include "batchfixture.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace {
 
 const QString Caption = QStringLiteral("ZarvoGUI 1.4");
 const QString EncodeCaption = QString::fromUtf8("&Кодировать");
 const QString StopCaption = QString::fromUtf8("О&становить");
+
+// The Yes/No question on show, if any.
+QMessageBox* OpenQuestion()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible() && box->button(QMessageBox::Yes))
+            return box;
+    return nullptr;
+}
 
 } // namespace
 
@@ -139,6 +150,48 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(f.Runs().size(), 1);
         QVERIFY(f.dialogs.messages.isEmpty());
+    }
+
+    // The file ends by itself while the user still looks at the question: the question goes,
+    // and the closing message follows on its own.
+    void aBatchEndingUnderTheQuestionClosesIt_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("Stop button") << "button";
+        QTest::newRow("Esc") << "Esc";
+        QTest::newRow("closing the window") << "close";
+    }
+
+    void aBatchEndingUnderTheQuestionClosesIt()
+    {
+        QFETCH(QString, trigger);
+        f.Script("pause 700\noutput AC3\n");
+        f.AddEntries({"a.wav"});
+        f.dialogs.realQuestions = true;
+        bool askedWhenItEnded = false;
+        f.dialogs.onMessage = [&](const FakeDialogs::Shown&) { askedWhenItEnded = OpenQuestion() != nullptr; };
+        // Should the question outlive the batch, Yes after a while, so that the test ends.
+        QTimer lateAnswer;
+        lateAnswer.setSingleShot(true);
+        connect(&lateAnswer, &QTimer::timeout, [] {
+            if (QMessageBox* box = OpenQuestion())
+                box->button(QMessageBox::Yes)->click();
+        });
+        f.Encode();
+        QTRY_COMPARE(f.Runs().size(), 1);
+        lateAnswer.start(3000);
+        if (trigger == "close")
+            QVERIFY(!f.form->close()); // the question goes as if answered No
+        else
+            stopWith(trigger); // returns once the question has gone
+        QCOMPARE(f.dialogs.questions.size(), 1);
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        QVERIFY2(!askedWhenItEnded, "the closing message came up over the question");
+        QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Encoding finished successfully !"));
+        QCOMPARE(OpenQuestion(), nullptr);
+        QVERIFY(f.form->isVisible());
+        QCOMPARE(f.EncodeButton()->text(), EncodeCaption);
+        QVERIFY(lateAnswer.isActive());
     }
 
     void closingOutsideABatchAsksNothing()
