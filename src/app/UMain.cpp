@@ -516,8 +516,9 @@ void TMainForm::BuildCommandLine()
 
 void TMainForm::EncodeNext()
 {
-    // The previous file's last report stays on show until the next one arrives.
-    ShowProgress();
+    // A report still waiting is the ended file's: the next file starts from 0 in the bar, the
+    // percentage and the title alike.
+    m_pendingProgress.reset();
     if (CurrentJob < ui->InputList->count()) {
         const QString input = ui->InputList->item(CurrentJob)->text();
         const QString output = OutputPathFor(ui->edOutput->text(), input, CurrentJob);
@@ -531,8 +532,8 @@ void TMainForm::EncodeNext()
         m_batch->Begin(input, output, PlainOutputPathFor(ui->edOutput->text(), input));
         m_dosCommand->Execute();
         m_fileStates->BeginRun(CurrentJob, m_dosCommand->RunId());
-        m_percent = 0;
-        ShowBatchTitle();
+        m_pendingProgress = ProgressReport{0, "0"};
+        ShowProgress();
         return;
     }
 
