@@ -534,12 +534,12 @@ Music Light and Music Std: gentle and standard for music; Film Light and Film St
         <translation>How loud the surround channels go into a stereo downmix: -3 dB (default), -6 dB, or &quot;0.0 dB&quot;, which leaves them out. Used by streams with surround channels. (Switch -smix 0 to 2)</translation>
     </message>
     <message>
-        <source>Surround level in a Dolby Surround compatible (Lt/Rt) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -ltrtsmix 0 to 7)</source>
-        <translation>Surround level in a Dolby Surround compatible (Lt/Rt) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -ltrtsmix 0 to 7)</translation>
+        <source>Surround level in a Dolby Surround compatible (Lt/Rt) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1.5 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -ltrtsmix 0 to 7)</source>
+        <translation>Surround level in a Dolby Surround compatible (Lt/Rt) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1.5 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -ltrtsmix 0 to 7)</translation>
     </message>
     <message>
-        <source>Surround level in a plain stereo (Lo/Ro) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -lorosmix 0 to 7)</source>
-        <translation>Surround level in a plain stereo (Lo/Ro) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -lorosmix 0 to 7)</translation>
+        <source>Surround level in a plain stereo (Lo/Ro) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1.5 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -lorosmix 0 to 7)</source>
+        <translation>Surround level in a plain stereo (Lo/Ro) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1.5 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -lorosmix 0 to 7)</translation>
     </message>
     <message>
         <source>Low-pass filters the main channels at the coded bandwidth before encoding, so nothing above it is cut off abruptly. Off by default. (Switch -bwfilter 1)</source>

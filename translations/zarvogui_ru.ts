@@ -536,12 +536,12 @@ Music Light and Music Std: gentle and standard for music; Film Light and Film St
         <translation>С какой громкостью каналы окружения входят в стереосведение: -3 дБ (по умолчанию), -6 дБ или «0.0 dB», что исключает их из сведения. Используется потоками с каналами окружения. (Ключ -smix от 0 до 2)</translation>
     </message>
     <message>
-        <source>Surround level in a Dolby Surround compatible (Lt/Rt) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -ltrtsmix 0 to 7)</source>
-        <translation>Уровень каналов окружения в сведении, совместимом с Dolby Surround (Lt/Rt), от -1,5 дБ до -inf (тишина); по умолчанию -3 дБ. +3, +1 и 0 дБ для каналов окружения недопустимы и записываются как -1,5 дБ. Записывается только с расширенной информацией потока 1. (Ключ -ltrtsmix от 0 до 7)</translation>
+        <source>Surround level in a Dolby Surround compatible (Lt/Rt) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1.5 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -ltrtsmix 0 to 7)</source>
+        <translation>Уровень каналов окружения в сведении, совместимом с Dolby Surround (Lt/Rt), от -1,5 дБ до -inf (тишина); по умолчанию -3 дБ. +3, +1,5 и 0 дБ для каналов окружения недопустимы и записываются как -1,5 дБ. Записывается только с расширенной информацией потока 1. (Ключ -ltrtsmix от 0 до 7)</translation>
     </message>
     <message>
-        <source>Surround level in a plain stereo (Lo/Ro) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -lorosmix 0 to 7)</source>
-        <translation>Уровень каналов окружения в обычном стереосведении (Lo/Ro), от -1,5 дБ до -inf (тишина); по умолчанию -3 дБ. +3, +1 и 0 дБ для каналов окружения недопустимы и записываются как -1,5 дБ. Записывается только с расширенной информацией потока 1. (Ключ -lorosmix от 0 до 7)</translation>
+        <source>Surround level in a plain stereo (Lo/Ro) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1.5 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -lorosmix 0 to 7)</source>
+        <translation>Уровень каналов окружения в обычном стереосведении (Lo/Ro), от -1,5 дБ до -inf (тишина); по умолчанию -3 дБ. +3, +1,5 и 0 дБ для каналов окружения недопустимы и записываются как -1,5 дБ. Записывается только с расширенной информацией потока 1. (Ключ -lorosmix от 0 до 7)</translation>
     </message>
     <message>
         <source>Low-pass filters the main channels at the coded bandwidth before encoding, so nothing above it is cut off abruptly. Off by default. (Switch -bwfilter 1)</source>

@@ -75,11 +75,11 @@ constexpr Tip Tips[] = {
         "(Switch -smix 0 to 2)")},
     {"cbSurroundMix2", QT_TRANSLATE_NOOP("TOptionTips",
         "Surround level in a Dolby Surround compatible (Lt/Rt) downmix, -1.5 dB down to -inf (silent); "
-        "default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. "
+        "default -3 dB. +3, +1.5 and 0 dB are not allowed for surrounds and are written as -1.5 dB. "
         "Written only with extended bitstream information 1. (Switch -ltrtsmix 0 to 7)")},
     {"cbSurroundMix3", QT_TRANSLATE_NOOP("TOptionTips",
         "Surround level in a plain stereo (Lo/Ro) downmix, -1.5 dB down to -inf (silent); default "
-        "-3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only "
+        "-3 dB. +3, +1.5 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only "
         "with extended bitstream information 1. (Switch -lorosmix 0 to 7)")},
 
     {"chBandwidth", QT_TRANSLATE_NOOP("TOptionTips",
