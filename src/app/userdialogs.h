@@ -26,6 +26,10 @@ public:
     static QString OpenFolderCaption() { return tr("Open Folder"); }
     // The title of the window's messages and questions.
     static QString InformationCaption() { return tr("Information"); }
+    static QString NoFileManagerText(const QString& folder)
+    {
+        return tr("No file manager could be started to show %1.").arg(folder);
+    }
 
     virtual ~TUserDialogs() = default;
 
@@ -45,6 +49,8 @@ public:
     void setNextFolder(const QString& folder) { m_next.folder = folder; }
 
 protected:
+    // Shows the folder in the desktop's file manager; false when none could.
+    virtual bool ShowInFileManager(const QString& folder);
     // The extras of the message being shown; the next one has none unless set again.
     TMessageExtras TakeExtras() { return std::exchange(m_next, TMessageExtras()); }
 
