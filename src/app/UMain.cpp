@@ -38,6 +38,7 @@
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QMimeData>
+#include <QShortcut>
 #include <QTabBar>
 #include <QCursor>
 #include <QToolTip>
@@ -112,6 +113,9 @@ TMainForm::TMainForm(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
 
     connect(ui->btAdd, &QPushButton::clicked, this, &TMainForm::btAddClick);
     connect(ui->btRemove, &QPushButton::clicked, this, &TMainForm::btRemoveClick);
+    // Delete in the list presses Удалить, so it does only what the button may do.
+    connect(new QShortcut(QKeySequence(Qt::Key_Delete), ui->InputList, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
+            &QShortcut::activated, ui->btRemove, &QPushButton::click);
     connect(ui->btClear, &QPushButton::clicked, this, &TMainForm::btClearClick);
     connect(ui->btOutput, &QPushButton::clicked, this, &TMainForm::btOutputClick);
     connect(ui->btEncode, &QPushButton::clicked, this, &TMainForm::btEncodeClick);

@@ -205,6 +205,34 @@ private slots:
         QCOMPARE(list->count(), 0);
     }
 
+    // The Delete key in the list removes as Удалить does, and only when the button may.
+    void deleteKeyRemovesLikeTheButton()
+    {
+        add({"/a/0.wav", "/a/1.wav", "/a/2.wav"});
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentRow(), 1);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(entries(), (QStringList{"/a/0.wav", "/a/2.wav"}));
+        QCOMPARE(list->currentRow(), 0);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(entries(), QStringList{"/a/2.wav"});
+
+        auto* remove = form->findChild<QPushButton*>("btRemove");
+        remove->setEnabled(false);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(entries(), QStringList{"/a/2.wav"});
+        remove->setEnabled(true);
+
+        // Elsewhere Delete is the field's own key.
+        output->setText("/typed/");
+        output->setFocus();
+        output->setCursorPosition(0);
+        QTest::keyClick(output, Qt::Key_Delete);
+        QCOMPARE(entries(), QStringList{"/a/2.wav"});
+        QCOMPARE(output->text(), QStringLiteral("typed/"));
+    }
+
     void clearEmptiesListAndFolderAndDisablesEncode()
     {
         add({"/a/0.wav"});
