@@ -14,9 +14,11 @@ struct Tip
 // Paragraphs are separated by a line break.
 constexpr Tip Tips[] = {
     {"btAdd", QT_TRANSLATE_NOOP("TOptionTips",
-        "Adds WAV files to the list through a file dialog. Files and folders can also be dropped on "
-        "the window; a folder adds the WAV files in it and in its sub-folders.")},
-    {"btRemove", QT_TRANSLATE_NOOP("TOptionTips", "Removes the selected file from the list.")},
+        "Adds WAV and other audio and video files to the list through a file dialog. Files and folders "
+        "can also be dropped on the window; a folder adds such files in it and in its sub-folders. "
+        "The status bar counts what a drop passed over.")},
+    {"btRemove", QT_TRANSLATE_NOOP("TOptionTips",
+        "Removes the selected file from the list; the Delete key in the list does the same.")},
     {"btClear", QT_TRANSLATE_NOOP("TOptionTips",
         "Empties the list, and the output folder when the program filled it in; a folder you typed or "
         "chose stays. During encoding it asks first, then stops the batch.")},
