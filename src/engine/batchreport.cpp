@@ -134,7 +134,8 @@ bool IsWritten(TFileState state)
     return state == TFileState::Done || state == TFileState::DoneWithWarnings;
 }
 
-// What the encoder says of a choice the window does not offer.
+// What the encoder says of a choice the window does not offer: left out of the message and
+// its details.
 constexpr char StreamChoiceHint[] = " (-track N chooses)";
 
 // A line of the encoder's in the message, under the file's own name: without that name
@@ -263,7 +264,7 @@ QString TBatchReport::Details() const
         if (f.log.LinesLeftOut() > 0)
             text += tr("[%1 earlier lines left out]").arg(f.log.LinesLeftOut()) + u'\n';
         for (const QByteArray& line : f.log.Lines())
-            text += FromAnsi(line) + u'\n';
+            text += FromAnsi(QByteArray(line).replace(StreamChoiceHint, QByteArray())) + u'\n';
     }
     return text;
 }

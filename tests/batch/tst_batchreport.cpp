@@ -244,9 +244,10 @@ private slots:
         const QString note = "Of a file with several audio streams, the window encodes the one the file marks as its "
                              "main one, else its first; it offers no choice among them.";
         QCOMPARE(text.endsWith("\n\n" + note), line.contains("-track"));
+        // The details keep the encoder's own words, the file's name in them too, but the switch.
         QCOMPARE(report.Details(), QStringLiteral("== /in/a b.mkv (%1)\n").arg(exitCode ? "Failed, exit code 2"
                                                                                          : "Done with warnings") +
-                                       QString::fromUtf8(line) + "\n"); // the encoder's own words
+                                       QString::fromUtf8(line).remove(" (-track N chooses)") + "\n");
     }
 
     // Every closing message tells how many files were written, where, and which got a numbered name.
