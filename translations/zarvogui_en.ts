@@ -283,6 +283,55 @@
     </message>
 </context>
 <context>
+    <name>LoudnessLine</name>
+    <message>
+        <source>%1 LKFS, dialogue level %2</source>
+        <translation>%1 LKFS, dialogue level %2</translation>
+    </message>
+    <message>
+        <source>silent, dialogue level %1</source>
+        <translation>silent, dialogue level %1</translation>
+    </message>
+    <message>
+        <source>%1; second channel %2</source>
+        <translation>%1; second channel %2</translation>
+    </message>
+</context>
+<context>
+    <name>SkippedNames</name>
+    <message>
+        <source>not audio</source>
+        <translation>not audio</translation>
+    </message>
+    <message>
+        <source>already AC-3</source>
+        <translation>already AC-3</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>not found</source>
+        <translation>not found</translation>
+    </message>
+    <message>
+        <source>not on this computer</source>
+        <translation>not on this computer</translation>
+    </message>
+    <message>
+        <source>1 file skipped: %1</source>
+        <translation>1 file skipped: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files skipped: %1</source>
+        <translation>
+            <numerusform>%n file skipped: %1</numerusform>
+            <numerusform>%n files skipped: %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>TBatchReport</name>
     <message>
         <source>exit code %1</source>
@@ -369,6 +418,14 @@
     <message>
         <source>, %1 done with warnings.</source>
         <translation>, %1 done with warnings.</translation>
+    </message>
+    <message>
+        <source>Of a file with several audio streams, the window encodes the one the file marks as its main one, else its first; it offers no choice among them.</source>
+        <translation>Of a file with several audio streams, the window encodes the one the file marks as its main one, else its first; it offers no choice among them.</translation>
+    </message>
+    <message>
+        <source>No file was written.</source>
+        <translation>No file was written.</translation>
     </message>
 </context>
 <context>
@@ -626,14 +683,6 @@ The file being encoded is abandoned and its unfinished output removed; the files
 <context>
     <name>TOptionTips</name>
     <message>
-        <source>Adds WAV files to the list through a file dialog. Files and folders can also be dropped on the window; a folder adds the WAV files in it and in its sub-folders.</source>
-        <translation>Adds WAV files to the list through a file dialog. Files and folders can also be dropped on the window; a folder adds the WAV files in it and in its sub-folders.</translation>
-    </message>
-    <message>
-        <source>Removes the selected file from the list.</source>
-        <translation>Removes the selected file from the list.</translation>
-    </message>
-    <message>
         <source>Encodes every listed file to AC-3, one after another, with the options below.
 While a batch runs, this button (or Esc) stops it after asking.</source>
         <translation>Encodes every listed file to AC-3, one after another, with the options below.
@@ -696,12 +745,12 @@ Music Light and Music Std: gentle and standard for music; Film Light and Film St
         <translation>How loud the surround channels go into a stereo downmix: -3 dB (default), -6 dB, or &quot;0.0 dB&quot;, which leaves them out. Used by streams with surround channels. (Switch -smix 0 to 2)</translation>
     </message>
     <message>
-        <source>Surround level in a Dolby Surround compatible (Lt/Rt) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -ltrtsmix 0 to 7)</source>
-        <translation>Surround level in a Dolby Surround compatible (Lt/Rt) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -ltrtsmix 0 to 7)</translation>
+        <source>Surround level in a Dolby Surround compatible (Lt/Rt) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1.5 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -ltrtsmix 0 to 7)</source>
+        <translation>Surround level in a Dolby Surround compatible (Lt/Rt) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1.5 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -ltrtsmix 0 to 7)</translation>
     </message>
     <message>
-        <source>Surround level in a plain stereo (Lo/Ro) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -lorosmix 0 to 7)</source>
-        <translation>Surround level in a plain stereo (Lo/Ro) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -lorosmix 0 to 7)</translation>
+        <source>Surround level in a plain stereo (Lo/Ro) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1.5 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -lorosmix 0 to 7)</source>
+        <translation>Surround level in a plain stereo (Lo/Ro) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1.5 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -lorosmix 0 to 7)</translation>
     </message>
     <message>
         <source>Low-pass filters the main channels at the coded bandwidth before encoding, so nothing above it is cut off abruptly. Off by default. (Switch -bwfilter 1)</source>
@@ -783,6 +832,14 @@ Without a choice (the default) they are taken from the WAV file; other channel c
         <translation>The output&apos;s channels, front/rear: 1+1 two independent channels, 1/0 mono, 2/0 stereo, 3/0, 2/1, 3/1, 2/2, 3/2 (L left, R right, C centre, S surround, SL and SR left and right surround).
 Without a choice (the default) they are taken from the WAV file; other channel counts are downmixed with the levels of the Levels page. (Switch -acmod 0 to 7)</translation>
     </message>
+    <message>
+        <source>Adds WAV and other audio and video files to the list through a file dialog. Files and folders can also be dropped on the window; a folder adds such files in it and in its sub-folders. The status bar counts what a drop passed over.</source>
+        <translation>Adds WAV and other audio and video files to the list through a file dialog. Files and folders can also be dropped on the window; a folder adds such files in it and in its sub-folders. The status bar counts what a drop passed over.</translation>
+    </message>
+    <message>
+        <source>Removes the selected file from the list; the Delete key in the list does the same.</source>
+        <translation>Removes the selected file from the list; the Delete key in the list does the same.</translation>
+    </message>
 </context>
 <context>
     <name>TOutputFolderField</name>
@@ -851,6 +908,10 @@ Create it?</translation>
     <message>
         <source>Information</source>
         <translation>Information</translation>
+    </message>
+    <message>
+        <source>No file manager could be started to show %1.</source>
+        <translation>No file manager could be started to show %1.</translation>
     </message>
 </context>
 </TS>

@@ -283,6 +283,56 @@
     </message>
 </context>
 <context>
+    <name>LoudnessLine</name>
+    <message>
+        <source>%1 LKFS, dialogue level %2</source>
+        <translation>%1 LKFS, уровень диалога %2</translation>
+    </message>
+    <message>
+        <source>silent, dialogue level %1</source>
+        <translation>тишина, уровень диалога %1</translation>
+    </message>
+    <message>
+        <source>%1; second channel %2</source>
+        <translation>%1; второй канал: %2</translation>
+    </message>
+</context>
+<context>
+    <name>SkippedNames</name>
+    <message>
+        <source>not audio</source>
+        <translation>не аудио</translation>
+    </message>
+    <message>
+        <source>already AC-3</source>
+        <translation>уже AC-3</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>не обычный файл</translation>
+    </message>
+    <message>
+        <source>not found</source>
+        <translation>не найдено</translation>
+    </message>
+    <message>
+        <source>not on this computer</source>
+        <translation>не на этом компьютере</translation>
+    </message>
+    <message>
+        <source>1 file skipped: %1</source>
+        <translation>Пропущен 1 файл: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files skipped: %1</source>
+        <translation>
+            <numerusform>Пропущен %n файл: %1</numerusform>
+            <numerusform>Пропущено %n файла: %1</numerusform>
+            <numerusform>Пропущено %n файлов: %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>TBatchReport</name>
     <message>
         <source>exit code %1</source>
@@ -371,6 +421,14 @@
     <message>
         <source>, %1 done with warnings.</source>
         <translation>, с предупреждениями: %1.</translation>
+    </message>
+    <message>
+        <source>Of a file with several audio streams, the window encodes the one the file marks as its main one, else its first; it offers no choice among them.</source>
+        <translation>Из файла с несколькими звуковыми потоками окно кодирует тот, что файл отмечает как основной, а иначе первый; выбора между ними окно не даёт.</translation>
+    </message>
+    <message>
+        <source>No file was written.</source>
+        <translation>Ни один файл не записан.</translation>
     </message>
 </context>
 <context>
@@ -628,14 +686,6 @@ The file being encoded is abandoned and its unfinished output removed; the files
 <context>
     <name>TOptionTips</name>
     <message>
-        <source>Adds WAV files to the list through a file dialog. Files and folders can also be dropped on the window; a folder adds the WAV files in it and in its sub-folders.</source>
-        <translation>Добавляет файлы WAV в список через окно выбора файлов. Файлы и папки можно также перетащить на окно; папка добавляет файлы WAV из неё и её подпапок.</translation>
-    </message>
-    <message>
-        <source>Removes the selected file from the list.</source>
-        <translation>Убирает выбранный файл из списка.</translation>
-    </message>
-    <message>
         <source>Encodes every listed file to AC-3, one after another, with the options below.
 While a batch runs, this button (or Esc) stops it after asking.</source>
         <translation>Кодирует все файлы списка в AC-3, один за другим, с параметрами ниже.
@@ -698,12 +748,12 @@ Music Light and Music Std: gentle and standard for music; Film Light and Film St
         <translation>С какой громкостью каналы окружения входят в стереосведение: -3 дБ (по умолчанию), -6 дБ или «0.0 dB», что исключает их из сведения. Используется потоками с каналами окружения. (Ключ -smix от 0 до 2)</translation>
     </message>
     <message>
-        <source>Surround level in a Dolby Surround compatible (Lt/Rt) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -ltrtsmix 0 to 7)</source>
-        <translation>Уровень каналов окружения в сведении, совместимом с Dolby Surround (Lt/Rt), от -1,5 дБ до -inf (тишина); по умолчанию -3 дБ. +3, +1 и 0 дБ для каналов окружения недопустимы и записываются как -1,5 дБ. Записывается только с расширенной информацией потока 1. (Ключ -ltrtsmix от 0 до 7)</translation>
+        <source>Surround level in a Dolby Surround compatible (Lt/Rt) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1.5 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -ltrtsmix 0 to 7)</source>
+        <translation>Уровень каналов окружения в сведении, совместимом с Dolby Surround (Lt/Rt), от -1,5 дБ до -inf (тишина); по умолчанию -3 дБ. +3, +1,5 и 0 дБ для каналов окружения недопустимы и записываются как -1,5 дБ. Записывается только с расширенной информацией потока 1. (Ключ -ltrtsmix от 0 до 7)</translation>
     </message>
     <message>
-        <source>Surround level in a plain stereo (Lo/Ro) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -lorosmix 0 to 7)</source>
-        <translation>Уровень каналов окружения в обычном стереосведении (Lo/Ro), от -1,5 дБ до -inf (тишина); по умолчанию -3 дБ. +3, +1 и 0 дБ для каналов окружения недопустимы и записываются как -1,5 дБ. Записывается только с расширенной информацией потока 1. (Ключ -lorosmix от 0 до 7)</translation>
+        <source>Surround level in a plain stereo (Lo/Ro) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1.5 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -lorosmix 0 to 7)</source>
+        <translation>Уровень каналов окружения в обычном стереосведении (Lo/Ro), от -1,5 дБ до -inf (тишина); по умолчанию -3 дБ. +3, +1,5 и 0 дБ для каналов окружения недопустимы и записываются как -1,5 дБ. Записывается только с расширенной информацией потока 1. (Ключ -lorosmix от 0 до 7)</translation>
     </message>
     <message>
         <source>Low-pass filters the main channels at the coded bandwidth before encoding, so nothing above it is cut off abruptly. Off by default. (Switch -bwfilter 1)</source>
@@ -785,6 +835,14 @@ Without a choice (the default) they are taken from the WAV file; other channel c
         <translation>Каналы выходного файла, фронт/тыл: 1+1 — два независимых канала, 1/0 — моно, 2/0 — стерео, 3/0, 2/1, 3/1, 2/2, 3/2 (L левый, R правый, C центр, S окружение, SL и SR левый и правый каналы окружения).
 Без выбора (по умолчанию) — как в файле WAV; другое число каналов сводится с уровнями страницы «Уровни». (Ключ -acmod от 0 до 7)</translation>
     </message>
+    <message>
+        <source>Adds WAV and other audio and video files to the list through a file dialog. Files and folders can also be dropped on the window; a folder adds such files in it and in its sub-folders. The status bar counts what a drop passed over.</source>
+        <translation>Добавляет в список файлы WAV и другие аудио- и видеофайлы через окно выбора файлов. Файлы и папки можно также перетащить на окно; папка добавляет такие файлы из неё и её подпапок. Строка состояния сообщает, сколько имён перетаскивание пропустило.</translation>
+    </message>
+    <message>
+        <source>Removes the selected file from the list; the Delete key in the list does the same.</source>
+        <translation>Убирает выбранный файл из списка; то же делает клавиша Delete в списке.</translation>
+    </message>
 </context>
 <context>
     <name>TOutputFolderField</name>
@@ -853,6 +911,10 @@ Create it?</source>
     <message>
         <source>Information</source>
         <translation>Информация</translation>
+    </message>
+    <message>
+        <source>No file manager could be started to show %1.</source>
+        <translation>Не удалось запустить файловый менеджер, чтобы показать %1.</translation>
     </message>
 </context>
 </TS>

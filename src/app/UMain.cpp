@@ -36,6 +36,7 @@
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QMimeData>
+#include <QShortcut>
 #include <QTabBar>
 #include <QCursor>
 #include <QToolTip>
@@ -110,6 +111,9 @@ TMainForm::TMainForm(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
 
     connect(ui->btAdd, &QPushButton::clicked, this, &TMainForm::btAddClick);
     connect(ui->btRemove, &QPushButton::clicked, this, &TMainForm::btRemoveClick);
+    // Delete in the list presses Удалить, so it does only what the button may do.
+    connect(new QShortcut(QKeySequence(Qt::Key_Delete), ui->InputList, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
+            &QShortcut::activated, ui->btRemove, &QPushButton::click);
     connect(ui->btClear, &QPushButton::clicked, this, &TMainForm::btClearClick);
     connect(ui->btOutput, &QPushButton::clicked, this, &TMainForm::btOutputClick);
     connect(ui->btEncode, &QPushButton::clicked, this, &TMainForm::btEncodeClick);
@@ -354,7 +358,10 @@ void TMainForm::WMDropFiles(const QList<QUrl>& urls)
     for (const QUrl& url : urls)
         if (url.isLocalFile())
             names << FileNameFromUrl(url);
-    for (const QString& name : InputFilesFromNames(names)) {
+    FoundInputs found = InputFilesFromNames(names);
+    found.skipped.notLocal += int(urls.size() - names.size());
+    ShowSkippedNames(found.skipped);
+    for (const QString& name : found.files) {
         ui->InputList->addItem(name);
         {
             const QSignalBlocker fromCode(ui->InputList);
@@ -363,6 +370,13 @@ void TMainForm::WMDropFiles(const QList<QUrl>& urls)
         ui->btEncode->setEnabled(true);
         m_outputFolder->FollowFile(ui->InputList->item(0)->text());
     }
+}
+
+void TMainForm::ShowSkippedNames(const SkippedNames& skipped)
+{
+    // No name is passed over without a word; during a batch the next file takes the panel back.
+    if (skipped.Total() > 0 || !m_stopControl->Running())
+        ui->StatusBar->setPanelText(0, SkippedNamesLine(skipped));
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event)
@@ -519,8 +533,9 @@ void TMainForm::BuildCommandLine()
 
 void TMainForm::EncodeNext()
 {
-    // The previous file's last report stays on show until the next one arrives.
-    ShowProgress();
+    // A report still waiting is the ended file's: the next file starts from 0 in the bar, the
+    // percentage and the title alike.
+    m_pendingProgress.reset();
     if (CurrentJob < ui->InputList->count()) {
         const QString input = ui->InputList->item(CurrentJob)->text();
         const QString output = OutputPathFor(ui->edOutput->text(), input, CurrentJob);
@@ -534,8 +549,8 @@ void TMainForm::EncodeNext()
         m_batch->Begin(input, output, PlainOutputPathFor(ui->edOutput->text(), input));
         m_dosCommand->Execute();
         m_fileStates->BeginRun(CurrentJob, m_dosCommand->RunId());
-        m_percent = 0;
-        ShowBatchTitle();
+        m_pendingProgress = ProgressReport{0, "0"};
+        ShowProgress();
         return;
     }
 
@@ -543,6 +558,8 @@ void TMainForm::EncodeNext()
         m_dosCommand->Stop();
     ui->ProgressBar->setValue(0);
     EndBatchFeedback();
+    // A Stop or close question still open asks about a batch that is over.
+    m_dialogs->CloseQuestion();
     ShowClosingMessage();
     ui->ProgressBar->setVisible(false);
     ui->StatusBar->setPanelText(0, QString());
@@ -569,11 +586,10 @@ void TMainForm::ShowClosingMessage()
     const QMessageBox::Icon icon = outcome == TBatchReport::Outcome::Success   ? QMessageBox::NoIcon
                                    : outcome == TBatchReport::Outcome::Stopped ? QMessageBox::Information
                                                                                : QMessageBox::Warning;
-    if (outcome == TBatchReport::Outcome::Success) {
-        // Where the files went, and the way there.
-        m_dialogs->setNextInformative(m_batch->WrittenSummary());
+    // Where the files went, whatever became of the others; a clean batch also gives the way there.
+    m_dialogs->setNextInformative(m_batch->WrittenSummary());
+    if (outcome == TBatchReport::Outcome::Success)
         m_dialogs->setNextFolder(m_batch->OutputFolder());
-    }
     // A batch that measured loudness names it in the details, also when it went cleanly.
     if (outcome != TBatchReport::Outcome::Success || m_batch->HasLoudness())
         m_dialogs->setNextDetails(m_batch->Details());

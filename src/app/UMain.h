@@ -29,6 +29,7 @@ class TTargetChoice;
 class TOpenDirDialog;
 class TOutputFolderField;
 struct TRunResult;
+struct SkippedNames;
 
 // The batch's two program-wide values: the command being composed and the list entry being encoded.
 extern QString EncoderCommand;
@@ -89,6 +90,7 @@ protected:
 
 private:
     void FillPickLists();
+    void ShowSkippedNames(const SkippedNames& skipped);
     void FitCaptions();
     void ShowStartFailure(const QString& message);
     void ShowProgress();

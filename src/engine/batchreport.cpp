@@ -113,7 +113,11 @@ void TBatchReport::AddNote(const QString& note)
 
 QString TBatchReport::ClosingMessage() const
 {
-    const QString notes = m_notes.isEmpty() ? QString() : QStringLiteral("\n\n") + m_notes.join(u'\n');
+    QStringList all = m_notes;
+    if (ChoseAmongStreams())
+        all << tr("Of a file with several audio streams, the window encodes the one the file marks as its main one, "
+                  "else its first; it offers no choice among them.");
+    const QString notes = all.isEmpty() ? QString() : QStringLiteral("\n\n") + all.join(u'\n');
     switch (Result()) {
     case Outcome::Success: return SuccessMessage() + notes;
     case Outcome::Warnings: return WarningsMessage() + notes;
@@ -128,6 +132,23 @@ namespace {
 bool IsWritten(TFileState state)
 {
     return state == TFileState::Done || state == TFileState::DoneWithWarnings;
+}
+
+// What the encoder says of a choice the window does not offer: left out of the message and
+// its details.
+constexpr char StreamChoiceHint[] = " (-track N chooses)";
+
+// A line of the encoder's in the message, under the file's own name: without that name
+// again ("warning: /in/a.mkv: ..." becomes "warning: ...") and without the switch the window
+// does not offer.
+QString ShownLine(const QString& input, QByteArray line)
+{
+    line.replace(StreamChoiceHint, QByteArray());
+    QString text = FromAnsi(line);
+    for (const QString& marker : {QStringLiteral("warning: "), QStringLiteral("error: ")})
+        if (text.startsWith(marker) && text.mid(marker.size()).startsWith(input + QStringLiteral(": ")))
+            text.remove(marker.size(), input.size() + 2);
+    return text.left(300);
 }
 
 } // namespace
@@ -155,7 +176,7 @@ QString TBatchReport::WrittenSummary() const
 {
     const int written = Written();
     if (written == 0)
-        return {};
+        return tr("No file was written.");
     const QString files = written == 1 ? tr("1 file") : tr("%n files", nullptr, written);
     const QString folder = OutputFolder();
     QString text = folder.isEmpty() ? tr("%1 written to several folders").arg(files)
@@ -173,6 +194,14 @@ QString TBatchReport::WrittenSummary() const
     return text;
 }
 
+bool TBatchReport::ChoseAmongStreams() const
+{
+    return std::any_of(m_files.begin(), m_files.end(), [](const FileRecord& f) {
+        return std::any_of(f.log.Warnings().begin(), f.log.Warnings().end(),
+                           [](const QByteArray& w) { return w.contains(StreamChoiceHint); });
+    });
+}
+
 QString TBatchReport::ErrorsMessage() const
 {
     const int warned = Count(TFileState::DoneWithWarnings);
@@ -184,7 +213,7 @@ QString TBatchReport::ErrorsMessage() const
             continue;
         text += QStringLiteral("\n%1: %2").arg(f.input, DescribeRunEnd(f.result));
         if (!f.log.LastLine().isEmpty())
-            text += QStringLiteral("\n    %1").arg(FromAnsi(f.log.LastLine().left(300)));
+            text += QStringLiteral("\n    %1").arg(ShownLine(f.input, f.log.LastLine()));
     }
     if (listed > MaxListed)
         text += u'\n' + tr("and %1 more").arg(listed - MaxListed);
@@ -201,7 +230,7 @@ QString TBatchReport::WarningsMessage() const
         text += QStringLiteral("\n%1:").arg(f.input);
         const QList<QByteArray>& warnings = f.log.Warnings();
         for (int i = 0; i < std::min<int>(MaxWarningsListed, int(warnings.size())); ++i)
-            text += QStringLiteral("\n    %1").arg(FromAnsi(warnings[i].left(300)));
+            text += QStringLiteral("\n    %1").arg(ShownLine(f.input, warnings[i]));
         if (f.log.WarningCount() > MaxWarningsListed)
             text += QStringLiteral("\n    ") + tr("and %1 more").arg(f.log.WarningCount() - MaxWarningsListed);
     }
@@ -235,7 +264,7 @@ QString TBatchReport::Details() const
         if (f.log.LinesLeftOut() > 0)
             text += tr("[%1 earlier lines left out]").arg(f.log.LinesLeftOut()) + u'\n';
         for (const QByteArray& line : f.log.Lines())
-            text += FromAnsi(line) + u'\n';
+            text += FromAnsi(QByteArray(line).replace(StreamChoiceHint, QByteArray())) + u'\n';
     }
     return text;
 }

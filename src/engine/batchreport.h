@@ -48,8 +48,8 @@ public:
     bool Succeeded() const { return Failures() == 0 && !m_stopped; }
     Outcome Result() const;
     QString ClosingMessage() const;
-    // Below a clean batch's message: how many files were written and where, and each file
-    // that got a numbered name.
+    // Below the closing message: how many files were written and where, and each file that
+    // got a numbered name.
     QString WrittenSummary() const;
     // The one folder every output of the batch went to; empty when they went to several.
     QString OutputFolder() const;
@@ -75,6 +75,8 @@ private:
     QString ErrorsMessage() const;
     QString WarningsMessage() const;
     QString StoppedMessage() const;
+    // Some file held several audio streams and the encoder took one of them.
+    bool ChoseAmongStreams() const;
 
     std::vector<FileRecord> m_files;
     QStringList m_notes;

@@ -244,12 +244,14 @@ void TestEncoderWindow::targetMakesDiscAudio()
     form.findChild<TTargetChoice*>()->Set(target);
 
     auto* list = form.findChild<QListWidget*>("InputList");
-    const QString rateLine = TargetName(target) + ": 44 100 Hz → 48 000 Hz";
+    // Written as the hint's own rate line writes rates.
+    const QString rateLine = TargetName(target) + ": 44100 Hz → 48000 Hz";
     for (int row = 0; row < 2; ++row) {
         list->setCurrentRow(row);
         form.InputListClick();
         QTRY_VERIFY(list->toolTip().startsWith("Channels"));
         QCOMPARE(list->toolTip().contains(rateLine), row == 0);
+        QVERIFY2(!list->toolTip().contains("44 100"), qPrintable(list->toolTip())); // one way of writing rates
     }
 
     form.btEncodeClick();

@@ -6,6 +6,7 @@
 #include "app/defaultsmenu.h"
 #include "app/designfont.h"
 #include "app/optiontips.h"
+#include "app/statusbar.h"
 #include "app/stopcontrol.h"
 #include "app/translations.h"
 #include "wav/WAVfile.h"
@@ -381,6 +382,30 @@ private slots:
         if (!stop)
             QCOMPARE(shown.informative,
                      Expected("1 file written to ", "1 file written to ", "Записано 1 файл в ") + f.outDir);
+        else
+            QCOMPARE(shown.informative,
+                     Expected("No file was written.", "No file was written.", "Ни один файл не записан."));
+    }
+
+    // The window's own words around the encoder's: the measured loudness in the details, and
+    // what a drop passed over.
+    void detailsAndSkippedNamesInTheWindowsLanguage()
+    {
+        f.Script("print loudness: -21.9 LKFS, dialogue level 22\\n\nprint warning: clipping\\n\noutput AC3\n");
+        f.AddEntries({"a.wav"});
+        f.Encode();
+        QTRY_VERIFY_WITH_TIMEOUT(f.Finished(), 10000);
+        const QString details = f.dialogs.messages.front().details;
+        const QString header = Expected("(Done with warnings; -21.9 LKFS, dialogue level 22)",
+                                        "(Done with warnings; -21.9 LKFS, dialogue level 22)",
+                                        "(Готово с предупреждениями; -21.9 LKFS, уровень диалога 22)");
+        QVERIFY2(details.contains(header), qPrintable(details));
+
+        const QString notes = f.Input("notes.txt");
+        f.form->WMDropFiles({QUrl::fromLocalFile(notes), QUrl::fromLocalFile(f.tmp.filePath("none.wav"))});
+        QCOMPARE(f.form->findChild<TStatusBar*>("StatusBar")->panelText(0),
+                 Expected("2 files skipped: not audio (1), not found (1)", "2 files skipped: not audio (1), not found (1)",
+                          "Пропущено 2 файла: не аудио (1), не найдено (1)"));
     }
 
     void missingOutputFolderQuestion()

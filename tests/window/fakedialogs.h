@@ -31,6 +31,8 @@ public:
         std::deque<bool> confirmAnswers;
         QStringList questions;
         std::function<void(const QString&)> onQuestion;
+        // Questions go to the real modal box, for the user (or a timer) to answer.
+        bool realQuestions = false;
     };
 
     explicit FakeDialogs(State& state) : m_state(state) {}
@@ -55,9 +57,11 @@ public:
             m_state.onMessage(m_state.messages.back());
     }
 
-    bool Confirm(QWidget*, const QString&, const QString& text) override
+    bool Confirm(QWidget* parent, const QString& caption, const QString& text) override
     {
         m_state.questions << text;
+        if (m_state.realQuestions)
+            return TUserDialogs::Confirm(parent, caption, text);
         if (m_state.onQuestion)
             m_state.onQuestion(text);
         if (m_state.confirmAnswers.empty())
