@@ -31,6 +31,17 @@ void TBatchReport::NoteLine(const QByteArray& line)
         m_files[*m_running].loudness = *loudness;
 }
 
+void TBatchReport::NoteRate(const QString& line)
+{
+    if (m_running)
+        m_files[*m_running].rate = line;
+}
+
+bool TBatchReport::HasRates() const
+{
+    return std::any_of(m_files.begin(), m_files.end(), [](const FileRecord& f) { return !f.rate.isEmpty(); });
+}
+
 bool TBatchReport::HasLoudness() const
 {
     return std::any_of(m_files.begin(), m_files.end(), [](const FileRecord& f) { return !f.loudness.isEmpty(); });
@@ -260,6 +271,8 @@ QString TBatchReport::Details() const
             end = tr("Not started");
         if (!f.loudness.isEmpty())
             end += QStringLiteral("; ") + f.loudness;
+        if (!f.rate.isEmpty())
+            end += QStringLiteral("; ") + f.rate;
         text += QStringLiteral("== %1 (%2)\n").arg(f.input, end);
         if (f.log.LinesLeftOut() > 0)
             text += tr("[%1 earlier lines left out]").arg(f.log.LinesLeftOut()) + u'\n';

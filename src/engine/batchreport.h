@@ -31,6 +31,8 @@ public:
     void Begin(const QString& inputPath, const QString& outputPath = {}, const QString& plainOutputPath = {});
     // A whole line the encoder printed that is not a progress report.
     void NoteLine(const QByteArray& line);
+    // The rate the running file was given by its channels, for the details; empty: none.
+    void NoteRate(const QString& line);
     // The run ended by itself; gives the file's state.
     TFileState Finish(const TRunResult& result);
     // The user stopped the batch: the running file (if any) and those never reached.
@@ -58,6 +60,8 @@ public:
     QString Details() const;
     // Some file's loudness was measured: the details name it, also after a clean batch.
     bool HasLoudness() const;
+    // Some file's rate was chosen by its channels: the details tell each one's.
+    bool HasRates() const;
 
 private:
     struct FileRecord
@@ -69,6 +73,7 @@ private:
         TRunResult result;
         TRunLog log;
         QString loudness; // "-18.3 LKFS, dialogue level 18" with -dnorm auto
+        QString rate;     // "Bit rate by channels: 192 kbit/s for 2 channels"
         bool ran = true;
     };
 
