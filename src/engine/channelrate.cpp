@@ -39,10 +39,13 @@ QString ChannelRateLine(const EncoderSettings& settings, std::optional<int> chan
 {
     if (!Applies(settings) || !channels)
         return {};
-    if (const std::optional<int> kbps = KbpsForChannels(*channels))
-        return QCoreApplication::translate("ChannelRate", "Bit rate by channels: %1 kbit/s for %n channel(s)", nullptr,
-                                           *channels)
-            .arg(*kbps);
+    if (const std::optional<int> kbps = KbpsForChannels(*channels)) {
+        if (*channels == 1)
+            return QCoreApplication::translate("ChannelRate", "Bit rate by channels: %1 kbit/s for 1 channel").arg(*kbps);
+        return QCoreApplication::translate("ChannelRate", "Bit rate by channels: %1 kbit/s for %2 channels")
+            .arg(*kbps)
+            .arg(*channels);
+    }
     return QCoreApplication::translate("ChannelRate", "Bit rate by channels: the channels cannot be read, "
                                                       "encoded at the list's %1 kbit/s")
         .arg(PickListItems("cbCBR").value(settings.CbrBitrate));
