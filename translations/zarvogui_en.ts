@@ -449,6 +449,10 @@
         <source>No file was written.</source>
         <translation>No file was written.</translation>
     </message>
+    <message>
+        <source>%1 written to %2 and its sub-folders</source>
+        <translation>%1 written to %2 and its sub-folders</translation>
+    </message>
 </context>
 <context>
     <name>TChannelRateOption</name>

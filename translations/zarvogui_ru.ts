@@ -452,6 +452,10 @@
         <source>No file was written.</source>
         <translation>Ни один файл не записан.</translation>
     </message>
+    <message>
+        <source>%1 written to %2 and its sub-folders</source>
+        <translation>Записано %1 в %2 и её подпапки</translation>
+    </message>
 </context>
 <context>
     <name>TChannelRateOption</name>

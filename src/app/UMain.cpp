@@ -515,7 +515,7 @@ void TMainForm::btEncodeClick()
     if (ui->InputList->count() > 0 && !m_outputFolder->EnsureExists(*m_dialogs, this))
         return;
     CurrentJob = 0;
-    m_batch->Start();
+    m_batch->Start(ui->edOutput->text().isEmpty() ? QString() : OutputFolderFor(ui->edOutput->text(), QString()));
     ui->StatusBar->setPanelStyle(1, TStatusBar::psOwnerDraw);
     ui->ProgressBar->setParent(ui->StatusBar);
     ui->ProgressBar->setVisible(true);

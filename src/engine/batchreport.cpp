@@ -8,9 +8,10 @@
 #include <csignal>
 #include <cstring>
 
-void TBatchReport::Start()
+void TBatchReport::Start(const QString& outputRoot)
 {
     *this = TBatchReport();
+    m_outputRoot = outputRoot;
 }
 
 void TBatchReport::Begin(const QString& inputPath, const QString& outputPath, const QString& plainOutputPath)
@@ -175,12 +176,23 @@ QString TBatchReport::OutputFolder() const
     for (const FileRecord& f : m_files) {
         if (!IsWritten(f.state))
             continue;
-        const QString own = ExtractFilePath(f.output);
+        QString own = ExtractFilePath(f.output);
+        // A listed folder's tree: the output folder holds it all.
+        if (!m_outputRoot.isEmpty() && own.startsWith(m_outputRoot))
+            own = m_outputRoot;
         if (own.isEmpty() || (!folder.isEmpty() && own != folder))
             return {};
         folder = own;
     }
     return folder;
+}
+
+bool TBatchReport::InSubFolders() const
+{
+    if (m_outputRoot.isEmpty() || OutputFolder() != m_outputRoot)
+        return false;
+    return std::any_of(m_files.begin(), m_files.end(),
+                       [this](const FileRecord& f) { return IsWritten(f.state) && ExtractFilePath(f.output) != m_outputRoot; });
 }
 
 QString TBatchReport::WrittenSummary() const
@@ -191,6 +203,7 @@ QString TBatchReport::WrittenSummary() const
     const QString files = written == 1 ? tr("1 file") : tr("%n files", nullptr, written);
     const QString folder = OutputFolder();
     QString text = folder.isEmpty() ? tr("%1 written to several folders").arg(files)
+                   : InSubFolders() ? tr("%1 written to %2 and its sub-folders").arg(files, folder)
                                     : tr("%1 written to %2").arg(files, folder);
     int listed = 0;
     for (const FileRecord& f : m_files) {

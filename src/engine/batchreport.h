@@ -25,7 +25,9 @@ public:
     // How the batch ended, from the best to the worst.
     enum class Outcome { Success, Warnings, Errors, Stopped };
 
-    void Start();
+    // A batch begins that writes into outputRoot, a listed folder's tree into its sub-folders;
+    // empty when each output goes beside its input.
+    void Start(const QString& outputRoot = {});
     // A run of the encoder begins for this input, writing outputPath; plainOutputPath is the
     // name it would have had without a " - N" number.
     void Begin(const QString& inputPath, const QString& outputPath = {}, const QString& plainOutputPath = {});
@@ -53,7 +55,8 @@ public:
     // Below the closing message: how many files were written and where, and each file that
     // got a numbered name.
     QString WrittenSummary() const;
-    // The one folder every output of the batch went to; empty when they went to several.
+    // The one folder every output of the batch went to, or the output folder whose
+    // sub-folders they went to; empty when they went to several others.
     QString OutputFolder() const;
     // Each file's encoder output, for the closing message's details; empty for a batch
     // without files.
@@ -80,10 +83,13 @@ private:
     QString ErrorsMessage() const;
     QString WarningsMessage() const;
     QString StoppedMessage() const;
+    // The outputs went to the output folder's sub-folders, some or all of them.
+    bool InSubFolders() const;
     // Some file held several audio streams and the encoder took one of them.
     bool ChoseAmongStreams() const;
 
     std::vector<FileRecord> m_files;
+    QString m_outputRoot;
     QStringList m_notes;
     std::optional<size_t> m_running; // the record of the run under way
     bool m_stopped = false;

@@ -112,7 +112,12 @@ private slots:
             QCOMPARE(QString::fromUtf8(runs[i].args.last()), f.outDir + outputs[i]);
             QVERIFY2(QFileInfo(f.outDir + outputs[i]).isFile(), qPrintable(outputs[i]));
         }
+        // The way to the outputs is the output folder, whatever its sub-folders.
         QCOMPARE(f.dialogs.messages.last().text, TBatchReport::SuccessMessage());
+        QCOMPARE(f.dialogs.messages.last().folder, f.outDir);
+        QCOMPARE(f.dialogs.messages.last().informative.section(u'\n', 0, 0),
+                 outputs.size() == 1 ? QStringLiteral("1 file written to %1").arg(f.outDir)
+                                     : QStringLiteral("%1 files written to %2 and its sub-folders").arg(outputs.size()).arg(f.outDir));
     }
 
     // Run again into the same folder: each output is numbered within its own sub-folder.
