@@ -145,6 +145,9 @@ TMainForm::TMainForm(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
         WantChannels(ListedFiles(ui->InputList).mid(first, last - first + 1));
     });
     connect(new TInputListMenu(ui->InputList), &TInputListMenu::AddFolder, this, &TMainForm::AddFolderClick);
+    // A deep tree's entries keep their start and their file name in sight; the tooltip has it all.
+    ui->InputList->setTextElideMode(Qt::ElideMiddle);
+    ui->InputList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_loudnessProbe = new TLoudnessProbe(this);
     connect(m_loudnessProbe, &TLoudnessProbe::Measured, this, &TMainForm::LoudnessMeasured);
     connect(m_loudnessOption, &TLoudnessOption::Toggled, this, &TMainForm::ShowHint);
