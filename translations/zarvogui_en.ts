@@ -73,6 +73,21 @@
     </message>
 </context>
 <context>
+    <name>ChannelRate</name>
+    <message>
+        <source>Bit rate by channels: the channels cannot be read, encoded at the list&apos;s %1 kbit/s</source>
+        <translation>Bit rate by channels: the channels cannot be read, encoded at the list&apos;s %1 kbit/s</translation>
+    </message>
+    <message>
+        <source>Bit rate by channels: %1 kbit/s for 1 channel</source>
+        <translation>Bit rate by channels: %1 kbit/s for 1 channel</translation>
+    </message>
+    <message>
+        <source>Bit rate by channels: %1 kbit/s for %2 channels</source>
+        <translation>Bit rate by channels: %1 kbit/s for %2 channels</translation>
+    </message>
+</context>
+<context>
     <name>EncoderSettings</name>
     <message>
         <source>Игнорировать</source>
@@ -298,6 +313,13 @@
     </message>
 </context>
 <context>
+    <name>OutputPath</name>
+    <message>
+        <source>Cannot create the folder %1: %2</source>
+        <translation>Cannot create the folder %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>SkippedNames</name>
     <message>
         <source>not audio</source>
@@ -427,6 +449,25 @@
         <source>No file was written.</source>
         <translation>No file was written.</translation>
     </message>
+    <message>
+        <source>%1 written to %2 and its sub-folders</source>
+        <translation>%1 written to %2 and its sub-folders</translation>
+    </message>
+</context>
+<context>
+    <name>TChannelRateOption</name>
+    <message>
+        <source>По числу каналов</source>
+        <translation>By channels</translation>
+    </message>
+    <message>
+        <source>Битрейт каждого файла по числу его каналов: моно 96, стерео 192, 3–4 канала 320, 5 и более 448 кбит/с. Только для режима CBR; файл с нечитаемым числом каналов кодируется с битрейтом из списка</source>
+        <translation>Each file&apos;s bit rate by its channels: mono 96, stereo 192, 3–4 channels 320, 5 or more 448 kbit/s. For CBR only; a file whose channels cannot be read is encoded at the list&apos;s bit rate</translation>
+    </message>
+    <message>
+        <source>Битрейт выбирается по числу каналов каждого файла; правый щелчок по списку возвращает общий битрейт</source>
+        <translation>The bit rate is chosen by each file&apos;s channels; a right click on the list brings back one bit rate for all</translation>
+    </message>
 </context>
 <context>
     <name>TDefaultsMenu</name>
@@ -467,6 +508,17 @@
     <message>
         <source>Stopped</source>
         <translation>Stopped</translation>
+    </message>
+</context>
+<context>
+    <name>TInputListMenu</name>
+    <message>
+        <source>Добавить папку…</source>
+        <translation>Add folder…</translation>
+    </message>
+    <message>
+        <source>Добавляет все звуковые и видеофайлы папки и её подпапок; их выходные файлы повторяют дерево папки в выходной папке</source>
+        <translation>Adds every audio and video file of a folder and its sub-folders; their outputs repeat the folder&apos;s tree in the output folder</translation>
     </message>
 </context>
 <context>

@@ -73,6 +73,21 @@
     </message>
 </context>
 <context>
+    <name>ChannelRate</name>
+    <message>
+        <source>Bit rate by channels: the channels cannot be read, encoded at the list&apos;s %1 kbit/s</source>
+        <translation>Битрейт по числу каналов: число каналов не прочитано, закодировано с битрейтом из списка, %1 кбит/с</translation>
+    </message>
+    <message>
+        <source>Bit rate by channels: %1 kbit/s for 1 channel</source>
+        <translation>Битрейт по числу каналов: %1 кбит/с для 1 канала</translation>
+    </message>
+    <message>
+        <source>Bit rate by channels: %1 kbit/s for %2 channels</source>
+        <translation>Битрейт по числу каналов: %1 кбит/с для %2 каналов</translation>
+    </message>
+</context>
+<context>
     <name>EncoderSettings</name>
     <message>
         <source>Игнорировать</source>
@@ -298,6 +313,13 @@
     </message>
 </context>
 <context>
+    <name>OutputPath</name>
+    <message>
+        <source>Cannot create the folder %1: %2</source>
+        <translation>Не удалось создать папку %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>SkippedNames</name>
     <message>
         <source>not audio</source>
@@ -430,6 +452,25 @@
         <source>No file was written.</source>
         <translation>Ни один файл не записан.</translation>
     </message>
+    <message>
+        <source>%1 written to %2 and its sub-folders</source>
+        <translation>Записано %1 в %2 и её подпапки</translation>
+    </message>
+</context>
+<context>
+    <name>TChannelRateOption</name>
+    <message>
+        <source>По числу каналов</source>
+        <translation>По числу каналов</translation>
+    </message>
+    <message>
+        <source>Битрейт каждого файла по числу его каналов: моно 96, стерео 192, 3–4 канала 320, 5 и более 448 кбит/с. Только для режима CBR; файл с нечитаемым числом каналов кодируется с битрейтом из списка</source>
+        <translation>Битрейт каждого файла по числу его каналов: моно 96, стерео 192, 3–4 канала 320, 5 и более 448 кбит/с. Только для режима CBR; файл с нечитаемым числом каналов кодируется с битрейтом из списка</translation>
+    </message>
+    <message>
+        <source>Битрейт выбирается по числу каналов каждого файла; правый щелчок по списку возвращает общий битрейт</source>
+        <translation>Битрейт выбирается по числу каналов каждого файла; правый щелчок по списку возвращает общий битрейт</translation>
+    </message>
 </context>
 <context>
     <name>TDefaultsMenu</name>
@@ -470,6 +511,17 @@
     <message>
         <source>Stopped</source>
         <translation>Остановлено</translation>
+    </message>
+</context>
+<context>
+    <name>TInputListMenu</name>
+    <message>
+        <source>Добавить папку…</source>
+        <translation>Добавить папку…</translation>
+    </message>
+    <message>
+        <source>Добавляет все звуковые и видеофайлы папки и её подпапок; их выходные файлы повторяют дерево папки в выходной папке</source>
+        <translation>Добавляет все звуковые и видеофайлы папки и её подпапок; их выходные файлы повторяют дерево папки в выходной папке</translation>
     </message>
 </context>
 <context>

@@ -2,10 +2,13 @@
 
 #include "app/anchors.h"
 #include "app/batchprogressview.h"
+#include "app/channelrateoption.h"
 #include "app/compacttabs.h"
 #include "app/defaultsmenu.h"
 #include "app/desktopnotifier.h"
 #include "app/filestatelist.h"
+#include "app/inputlistentries.h"
+#include "app/inputlistmenu.h"
 #include "app/listclick.h"
 #include "app/optiontips.h"
 #include "app/loudnessoption.h"
@@ -16,6 +19,8 @@
 #include "app/targetchoice.h"
 #include "dialogs/OpenDirDialog.h"
 #include "engine/batchreport.h"
+#include "engine/channelcounts.h"
+#include "engine/channelrate.h"
 #include "engine/doscommand.h"
 #include "engine/inputfiles.h"
 #include "engine/hintreader.h"
@@ -129,6 +134,20 @@ TMainForm::TMainForm(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
     connect(m_targets, &TTargetChoice::Changed, this, &TMainForm::TargetChanged);
     auto* defaultsMenu = new TDefaultsMenu(ui->PageControl, [this] { RestoreDefaults(); }, m_targets);
     m_loudnessOption = new TLoudnessOption(ui->cbDiagNorm, defaultsMenu);
+    m_channelRate = new TChannelRateOption(ui->cbCBR, defaultsMenu);
+    m_channelCounts = new TChannelCounts(ReadFileFacts, this);
+    connect(m_channelRate, &TChannelRateOption::Toggled, this, [this] {
+        WantChannels(ListedFiles(ui->InputList));
+        ShowHint();
+    });
+    connect(ui->rbCBR, &QRadioButton::toggled, this, &TMainForm::ShowHint); // the rate line is for CBR only
+    connect(ui->InputList->model(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        WantChannels(ListedFiles(ui->InputList).mid(first, last - first + 1));
+    });
+    connect(new TInputListMenu(ui->InputList), &TInputListMenu::AddFolder, this, &TMainForm::AddFolderClick);
+    // A deep tree's entries keep their start and their file name in sight; the tooltip has it all.
+    ui->InputList->setTextElideMode(Qt::ElideMiddle);
+    ui->InputList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_loudnessProbe = new TLoudnessProbe(this);
     connect(m_loudnessProbe, &TLoudnessProbe::Measured, this, &TMainForm::LoudnessMeasured);
     connect(m_loudnessOption, &TLoudnessOption::Toggled, this, &TMainForm::ShowHint);
@@ -154,6 +173,7 @@ void TMainForm::setEncoderFolder(const QString& folder)
 
 void TMainForm::setFileFactsReader(std::function<TFileFacts(const QString&)> read)
 {
+    m_channelCounts->SetReadFunction(read);
     m_hintReader->SetReadFunction(std::move(read));
 }
 
@@ -192,6 +212,7 @@ EncoderSettings TMainForm::CurrentSettings() const
     EncoderSettings s;
     s.RateMode = ui->rbCBR->isChecked() ? TRateMode::Cbr : TRateMode::Vbr;
     s.CbrBitrate = ui->cbCBR->currentIndex();
+    s.RateByChannels = m_channelRate->IsOn();
     s.VbrQuality = ui->edVBR->text();
     s.DrcProfile = ui->cbDRC->currentIndex();
     s.DialogNormalization = ui->cbDiagNorm->currentIndex();
@@ -227,6 +248,7 @@ void TMainForm::ApplySettings(const EncoderSettings& s)
 {
     (s.RateMode == TRateMode::Cbr ? ui->rbCBR : ui->rbVBR)->setChecked(true);
     ui->cbCBR->setCurrentIndex(s.CbrBitrate);
+    m_channelRate->SetOn(s.RateByChannels);
     ui->edVBR->setText(s.VbrQuality);
     ui->cbDRC->setCurrentIndex(s.DrcProfile);
     ui->cbDiagNorm->setCurrentIndex(s.DialogNormalization);
@@ -307,13 +329,23 @@ void TMainForm::btAddClick()
     if (!files || files->isEmpty())
         return;
     m_addFolder = QFileInfo(files->first()).absolutePath();
-    ui->InputList->addItems(*files);
+    AppendEntries(ui->InputList, EntriesListedAlone(*files));
     {
         const QSignalBlocker fromCode(ui->InputList);
         ui->InputList->setCurrentRow(0);
     }
     ui->btEncode->setEnabled(true);
     m_outputFolder->FollowFile(files->first());
+}
+
+void TMainForm::AddFolderClick()
+{
+    m_dialogs->setOpenFolder(m_addFolder);
+    const std::optional<QString> folder = m_dialogs->OpenFolder(this, TInputListMenu::AddFolderCaption().remove(u'…'));
+    if (!folder || folder->isEmpty())
+        return;
+    m_addFolder = *folder;
+    ListFound(InputFilesFromNames({*folder}));
 }
 
 void TMainForm::btRemoveClick()
@@ -339,7 +371,7 @@ void TMainForm::btClearClick()
         if (!m_stopping && !m_dialogs->Confirm(this, TUserDialogs::InformationCaption(), StopQuestion()))
             return;
         for (int row = CurrentJob + 1; row < ui->InputList->count(); ++row)
-            m_batch->NotReached(ui->InputList->item(row)->text());
+            m_batch->NotReached(FileAt(ui->InputList, row));
         m_stopControl->KeepDisabledAfter();
         if (!m_stopping)
             RequestStop();
@@ -360,15 +392,22 @@ void TMainForm::WMDropFiles(const QList<QUrl>& urls)
             names << FileNameFromUrl(url);
     FoundInputs found = InputFilesFromNames(names);
     found.skipped.notLocal += int(urls.size() - names.size());
+    ListFound(found);
+}
+
+void TMainForm::ListFound(const FoundInputs& found)
+{
     ShowSkippedNames(found.skipped);
-    for (const QString& name : found.files) {
-        ui->InputList->addItem(name);
+    for (const TInputEntry& entry : found.entries) {
+        AppendEntries(ui->InputList, {entry});
         {
             const QSignalBlocker fromCode(ui->InputList);
             ui->InputList->setCurrentRow(0);
         }
         ui->btEncode->setEnabled(true);
-        m_outputFolder->FollowFile(ui->InputList->item(0)->text());
+        // A tree's outputs follow its top folder, so that they lie beside their inputs.
+        const TInputEntry first = EntryAt(ui->InputList, 0);
+        m_outputFolder->FollowFile(first.base.isEmpty() ? first.file : first.base);
     }
 }
 
@@ -416,7 +455,7 @@ void TMainForm::InputListClick()
 {
     for (int i = ui->InputList->count() - 1; i >= 0; --i)
         if (ui->InputList->item(i)->isSelected())
-            ShowFileInfo(ui->InputList->item(i)->text());
+            ShowFileInfo(FileAt(ui->InputList, i));
 }
 
 void TMainForm::ShowFileInfo(const QString& fileName)
@@ -453,6 +492,9 @@ void TMainForm::ShowHint()
             hint += QStringLiteral("\r\n") + rateChange;
         if (m_loudnessOption->IsOn())
             hint += QStringLiteral("\r\n") + m_loudnessProbe->HintLine(m_hintFile);
+        if (const QString rate = ChannelRateLine(CurrentSettings(), TChannelCounts::ChannelsOf(*m_hintFacts));
+            !rate.isEmpty())
+            hint += QStringLiteral("\r\n") + rate;
     }
     ui->InputList->setToolTip(hint);
     if (QToolTip::isVisible() && ui->InputList->viewport()->underMouse())
@@ -476,7 +518,7 @@ void TMainForm::btEncodeClick()
     if (ui->InputList->count() > 0 && !m_outputFolder->EnsureExists(*m_dialogs, this))
         return;
     CurrentJob = 0;
-    m_batch->Start();
+    m_batch->Start(ui->edOutput->text().isEmpty() ? QString() : OutputFolderFor(ui->edOutput->text(), QString()));
     ui->StatusBar->setPanelStyle(1, TStatusBar::psOwnerDraw);
     ui->ProgressBar->setParent(ui->StatusBar);
     ui->ProgressBar->setVisible(true);
@@ -517,16 +559,16 @@ void TMainForm::EndStoppedBatch(const TRunResult& result)
         m_fileStates->FinishRun(result.run, m_batch->Finish(result));
     }
     for (int row = CurrentJob + 1; row < ui->InputList->count(); ++row)
-        m_batch->NotReached(ui->InputList->item(row)->text());
+        m_batch->NotReached(FileAt(ui->InputList, row));
     m_fileStates->StopWaiting(0);
     m_batch->FinishStopped();
     CurrentJob = ui->InputList->count();
     EncodeNext();
 }
 
-void TMainForm::BuildCommandLine()
+void TMainForm::BuildCommandLine(std::optional<int> fileChannels)
 {
-    m_command = ComposeCommandLine(CurrentSettings(), EncoderPathIn(m_encoderFolder));
+    m_command = ComposeCommandLine(SettingsForChannels(CurrentSettings(), fileChannels), EncoderPathIn(m_encoderFolder));
     m_batch->AddNote(ApplyTarget(m_targets->Current(), m_command));
     EncoderCommand = m_command.Text;
 }
@@ -537,16 +579,24 @@ void TMainForm::EncodeNext()
     // percentage and the title alike.
     m_pendingProgress.reset();
     if (CurrentJob < ui->InputList->count()) {
-        const QString input = ui->InputList->item(CurrentJob)->text();
-        const QString output = OutputPathFor(ui->edOutput->text(), input, CurrentJob);
-        BuildCommandLine();
+        const TInputEntry entry = EntryAt(ui->InputList, CurrentJob);
+        const QString& input = entry.file;
+        const QString output = OutputPathFor(ui->edOutput->text(), entry, CurrentJob);
+        // Read in the background since it was listed; a file not read yet is read now.
+        const std::optional<int> channels =
+            m_channelRate->IsOn() ? std::optional<int>(m_channelCounts->ReadNow(input)) : std::nullopt;
+        BuildCommandLine(channels);
         AppendFileTail(m_command, input, output);
         EncoderCommand = m_command.Text;
         m_dosCommand->setCommandLine(ToAnsi(EncoderCommand));
         m_dosCommand->setProgram(m_command.Program);
         m_dosCommand->setArguments(m_command.Arguments);
         ui->StatusBar->setPanelText(0, QStringLiteral(">> ") + output);
-        m_batch->Begin(input, output, PlainOutputPathFor(ui->edOutput->text(), input));
+        m_batch->Begin(input, output, PlainOutputPathFor(ui->edOutput->text(), entry));
+        m_batch->NoteRate(ChannelRateLine(CurrentSettings(), channels));
+        // The output folder itself was asked for when the batch started; a tree's folders below it are made here.
+        if (const QString failure = MakeOutputFolderFor(output); !failure.isEmpty())
+            m_batch->NoteLine(ToAnsi(failure));
         m_dosCommand->Execute();
         m_fileStates->BeginRun(CurrentJob, m_dosCommand->RunId());
         m_pendingProgress = ProgressReport{0, "0"};
@@ -591,7 +641,7 @@ void TMainForm::ShowClosingMessage()
     if (outcome == TBatchReport::Outcome::Success)
         m_dialogs->setNextFolder(m_batch->OutputFolder());
     // A batch that measured loudness names it in the details, also when it went cleanly.
-    if (outcome != TBatchReport::Outcome::Success || m_batch->HasLoudness())
+    if (outcome != TBatchReport::Outcome::Success || m_batch->HasLoudness() || m_batch->HasRates())
         m_dialogs->setNextDetails(m_batch->Details());
     m_dialogs->Message(this, icon, TUserDialogs::InformationCaption(), m_batch->ClosingMessage());
 }
@@ -695,6 +745,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         return typed.isNull();
     }
     if (watched == ui->InputList->viewport() && event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (const QListWidgetItem* item = ui->InputList->itemAt(help->pos())) {
+            QToolTip::showText(help->globalPos(), EntryToolTip(ui->InputList->row(item)), ui->InputList->viewport(),
+                               ui->InputList->visualItemRect(item), HintHideTime);
+            return true;
+        }
         const QString hint = ui->InputList->toolTip();
         // An empty list says what it is for; a listed file without facts shows nothing.
         if (hint.isEmpty() && ui->InputList->count() == 0)
@@ -708,6 +764,23 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QString TMainForm::EntryToolTip(int row) const
+{
+    const QString file = FileAt(ui->InputList, row);
+    QString text = file;
+    if (file == m_hintFile && !ui->InputList->toolTip().isEmpty())
+        return text + u'\n' + QString(ui->InputList->toolTip()).replace("\r\n", "\n");
+    if (const QString rate = ChannelRateLine(CurrentSettings(), m_channelCounts->Known(file)); !rate.isEmpty())
+        text += u'\n' + rate;
+    return text;
+}
+
+void TMainForm::WantChannels(const QStringList& files)
+{
+    if (m_channelRate->IsOn())
+        m_channelCounts->Want(files);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

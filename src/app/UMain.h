@@ -18,6 +18,8 @@
 namespace Ui { class TMainForm; }
 class TBatchProgressView;
 class TBatchReport;
+class TChannelCounts;
+class TChannelRateOption;
 class TDesktopNotifier;
 class TDosCommand;
 class TFileStateList;
@@ -30,6 +32,7 @@ class TOpenDirDialog;
 class TOutputFolderField;
 struct TRunResult;
 struct SkippedNames;
+struct FoundInputs;
 
 // The batch's two program-wide values: the command being composed and the list entry being encoded.
 extern QString EncoderCommand;
@@ -56,6 +59,8 @@ public:
 
     void FormCreate();
     void btAddClick();
+    // "Добавить папку…" in the list's menu: the folder's files, each keeping its place in its tree.
+    void AddFolderClick();
     void btRemoveClick();
     void btClearClick();
     void btOutputClick();
@@ -63,7 +68,9 @@ public:
     void WMDropFiles(const QList<QUrl>& urls);
     void InputListClick();
     void EncodeNext();
-    void BuildCommandLine();
+    // The command for the settings as they are; with the rate by channels on, for a file of
+    // that many channels.
+    void BuildCommandLine(std::optional<int> fileChannels = std::nullopt);
     void DosCommandNewLine(const QByteArray& newLine, TOutputType outputType);
     void DosCommandTerminated(const TRunResult& result);
     // Keeps the line's progress report, if any, for the bar and the percentage; true when found.
@@ -91,6 +98,11 @@ protected:
 private:
     void FillPickLists();
     void ShowSkippedNames(const SkippedNames& skipped);
+    void ListFound(const FoundInputs& found);
+    // The hover text of the entry at row: its whole path, its rate by channels, and the hint
+    // when the hint is about it.
+    QString EntryToolTip(int row) const;
+    void WantChannels(const QStringList& files);
     void FitCaptions();
     void ShowStartFailure(const QString& message);
     void ShowProgress();
@@ -120,6 +132,8 @@ private:
     QString m_addFolder;
     TFileStateList* m_fileStates = nullptr;
     TLoudnessOption* m_loudnessOption = nullptr;
+    TChannelRateOption* m_channelRate = nullptr;
+    TChannelCounts* m_channelCounts = nullptr;
     TLoudnessProbe* m_loudnessProbe = nullptr;
     THintReader* m_hintReader = nullptr;
     QString m_hintFile;          // the file the list's hint describes

@@ -25,6 +25,18 @@ std::optional<QStringList> TUserDialogs::OpenFiles(QWidget* parent, const QStrin
     return dialog.selectedFiles();
 }
 
+std::optional<QString> TUserDialogs::OpenFolder(QWidget* parent, const QString& caption)
+{
+    QFileDialog dialog(parent, caption);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (!m_openFolder.isEmpty())
+        dialog.setDirectory(m_openFolder);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
 void TUserDialogs::Message(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text)
 {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);

@@ -35,6 +35,9 @@ public:
 
     // The files chosen in a file-open dialog; nullopt when the user cancels.
     virtual std::optional<QStringList> OpenFiles(QWidget* parent, const QString& filter);
+    // The folder chosen in a folder dialog that starts in the open folder; nullopt when the
+    // user cancels.
+    virtual std::optional<QString> OpenFolder(QWidget* parent, const QString& caption);
     // A modal message box with one OK button, and whatever extras were set for it.
     virtual void Message(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text);
     // A Yes/No question; true for Yes. No is the default button.

@@ -8,9 +8,10 @@
 #include <csignal>
 #include <cstring>
 
-void TBatchReport::Start()
+void TBatchReport::Start(const QString& outputRoot)
 {
     *this = TBatchReport();
+    m_outputRoot = outputRoot;
 }
 
 void TBatchReport::Begin(const QString& inputPath, const QString& outputPath, const QString& plainOutputPath)
@@ -29,6 +30,17 @@ void TBatchReport::NoteLine(const QByteArray& line)
     m_files[*m_running].log.Add(line);
     if (std::optional<QString> loudness = LoudnessFromLine(line))
         m_files[*m_running].loudness = *loudness;
+}
+
+void TBatchReport::NoteRate(const QString& line)
+{
+    if (m_running)
+        m_files[*m_running].rate = line;
+}
+
+bool TBatchReport::HasRates() const
+{
+    return std::any_of(m_files.begin(), m_files.end(), [](const FileRecord& f) { return !f.rate.isEmpty(); });
 }
 
 bool TBatchReport::HasLoudness() const
@@ -164,12 +176,23 @@ QString TBatchReport::OutputFolder() const
     for (const FileRecord& f : m_files) {
         if (!IsWritten(f.state))
             continue;
-        const QString own = ExtractFilePath(f.output);
+        QString own = ExtractFilePath(f.output);
+        // A listed folder's tree: the output folder holds it all.
+        if (!m_outputRoot.isEmpty() && own.startsWith(m_outputRoot))
+            own = m_outputRoot;
         if (own.isEmpty() || (!folder.isEmpty() && own != folder))
             return {};
         folder = own;
     }
     return folder;
+}
+
+bool TBatchReport::InSubFolders() const
+{
+    if (m_outputRoot.isEmpty() || OutputFolder() != m_outputRoot)
+        return false;
+    return std::any_of(m_files.begin(), m_files.end(),
+                       [this](const FileRecord& f) { return IsWritten(f.state) && ExtractFilePath(f.output) != m_outputRoot; });
 }
 
 QString TBatchReport::WrittenSummary() const
@@ -180,6 +203,7 @@ QString TBatchReport::WrittenSummary() const
     const QString files = written == 1 ? tr("1 file") : tr("%n files", nullptr, written);
     const QString folder = OutputFolder();
     QString text = folder.isEmpty() ? tr("%1 written to several folders").arg(files)
+                   : InSubFolders() ? tr("%1 written to %2 and its sub-folders").arg(files, folder)
                                     : tr("%1 written to %2").arg(files, folder);
     int listed = 0;
     for (const FileRecord& f : m_files) {
@@ -260,6 +284,8 @@ QString TBatchReport::Details() const
             end = tr("Not started");
         if (!f.loudness.isEmpty())
             end += QStringLiteral("; ") + f.loudness;
+        if (!f.rate.isEmpty())
+            end += QStringLiteral("; ") + f.rate;
         text += QStringLiteral("== %1 (%2)\n").arg(f.input, end);
         if (f.log.LinesLeftOut() > 0)
             text += tr("[%1 earlier lines left out]").arg(f.log.LinesLeftOut()) + u'\n';

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <memory>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -170,18 +171,36 @@ QStringList InputFilesInFolder(const QString& folder, SkippedNames* skipped)
 
 FoundInputs InputFilesFromNames(const QStringList& names)
 {
-    FoundInputs found;
+    struct Named
+    {
+        QString name;
+        struct stat info {};
+        bool exists = false;
+    };
+    std::vector<Named> named;
+    int folders = 0;
     for (QString name : names) {
         // A folder may come with a trailing separator; its own name is what counts.
         while (name.size() > 1 && name.endsWith(u'/'))
             name.chop(1);
-        struct stat info {};
-        if (stat(FileNameToBytes(name).constData(), &info) != 0)
+        Named n{name};
+        n.exists = stat(FileNameToBytes(name).constData(), &n.info) == 0;
+        folders += n.exists && S_ISDIR(n.info.st_mode);
+        named.push_back(std::move(n));
+    }
+
+    FoundInputs found;
+    for (const Named& n : named) {
+        if (!n.exists) {
             ++found.skipped.missing;
-        else if (S_ISDIR(info.st_mode))
-            found.files += InputFilesInFolder(name, &found.skipped);
-        else if (TakeFile(info, name, found.skipped))
-            found.files << name;
+        } else if (S_ISDIR(n.info.st_mode)) {
+            const QString own = n.name.endsWith(u'/') ? n.name : n.name + u'/';
+            const QString base = folders > 1 && n.name != u"/" ? ExtractFilePath(n.name) : own;
+            for (const QString& file : InputFilesInFolder(n.name, &found.skipped))
+                found.entries.append({file, base});
+        } else if (TakeFile(n.info, n.name, found.skipped)) {
+            found.entries.append({n.name, QString()});
+        }
     }
     return found;
 }

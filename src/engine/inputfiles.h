@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/inputentry.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -41,11 +43,13 @@ QStringList InputFilesInFolder(const QString& folder, SkippedNames* skipped = nu
 
 struct FoundInputs
 {
-    QStringList files;
+    QList<TInputEntry> entries;
     SkippedNames skipped;
 };
 
 // Each existing folder gives its input files (above); any other name is kept when it is a
-// regular file (or a link to one) with an input extension. Trailing separators are dropped;
-// the order is kept.
+// regular file (or a link to one) with an input extension, as an entry of its own. Trailing
+// separators are dropped; the order is kept. A folder given alone is the base of its files;
+// folders given together keep their own names below their parents, so that albums given side
+// by side stay apart.
 FoundInputs InputFilesFromNames(const QStringList& names);

@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/inputentry.h"
+
 #include <QString>
 #include <functional>
 
@@ -13,9 +15,17 @@ QString OutputFolderFor(const QString& folderText, const QString& inputPath);
 QString FreeOutputPath(const QString& path, qint64 firstNumber, const std::function<bool(const QString&)>& taken);
 
 // The input's name with ".ac3" in the folder that OutputFolderFor gives, before any " - N".
+// An entry listed from a folder keeps its place in that folder's tree below the output
+// folder ("OUT/A/Disc 1/01 Intro.ac3"); with an empty text each output lies beside its input.
+QString PlainOutputPathFor(const QString& folderText, const TInputEntry& entry);
 QString PlainOutputPathFor(const QString& folderText, const QString& inputPath);
 
-// Where the encoder writes the output of list entry `job` (0-based): the input's name with
-// ".ac3" in the folder that OutputFolderFor gives; when a file of that path exists, " - N"
-// goes before ".ac3", N counting up from job + 1 to the first free name.
+// Where the encoder writes the output of list entry `job` (0-based): the path above; when a
+// file of that path exists, " - N" goes before ".ac3", N counting up from job + 1 to the
+// first free name in that same folder.
+QString OutputPathFor(const QString& folderText, const TInputEntry& entry, qint32 job);
 QString OutputPathFor(const QString& folderText, const QString& inputPath, qint32 job);
+
+// Makes the folder the output path lies in, with the folders above it, when it is not there;
+// empty when it is there then, else why not ("Cannot create the folder OUT/A/: ...").
+QString MakeOutputFolderFor(const QString& outputPath);

@@ -62,6 +62,7 @@ const FlagField FlagFields[] = {
     {"ExtendedBsi1", &EncoderSettings::ExtendedBsi1},
     {"ExtendedBsi2", &EncoderSettings::ExtendedBsi2},
     {"MeasureLoudness", &EncoderSettings::MeasureLoudness},
+    {"RateByChannels", &EncoderSettings::RateByChannels},
 };
 
 const TextField TextFields[] = {

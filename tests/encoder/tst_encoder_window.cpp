@@ -2,6 +2,7 @@
 
 #include "ac3reader.h"
 #include "app/UMain.h"
+#include "app/inputlistentries.h"
 #include "app/targetchoice.h"
 #include "app/userdialogs.h"
 #include "encoderrun.h"
@@ -136,7 +137,7 @@ void TestEncoderWindow::windowEncodesFlacMkvAndWav()
         "Sampling rate: 48000 Hz\r\nSample size: 16 bits\r\nDuration: 00:00:01",
         "Channels: 6\r\nBitrate: 4608 kbps\r\nSampling-Rate: 48000 hz\r\nDuration: 00:00:01"};
     for (int i = 0; i < 3; ++i) {
-        form.ShowFileInfo(list->item(i)->text());
+        form.ShowFileInfo(FileAt(list, i));
         QTRY_COMPARE(list->toolTip(), hints[i]);
     }
     form.findChild<QLineEdit*>("edOutput")->setText(out.path() + "/");

@@ -127,8 +127,69 @@ private slots:
         names.replaceInStrings("@", m_root);
         files.replaceInStrings("@", m_root);
         const FoundInputs found = InputFilesFromNames(names);
-        QCOMPARE(found.files, files);
+        QCOMPARE(FilesOf(found.entries), files);
         QCOMPARE(found.skipped, skipped);
+    }
+
+    // Where each file sits in the tree it was given with: what its output keeps.
+    void entriesKeepTheirPlaceInTheirTree_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("relative");
+
+        QTest::newRow("a file given alone: its name") << QStringList{"@sub/x.wav"} << QStringList{"x.wav"};
+        QTest::newRow("a folder given alone is the top of its tree")
+            << QStringList{"@sub"} << QStringList{"deeper/y.wav", "x.wav"};
+        QTest::newRow("with its separator the same") << QStringList{"@sub/"} << QStringList{"deeper/y.wav", "x.wav"};
+        QTest::newRow("folders given together keep their own names")
+            << QStringList{"@sub", "@live"}
+            << QStringList{"sub/deeper/y.wav", "sub/x.wav", "live/concert.flac", "live/Concert.MKV"};
+        QTest::newRow("a file beside a folder stays alone")
+            << QStringList{"@a.wav", "@sub/deeper"} << QStringList{"a.wav", "y.wav"};
+        QTest::newRow("a linked folder under its link's name")
+            << QStringList{"@linked folder"} << QStringList{"deeper/y.wav", "x.wav"};
+    }
+
+    void entriesKeepTheirPlaceInTheirTree()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, relative);
+        names.replaceInStrings("@", m_root);
+        QStringList found;
+        for (const TInputEntry& entry : InputFilesFromNames(names).entries) {
+            QVERIFY2(entry.base.isEmpty() || entry.file.startsWith(entry.base), qPrintable(entry.file));
+            found << entry.RelativePath();
+        }
+        QCOMPARE(found, relative);
+    }
+
+    // However the record came to be, its relative path never leaves its base.
+    void relativePathNeverClimbsOut_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("listed alone") << "/m/A/Disc 1/x.flac" << "" << "x.flac" << "";
+        QTest::newRow("deep in its tree") << "/m/A/Disc 1/x.flac" << "/m/" << "A/Disc 1/x.flac" << "A/Disc 1/";
+        QTest::newRow("right in its base") << "/m/x.flac" << "/m/" << "x.flac" << "";
+        QTest::newRow("a parent step") << "/m/../etc/x.flac" << "/m/" << "x.flac" << "";
+        QTest::newRow("a dot step") << "/m/./x.flac" << "/m/" << "x.flac" << "";
+        QTest::newRow("a doubled separator would start anew") << "/m//etc/x.flac" << "/m/" << "x.flac" << "";
+        QTest::newRow("not below its base") << "/other/A/x.flac" << "/m/" << "x.flac" << "";
+        QTest::newRow("a base without its separator") << "/mA/x.flac" << "/m" << "x.flac" << "";
+        QTest::newRow("the root as base") << "/m/A/x.flac" << "/" << "m/A/x.flac" << "m/A/";
+    }
+
+    void relativePathNeverClimbsOut()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, base);
+        QFETCH(QString, relative);
+        QFETCH(QString, folder);
+        const TInputEntry entry{file, base};
+        QCOMPARE(entry.RelativePath(), relative);
+        QCOMPARE(entry.RelativeFolder(), folder);
     }
 
     // Every kind the encoder reads through FFmpeg is listed, and the Add dialog offers the same list.

@@ -44,6 +44,7 @@ private slots:
         o.DrcProfile = 0;
         o.DialogNormalization = 5;
         o.MeasureLoudness = true;
+        o.RateByChannels = true;
         o.LtRtSurroundMixLevel = 7;
         o.BandwidthFilter = o.LfeLowPassFilter = o.DcHighPassFilter = o.UseLfeChannel = true;
         o.ReadToEof = false;

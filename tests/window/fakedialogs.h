@@ -23,6 +23,7 @@ public:
     struct State
     {
         std::deque<std::optional<QStringList>> openAnswers;
+        std::deque<std::optional<QString>> folderAnswers; // for the folder dialogs in turn
         QList<Shown> messages;
         QStringList filters;
         QStringList openFolders; // the folder each file-open dialog was to show first
@@ -45,6 +46,17 @@ public:
         if (!m_state.openAnswers.empty()) {
             answer.swap(m_state.openAnswers.front());
             m_state.openAnswers.pop_front();
+        }
+        return answer;
+    }
+
+    std::optional<QString> OpenFolder(QWidget*, const QString&) override
+    {
+        m_state.openFolders << m_openFolder;
+        std::optional<QString> answer;
+        if (!m_state.folderAnswers.empty()) {
+            answer.swap(m_state.folderAnswers.front());
+            m_state.folderAnswers.pop_front();
         }
         return answer;
     }

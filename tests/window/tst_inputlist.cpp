@@ -1,4 +1,5 @@
 #include "app/UMain.h"
+#include "app/inputlistentries.h"
 #include "app/statusbar.h"
 #include "dialogs/OpenDirDialog.h"
 #include "engine/inputfiles.h"
@@ -57,7 +58,10 @@ private:
     QLineEdit* output = nullptr;
     QPushButton* encode = nullptr;
 
-    QStringList entries() const
+    // The files the entries stand for.
+    QStringList entries() const { return ListedFiles(list); }
+    // What the entries show.
+    QStringList shown() const
     {
         QStringList all;
         for (int i = 0; i < list->count(); ++i)
