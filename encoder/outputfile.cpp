@@ -207,8 +207,17 @@ void OutputFile::Discard()
 
 bool OutputFile::AbandonForSignal()
 {
-    std::lock_guard lock(mutex_); // waits for a publication under way to end either way
-    RemoveUnpublished();
+    // Waits for a publication under way to end either way, and is never released: the
+    // caller ends the process, and no publication may start meanwhile.
+    mutex_.lock();
+    // Only the names go: the descriptors stay open until the process ends, so that workers
+    // still writing see no error of their own before the signal's line.
+    if (!published_ && !tempName_.empty())
+        unlinkat(folderFd_, tempName_.c_str(), 0);
+    if (placeholder_)
+        unlinkat(folderFd_, name_.c_str(), 0);
+    placeholder_ = false;
+    tempName_.clear();
     return published_;
 }
 

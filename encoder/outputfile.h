@@ -22,7 +22,8 @@ public:
     void Discard();
 
     // Called when a signal ends the run: removes whatever is not the finished
-    // output. True when the output had already been published whole.
+    // output. True when the output had already been published whole. The caller then
+    // ends the process: the output stays locked.
     bool AbandonForSignal();
 
     const std::string& TemporaryPath() const { return tempPath_; }

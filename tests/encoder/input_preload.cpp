@@ -2,7 +2,10 @@
 // named by ZARVO_INPUT_PATH reads once the run has begun:
 //   ZARVO_SHRINK_AT=N    as if cut to N bytes, as when another program truncates it;
 //   ZARVO_HOLD_UNTIL=F   its samples wait until file F exists, so that a test can act
-//                        while the run is under way.
+//                        while the run is under way;
+//   ZARVO_READ_DELAY_MS=N each read of its samples takes N ms more, so that a run lasts;
+//   ZARVO_SLOW_CLOSE_MS=N a temporary output (".part") closed makes its closer wait N ms
+//                        after, so that whatever else still uses it shows.
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -15,15 +18,20 @@
 
 namespace {
 
+std::string PathOf(int fd)
+{
+    char target[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    return n > 0 ? std::string(target, std::size_t(n)) : std::string();
+}
+
 bool IsInput(int fd)
 {
     const char* path = std::getenv("ZARVO_INPUT_PATH");
     if (!path)
         return false;
-    char target[4096];
-    const std::string link = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-    return n > 0 && std::string(target, std::size_t(n)) == path;
+    return PathOf(fd) == path;
 }
 
 ssize_t Shrunk(int fd, void* buffer, size_t size, off_t offset, ssize_t (*real)(int, void*, size_t, off_t))
@@ -35,6 +43,8 @@ ssize_t Shrunk(int fd, void* buffer, size_t size, off_t offset, ssize_t (*real)(
     if (const char* gate = std::getenv("ZARVO_HOLD_UNTIL"))
         while (stat(gate, &info) != 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (const char* delay = std::getenv("ZARVO_READ_DELAY_MS"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
     if (const char* at = std::getenv("ZARVO_SHRINK_AT")) {
         const off_t end = off_t(std::atoll(at));
         if (offset >= end)
@@ -48,6 +58,18 @@ ssize_t Shrunk(int fd, void* buffer, size_t size, off_t offset, ssize_t (*real)(
 } // namespace
 
 extern "C" {
+
+int close(int fd)
+{
+    using Close = int (*)(int);
+    static const auto real = reinterpret_cast<Close>(dlsym(RTLD_NEXT, "close"));
+    const char* wait = std::getenv("ZARVO_SLOW_CLOSE_MS");
+    const bool part = wait && PathOf(fd).ends_with(".part");
+    const int rc = real(fd);
+    if (part)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(wait)));
+    return rc;
+}
 
 ssize_t pread(int fd, void* buffer, size_t size, off_t offset)
 {

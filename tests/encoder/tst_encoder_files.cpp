@@ -614,15 +614,21 @@ void TestEncoderFiles::signalsEndTheRunCleanly_data()
 {
     QTest::addColumn<QList<int>>("sent");  // sent one after another, 50 ms apart
     QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("switches");
 
-    QTest::newRow("SIGTERM") << QList<int>{SIGTERM} << 143;
-    QTest::newRow("SIGINT (Ctrl-C)") << QList<int>{SIGINT} << 130;
-    QTest::newRow("SIGHUP") << QList<int>{SIGHUP} << 129;
-    QTest::newRow("SIGQUIT") << QList<int>{SIGQUIT} << 131;
-    QTest::newRow("SIGALRM") << QList<int>{SIGALRM} << 142;
-    QTest::newRow("SIGPIPE sent from outside") << QList<int>{SIGPIPE} << 141;
-    QTest::newRow("stray SIGUSR1, then SIGTERM") << QList<int>{SIGUSR1, SIGTERM} << 143;
-    QTest::newRow("stray SIGUSR2, then SIGINT") << QList<int>{SIGUSR2, SIGINT} << 130;
+    const QStringList one{"-threads", "1", "-dcfilter", "1"};
+    const QStringList four{"-threads", "4"};
+    QTest::newRow("SIGTERM") << QList<int>{SIGTERM} << 143 << one;
+    QTest::newRow("SIGTERM, four threads") << QList<int>{SIGTERM} << 143 << four;
+    QTest::newRow("SIGINT (Ctrl-C)") << QList<int>{SIGINT} << 130 << one;
+    QTest::newRow("SIGINT, four threads") << QList<int>{SIGINT} << 130 << four;
+    QTest::newRow("SIGHUP") << QList<int>{SIGHUP} << 129 << one;
+    QTest::newRow("SIGHUP, four threads") << QList<int>{SIGHUP} << 129 << four;
+    QTest::newRow("SIGQUIT") << QList<int>{SIGQUIT} << 131 << one;
+    QTest::newRow("SIGALRM") << QList<int>{SIGALRM} << 142 << one;
+    QTest::newRow("SIGPIPE sent from outside") << QList<int>{SIGPIPE} << 141 << one;
+    QTest::newRow("stray SIGUSR1, then SIGTERM") << QList<int>{SIGUSR1, SIGTERM} << 143 << one;
+    QTest::newRow("stray SIGUSR2, then SIGINT") << QList<int>{SIGUSR2, SIGINT} << 130 << one;
 }
 
 // A signal in the middle of an encode: the temporary file goes, no output appears.
@@ -630,9 +636,17 @@ void TestEncoderFiles::signalsEndTheRunCleanly()
 {
     QFETCH(QList<int>, sent);
     QFETCH(int, exitCode);
+    QFETCH(QStringList, switches);
     QProcess process;
-    process.start(EncoderPath(), WindowDefaults() + QStringList{"-threads", "1", "-dcfilter", "1", longWav(),
-                                                                path("long.ac3")});
+    // Slow reads keep the run going; a close of the temporary output that lingers shows
+    // any worker still writing to it.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LD_PRELOAD", QCoreApplication::applicationDirPath() + "/libzarvo_input.so");
+    environment.insert("ZARVO_INPUT_PATH", QFileInfo(longWav()).canonicalFilePath());
+    environment.insert("ZARVO_READ_DELAY_MS", "1");
+    environment.insert("ZARVO_SLOW_CLOSE_MS", "300");
+    process.setProcessEnvironment(environment);
+    process.start(EncoderPath(), WindowDefaults() + switches + QStringList{longWav(), path("long.ac3")});
     QByteArray seen;
     while (!seen.contains("progress: 2%") && process.waitForReadyRead(20000))
         seen += process.readAllStandardOutput();
@@ -648,7 +662,11 @@ void TestEncoderFiles::signalsEndTheRunCleanly()
     QVERIFY(process.state() == QProcess::NotRunning || process.waitForFinished(20000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), exitCode);
-    QVERIFY(process.readAllStandardError().contains("error: interrupted"));
+    // The signal's line alone: the workers that were writing saw no error of their own.
+    const QByteArray err = process.readAllStandardError();
+    const QByteArray expected = "error: interrupted by signal " + QByteArray::number(exitCode - 128) +
+                                ": the output was not written\n";
+    QVERIFY2(err == expected, err.constData());
     QVERIFY2(Leftovers(dir_->path()).isEmpty(), qPrintable(Leftovers(dir_->path()).join(' ')));
 }
 
