@@ -96,6 +96,14 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
                           double(in.samples) / in.sampleRate, promised);
             Warn(o.input + ": " + text);
         }
+        if (found.extent.lengthUnknown && found.extent.audioEnd > found.extent.dataOffset) {
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "the header gives no length (a recording still being written?): encoding the %.3f s "
+                          "the file holds now",
+                          double(in.samples) / in.sampleRate);
+            Warn(o.input + ": " + text);
+        }
     } else {
         media.emplace(o.input, o.track);
         if (!media->Error().empty())

@@ -104,6 +104,7 @@ WavExtentResult FindWavExtentIn(const ReadBytes& read, std::int64_t fileSize, bo
     const std::uint64_t room = std::uint64_t(fileSize - e.dataOffset);
     const bool sizeUnknown = e.declaredSize == 0 || (!rf64 && e.declaredSize == 0xFFFFFFFF);
     if (sizeUnknown) {
+        e.lengthUnknown = true;
         e.audioEnd = ChunksReachEnd(read, e.dataOffset, fileSize, bigEndian) ? e.dataOffset : fileSize;
         return result;
     }

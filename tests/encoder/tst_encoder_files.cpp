@@ -347,8 +347,12 @@ void TestEncoderFiles::audioEndFollowsReadToEof_data()
     QTest::newRow("LIST after the data, -readtoeof 1") << "1" << qint64(-1) << list << n << QString();
     QTest::newRow("LIST and id3 after the data, -readtoeof 1") << "1" << qint64(-1) << list + id3 << n << QString();
     QTest::newRow("LIST after the data, -readtoeof 0") << "0" << qint64(-1) << list << n << QString();
-    QTest::newRow("size 0, -readtoeof 1") << "1" << qint64(0) << QByteArray() << n << QString();
-    QTest::newRow("size FFFFFFFF, -readtoeof 1") << "1" << qint64(0xFFFFFFFF) << QByteArray() << n << QString();
+    // A recording still being written: as far as it goes, saying so.
+    const QString noLength = "the header gives no length (a recording still being written?): encoding the 1.000 s "
+                             "the file holds now";
+    QTest::newRow("size 0, -readtoeof 1") << "1" << qint64(0) << QByteArray() << n << noLength;
+    QTest::newRow("size FFFFFFFF, -readtoeof 1") << "1" << qint64(0xFFFFFFFF) << QByteArray() << n << noLength;
+    QTest::newRow("size FFFFFFFF, -readtoeof 0") << "0" << qint64(0xFFFFFFFF) << QByteArray() << n << noLength;
     QTest::newRow("size too small, -readtoeof 1") << "1" << qint64(4 * 1000) << QByteArray() << n << QString();
     QTest::newRow("size too small, -readtoeof 0") << "0" << qint64(4 * 1000) << QByteArray() << qint64(1000) << QString();
     QTest::newRow("size too small, audio then LIST, -readtoeof 1") << "1" << qint64(4 * 1000) << list << n + 11 << QString();
