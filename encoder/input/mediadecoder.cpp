@@ -1,5 +1,7 @@
 #include "mediadecoder.h"
 
+#include "samplerate.h"
+
 extern "C" {
 #include <libavutil/dict.h>
 #include <libavutil/log.h>
@@ -133,6 +135,8 @@ MediaDecoder::MediaDecoder(const std::string& path, std::optional<int> track)
     if (format_.channels <= 0 || format_.sampleRate <= 0)
         Fail(std::string("cannot read the input as audio: read as ") + opened->iformat->long_name +
              ", it gives no channel count or sampling rate");
+    else if (const std::string problem = SampleRateProblem(format_.sampleRate); !problem.empty())
+        Fail("the file declares " + problem);
 }
 
 // FFmpeg's log, otherwise silent here: an error a decoder logs marks a damaged frame.

@@ -131,6 +131,8 @@ private slots:
     void threadsGiveTheSameBytes();
     void badInputsFailCleanly_data();
     void badInputsFailCleanly();
+    void ratesNoAudioHasAreRefused_data();
+    void ratesNoAudioHasAreRefused();
 
 private:
     QString make(const QString& name, const QString& source, const QStringList& ffmpegArgs, bool withVideo);
@@ -385,6 +387,63 @@ void TestEncoderInputs::badInputsFailCleanly()
     QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(), exitCode == 0 ? 2 : 1);
     QVERIFY2(QDir(temp_.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              "the decoded samples' temporary file was left behind");
+}
+
+void TestEncoderInputs::ratesNoAudioHasAreRefused_data()
+{
+    QTest::addColumn<QString>("kind");       // "w64" or "caf": where the header keeps its rate
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("W64 at 738245504 Hz") << "w64" << 738245504.0 << 2;
+    QTest::newRow("CAF at 2 GHz") << "caf" << 2e9 << 2;
+    QTest::newRow("CAF at 1 MHz") << "caf" << 1e6 << 2;
+    QTest::newRow("CAF at 768001 Hz") << "caf" << 768001.0 << 2;
+    QTest::newRow("CAF at 999 Hz") << "caf" << 999.0 << 2;
+    QTest::newRow("CAF at 768 kHz") << "caf" << 768000.0 << 0;
+    QTest::newRow("CAF at 1 kHz") << "caf" << 1000.0 << 0;
+}
+
+// The rates a WAV may not declare, refused in any other file alike before anything is decoded.
+void TestEncoderInputs::ratesNoAudioHasAreRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(double, rate);
+    QFETCH(int, exitCode);
+    const QString made = make("rate." + kind, "stereo16", {"-c:a", "pcm_s16le"}, false);
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    QByteArray bytes = ReadAll(path("rate." + kind));
+    if (kind == "w64") {
+        // The format chunk's body follows its 16-byte GUID and 8-byte size; the rate is its third field.
+        const qsizetype fmt = bytes.indexOf("fmt ");
+        QVERIFY(fmt > 0);
+        const auto value = std::uint32_t(rate);
+        for (int i = 0; i < 4; ++i)
+            bytes[fmt + 24 + 4 + i] = char(value >> (8 * i) & 0xFF);
+    } else {
+        // The description chunk begins with the rate, a big-endian double.
+        const qsizetype desc = bytes.indexOf("desc");
+        QVERIFY(desc > 0);
+        std::uint64_t value;
+        std::memcpy(&value, &rate, sizeof value);
+        for (int i = 0; i < 8; ++i)
+            bytes[desc + 12 + i] = char(value >> (8 * (7 - i)) & 0xFF);
+    }
+    QTemporaryDir folder;
+    const QString in = folder.filePath("in." + kind), out = folder.filePath("out.ac3");
+    QFile file(in);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    const EncoderRun run = encode({in, out});
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode == 0)
+        return;
+    const QStringList errors = run.lines("error:");
+    const QString expected = in + ": the file declares a sample rate of " + QString::number(qint64(rate)) +
+                             " Hz, outside the 1 to 768 kHz of audio";
+    QVERIFY2(errors == QStringList{"error: " + expected}, run.err.constData());
+    QVERIFY2(run.lines("progress:").isEmpty(), "the run began before the rate was refused");
+    QVERIFY(!QFile::exists(out));
 }
 
 QTEST_GUILESS_MAIN(TestEncoderInputs)
