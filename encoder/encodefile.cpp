@@ -150,6 +150,12 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
                                : "no bit rate is high enough for " + arrangement + " with these switches");
         }
     }
+    // The output is claimed before the input is read through: a missing folder or a name
+    // taken fails at once, not after the whole decode.
+    std::string error;
+    if (!output.Create(o.output, error))
+        return Fail(kExitOutput, error);
+
     const double bandwidthHz = o.bandwidthFilter ? a52::NominalEndBin(settings.core) * double(rate) / 512.0 : 0.0;
 
     SourceConfig source{o.input,   extent, in, channels.mask, channels.remix,
@@ -185,9 +191,6 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
         std::printf("loudness: %s\n", LoudnessLine(loudness).c_str());
         SetMeasuredDialnorm(loudness, settings.core.bsi);
     }
-    std::string error;
-    if (!output.Create(o.output, error))
-        return Fail(kExitOutput, error);
 
     int threads = o.threads > 0 ? o.threads : int(std::max(1u, std::thread::hardware_concurrency()));
     if (threads > 1 && (rate != in.sampleRate || !source.filters.empty())) {

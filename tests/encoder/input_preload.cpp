@@ -6,7 +6,12 @@
 //   ZARVO_READ_DELAY_MS=N each read of its samples takes N ms more, so that a run lasts;
 //   ZARVO_SLOW_CLOSE_MS=N a temporary output (".part") closed makes its closer wait N ms
 //                        after, so that whatever else still uses it shows.
+// An input that is not WAV is read with read(), by FFmpeg:
+//   ZARVO_HOLD_UNTIL=F   likewise holds its reads (after the first 64 KB) until F exists;
+//   ZARVO_READ_LOG=F     the bytes read from it are written to F when the program ends.
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -55,9 +60,39 @@ ssize_t Shrunk(int fd, void* buffer, size_t size, off_t offset, ssize_t (*real)(
     return real(fd, buffer, size, offset);
 }
 
+std::atomic<long long> bytesRead{0};
+
+// At the end of the program, however it returns from main.
+struct ReadLog {
+    ~ReadLog()
+    {
+        if (const char* log = std::getenv("ZARVO_READ_LOG"))
+            if (std::FILE* f = std::fopen(log, "w")) {
+                std::fprintf(f, "%lld\n", bytesRead.load());
+                std::fclose(f);
+            }
+    }
+} readLog;
+
 } // namespace
 
 extern "C" {
+
+ssize_t read(int fd, void* buffer, size_t size)
+{
+    using Read = ssize_t (*)(int, void*, size_t);
+    static const auto real = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "read"));
+    if (!IsInput(fd))
+        return real(fd, buffer, size);
+    struct stat info {};
+    if (const char* gate = std::getenv("ZARVO_HOLD_UNTIL"); gate && lseek(fd, 0, SEEK_CUR) >= 64 * 1024)
+        while (stat(gate, &info) != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const ssize_t n = real(fd, buffer, size);
+    if (n > 0)
+        bytesRead += n;
+    return n;
+}
 
 int close(int fd)
 {

@@ -5,7 +5,9 @@
 #include "encoderrun.h"
 #include "wavmaker.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -14,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <unistd.h>
 
 namespace {
 
@@ -131,6 +134,8 @@ private slots:
     void threadsGiveTheSameBytes();
     void badInputsFailCleanly_data();
     void badInputsFailCleanly();
+    void outputProblemsComeFirst_data();
+    void outputProblemsComeFirst();
     void ratesNoAudioHasAreRefused_data();
     void ratesNoAudioHasAreRefused();
 
@@ -387,6 +392,65 @@ void TestEncoderInputs::badInputsFailCleanly()
     QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(), exitCode == 0 ? 2 : 1);
     QVERIFY2(QDir(temp_.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              "the decoded samples' temporary file was left behind");
+}
+
+void TestEncoderInputs::outputProblemsComeFirst_data()
+{
+    QTest::addColumn<QString>("output");     // in a fresh folder; "ro/" a folder without write permission
+    QTest::addColumn<QString>("message");    // OUT stands for the output's path
+
+    QTest::newRow("missing output folder") << "nowhere/o.ac3" << "OUT: the output folder";
+    QTest::newRow("existing output") << "taken.ac3" << "OUT: the output file already exists";
+    QTest::newRow("folder as the output") << "folder.ac3" << "OUT: is a folder, not an output file name";
+    QTest::newRow("read-only folder") << "ro/o.ac3" << "OUT: cannot write in the output folder";
+}
+
+// A problem with the output is found before the input is decoded: little of it is read.
+void TestEncoderInputs::outputProblemsComeFirst()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, message);
+    if (output.startsWith("ro/") && geteuid() == 0)
+        QSKIP("permissions do not hold for root");
+    if (!QFile::exists(path("noise.flac"))) {
+        WavPlan plan = Tones(2, 16, std::nullopt, 20.0);
+        std::uint32_t seed = 3;
+        plan.signal = [&seed](int, std::int64_t) {
+            seed = seed * 1664525u + 1013904223u;
+            return double(std::int32_t(seed)) / 2147483648.0 * 0.5;
+        };
+        QVERIFY(WriteWav(path("noise.wav"), plan));
+        const QString made = make("noise.flac", "noise", {"-c:a", "flac"}, false);
+        QVERIFY2(made.isEmpty(), qPrintable(made));
+    }
+    QTemporaryDir folder;
+    const QString out = folder.filePath(output);
+    if (output == "taken.ac3") {
+        QFile taken(out);
+        QVERIFY(taken.open(QIODevice::WriteOnly) && taken.write("mine") == 4);
+    } else if (output == "folder.ac3") {
+        QVERIFY(QDir().mkdir(out));
+    } else if (output.startsWith("ro/")) {
+        QVERIFY(QDir().mkdir(folder.filePath("ro")));
+        QVERIFY(QFile::setPermissions(folder.filePath("ro"), QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const QString in = QFileInfo(path("noise.flac")).canonicalFilePath();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", temp_.path());
+    environment.insert("LD_PRELOAD", QCoreApplication::applicationDirPath() + "/libzarvo_input.so");
+    environment.insert("ZARVO_INPUT_PATH", in);
+    environment.insert("ZARVO_READ_LOG", folder.filePath("read.log"));
+    const EncoderRun run = RunEncoder({in, out}, 60000, environment);
+    QCOMPARE(run.exitCode, 3);
+    const QStringList errors = run.lines("error:");
+    QVERIFY2(errors.size() == 1 && errors[0].contains(QString(message).replace("OUT", out)), run.err.constData());
+    const qint64 bytesRead = ReadAll(folder.filePath("read.log")).trimmed().toLongLong();
+    const qint64 size = QFileInfo(in).size();
+    QVERIFY2(bytesRead > 0 && bytesRead < size / 4,
+             qPrintable(QString("%1 of the input's %2 bytes were read").arg(bytesRead).arg(size)));
+    if (output == "taken.ac3")
+        QCOMPARE(ReadAll(out), QByteArray("mine"));
+    QFile::setPermissions(folder.filePath("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 void TestEncoderInputs::ratesNoAudioHasAreRefused_data()
