@@ -173,7 +173,10 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
         });
         warnAboutInput();
         if (!ok)
-            return Fail(media->WriteFailed() ? kExitOutput : kExitInput, o.input + ": " + media->Error());
+            return Fail(media->WriteFailed()    ? kExitOutput
+                        : media->CutWhileRead() ? kExitEncoder // as a WAV cut while it is read
+                                                : kExitInput,
+                        o.input + ": " + media->Error());
         in = media->Format();
         source.input = in;
         source.path = decoded.Path();

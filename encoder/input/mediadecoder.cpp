@@ -11,6 +11,7 @@ extern "C" {
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,15 @@ std::string Layout(const AVChannelLayout& layout)
 
 } // namespace
 
+FileDescriptor::~FileDescriptor() { Reset(-1); }
+
+void FileDescriptor::Reset(int fd)
+{
+    if (fd_ >= 0)
+        close(fd_);
+    fd_ = fd;
+}
+
 bool MediaDecoder::Fail(const std::string& what, int code)
 {
     if (error_.empty())
@@ -58,12 +68,13 @@ MediaDecoder::MediaDecoder(const std::string& path, std::optional<int> track)
         return;
     }
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0) {
+    watched_.Reset(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (watched_.Get() < 0 || fstat(watched_.Get(), &info) != 0) {
         Fail("cannot open the input (" + std::string(std::strerror(errno)) + ")");
         return;
     }
     if (!S_ISREG(info.st_mode)) {
-        Fail("the input is not a regular file");
+        Fail(S_ISDIR(info.st_mode) ? "is a folder, not a file" : "the input is not a regular file");
         return;
     }
     fileSize_ = info.st_size;
@@ -197,6 +208,8 @@ bool MediaDecoder::DecodeTo(int fd, const std::function<void(double)>& progress)
         if (rc == AVERROR_EOF)
             break;
         if (rc < 0) {
+            if (ShrankWhileRead())
+                return false;
             // A cut or broken container: what was read so far is kept.
             warnings_.push_back("the input breaks off after " + std::to_string(written_ / std::max(1, format_.blockAlign)) +
                                 " samples (" + AvError(rc) + "): encoding what was read");
@@ -221,6 +234,8 @@ bool MediaDecoder::DecodeTo(int fd, const std::function<void(double)>& progress)
             return false;
         damaged_ += std::max(signs, loggedErrors_ - loggedBefore);
     }
+    if (ShrankWhileRead())
+        return false;
     signs = 0;
     const int loggedBefore = loggedErrors_;
     av_->sendPacket(codec_.get(), nullptr);
@@ -242,6 +257,23 @@ bool MediaDecoder::DecodeTo(int fd, const std::function<void(double)>& progress)
                       seconds, declared);
         warnings_.push_back(text);
     }
+    return true;
+}
+
+// The decoder's end of stream comes where the file ends now: a file cut while it was read
+// (another program truncating it) would pass for a whole one.
+bool MediaDecoder::ShrankWhileRead()
+{
+    struct stat info {};
+    if (fstat(watched_.Get(), &info) != 0 || info.st_size >= fileSize_)
+        return false;
+    cutWhileRead_ = true;
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "the input ended early: it was cut from %lld to %lld bytes while it was read, after %.3f s of audio",
+                  static_cast<long long>(fileSize_), static_cast<long long>(info.st_size),
+                  double(written_ / std::max(1, format_.blockAlign)) / format_.sampleRate);
+    Fail(text);
     return true;
 }
 

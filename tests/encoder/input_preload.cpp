@@ -7,7 +7,8 @@
 //   ZARVO_SLOW_CLOSE_MS=N a temporary output (".part") closed makes its closer wait N ms
 //                        after, so that whatever else still uses it shows.
 // An input that is not WAV is read with read(), by FFmpeg:
-//   ZARVO_HOLD_UNTIL=F   likewise holds its reads (after the first 64 KB) until F exists;
+//   ZARVO_HOLD_UNTIL=F   likewise holds its reads (after the first 64 KB) until F exists,
+//                        creating ZARVO_HELD_MARK (when set) as the first one waits;
 //   ZARVO_READ_LOG=F     the bytes read from it are written to F when the program ends.
 #include <atomic>
 #include <chrono>
@@ -85,9 +86,13 @@ ssize_t read(int fd, void* buffer, size_t size)
     if (!IsInput(fd))
         return real(fd, buffer, size);
     struct stat info {};
-    if (const char* gate = std::getenv("ZARVO_HOLD_UNTIL"); gate && lseek(fd, 0, SEEK_CUR) >= 64 * 1024)
+    if (const char* gate = std::getenv("ZARVO_HOLD_UNTIL"); gate && lseek(fd, 0, SEEK_CUR) >= 64 * 1024) {
+        if (const char* mark = std::getenv("ZARVO_HELD_MARK"); mark && stat(gate, &info) != 0)
+            if (std::FILE* f = std::fopen(mark, "w"))
+                std::fclose(f);
         while (stat(gate, &info) != 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     const ssize_t n = real(fd, buffer, size);
     if (n > 0)
         bytesRead += n;

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numbers>
 #include <unistd.h>
 
@@ -39,6 +40,18 @@ WavPlan Tones(int channels, int bits, std::optional<std::uint32_t> mask, double 
     plan.signal = [channels](int ch, std::int64_t i) {
         const double hz = channels >= 6 && ch == 3 ? 60.0 : 300.0 + 170.0 * ch;
         return 0.3 * std::sin(2 * std::numbers::pi * hz * double(i) / kRate);
+    };
+    return plan;
+}
+
+// Stereo noise: it compresses little, so a FLAC of it is large.
+WavPlan Noise(double seconds)
+{
+    WavPlan plan = Tones(2, 16, std::nullopt, seconds);
+    auto seed = std::make_shared<std::uint32_t>(3);
+    plan.signal = [seed](int, std::int64_t) {
+        *seed = *seed * 1664525u + 1013904223u;
+        return double(std::int32_t(*seed)) / 2147483648.0 * 0.5;
     };
     return plan;
 }
@@ -134,6 +147,8 @@ private slots:
     void threadsGiveTheSameBytes();
     void badInputsFailCleanly_data();
     void badInputsFailCleanly();
+    void inputCutWhileDecodedFailsTheRun_data();
+    void inputCutWhileDecodedFailsTheRun();
     void outputProblemsComeFirst_data();
     void outputProblemsComeFirst();
     void ratesNoAudioHasAreRefused_data();
@@ -394,6 +409,57 @@ void TestEncoderInputs::badInputsFailCleanly()
              "the decoded samples' temporary file was left behind");
 }
 
+void TestEncoderInputs::inputCutWhileDecodedFailsTheRun_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("withVideo");
+
+    QTest::newRow("FLAC") << "cut.flac" << false;
+    QTest::newRow("FLAC in a film (MKV)") << "cut.mkv" << true;
+}
+
+// Another program truncates the input to half while it is decoded: as for a WAV, exit 4 and
+// nothing published, though the decoder met an ordinary end of stream.
+void TestEncoderInputs::inputCutWhileDecodedFailsTheRun()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, withVideo);
+    if (!QFile::exists(path("noise.wav")))
+        QVERIFY(WriteWav(path("noise.wav"), Noise(20.0)));
+    const QString made = make(file, "noise", {"-c:a", "flac"}, withVideo);
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    QTemporaryDir folder;
+    const QString in = folder.filePath(file), out = folder.filePath("out.ac3");
+    QVERIFY(QFile::copy(path(file), in));
+    const qint64 size = QFileInfo(in).size();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", temp_.path());
+    environment.insert("LD_PRELOAD", QCoreApplication::applicationDirPath() + "/libzarvo_input.so");
+    environment.insert("ZARVO_INPUT_PATH", QFileInfo(in).canonicalFilePath());
+    environment.insert("ZARVO_HOLD_UNTIL", dir_.filePath("go"));
+    environment.insert("ZARVO_HELD_MARK", dir_.filePath("held"));
+    QFile::remove(dir_.filePath("go"));
+    QFile::remove(dir_.filePath("held"));
+    QProcess encoder;
+    encoder.setProcessEnvironment(environment);
+    encoder.start(EncoderPath(), {in, out});
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir_.filePath("held")), 20000);
+    QVERIFY(QFile::resize(in, size / 2));
+    QFile go(dir_.filePath("go"));
+    QVERIFY(go.open(QIODevice::WriteOnly));
+    go.close();
+    QVERIFY(encoder.waitForFinished(60000));
+    const QByteArray err = encoder.readAllStandardError();
+    QCOMPARE(encoder.exitCode(), 4);
+    const QString expected = QString("error: %1: the input ended early: it was cut from %2 to %3 bytes while it was read")
+                                 .arg(in).arg(size).arg(size / 2);
+    QVERIFY2(err.contains(expected.toUtf8()), err.constData());
+    QVERIFY(!QFile::exists(out));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{file});
+    QVERIFY(QDir(temp_.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
 void TestEncoderInputs::outputProblemsComeFirst_data()
 {
     QTest::addColumn<QString>("output");     // in a fresh folder; "ro/" a folder without write permission
@@ -413,13 +479,8 @@ void TestEncoderInputs::outputProblemsComeFirst()
     if (output.startsWith("ro/") && geteuid() == 0)
         QSKIP("permissions do not hold for root");
     if (!QFile::exists(path("noise.flac"))) {
-        WavPlan plan = Tones(2, 16, std::nullopt, 20.0);
-        std::uint32_t seed = 3;
-        plan.signal = [&seed](int, std::int64_t) {
-            seed = seed * 1664525u + 1013904223u;
-            return double(std::int32_t(seed)) / 2147483648.0 * 0.5;
-        };
-        QVERIFY(WriteWav(path("noise.wav"), plan));
+        if (!QFile::exists(path("noise.wav")))
+            QVERIFY(WriteWav(path("noise.wav"), Noise(20.0)));
         const QString made = make("noise.flac", "noise", {"-c:a", "flac"}, false);
         QVERIFY2(made.isEmpty(), qPrintable(made));
     }
