@@ -365,6 +365,8 @@ void TestEncoderInputs::badInputsFailCleanly_data()
     QTest::newRow("text named .flac") << "text.flac" << 2 << "cannot read the input as audio";
     QTest::newRow("MKV with only video") << "video.mkv" << 2 << "no audio stream, only stream 0 (video, mpeg4)";
     QTest::newRow("empty .mka") << "empty.mka" << 2 << "cannot read the input as audio (";
+    // Its image decoder would print lines of its own before ours: no such decoder may open.
+    QTest::newRow("damaged JPEG XL named .mkv") << "image.mkv" << 2 << "no audio stream, only stream 0 (video, jpegxl)";
 }
 
 void TestEncoderInputs::badInputsFailCleanly()
@@ -387,6 +389,18 @@ void TestEncoderInputs::badInputsFailCleanly()
             bytes.replace(bytes.size() / 2, 16, QByteArray(16, '\xA5'));
         QFile f(in);
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    } else if (file == "image.mkv") {
+        const QString image = bad.filePath("x.jxl");
+        const Tool tool = RunTool("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "color=s=64x48:d=0.1",
+                                             "-frames:v", "1", "-c:v", "libjxl", image});
+        if (tool.exitCode != 0)
+            QSKIP("ffmpeg has no JPEG XL encoder here");
+        QByteArray bytes = ReadAll(image);
+        QFile::remove(image);
+        for (qsizetype i = 20; i < bytes.size(); i += 7)
+            bytes[i] = char(bytes[i] ^ 0x55);
+        QFile f(in);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
     } else if (file == "video.mkv") {
         const Tool tool = RunTool("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
                                              "color=s=64x48:r=10:d=1", "-c:v", "mpeg4", in});
@@ -402,6 +416,9 @@ void TestEncoderInputs::badInputsFailCleanly()
     QCOMPARE(run.exitCode, exitCode);
     const QStringList lines = run.lines(exitCode == 0 ? "warning:" : "error:");
     QVERIFY2(lines.size() == 1 && lines[0].contains(message), qPrintable(lines.join('\n') + run.err));
+    // Only our own lines: nothing FFmpeg's libraries print of their own.
+    for (const QByteArray& line : run.err.split('\n'))
+        QVERIFY2(line.isEmpty() || line.startsWith("error: ") || line.startsWith("warning: "), run.err.constData());
     QCOMPARE(QFile::exists(out), exitCode == 0);
     QDir folder(bad.path());
     QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(), exitCode == 0 ? 2 : 1);
