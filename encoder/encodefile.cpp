@@ -118,7 +118,7 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
     warnAboutInput();
 
     const ChannelChoice channels = ChooseChannels(in.channels, in.mask, o.audioCodingMode, o.lfe,
-                                                  MixLevelsFor(o.centerMix, o.surroundMix));
+                                                  MixLevelsFor(o.centerMix, o.surroundMix), !media);
     if (!channels.error.empty())
         return Fail(channels.inputProblem ? kExitInput : kExitBadCommandLine, o.input + ": " + channels.error);
     if (!channels.remixNote.empty())

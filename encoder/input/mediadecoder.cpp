@@ -41,6 +41,25 @@ std::string Layout(const AVChannelLayout& layout)
     return text;
 }
 
+// What an FFmpeg error code means for the file, in our words; `atEnd` for the end of the file
+// where more was due. FFmpeg's own text follows as a detail.
+std::string Explained(int code, const char* atEnd)
+{
+    std::string meaning;
+    switch (code) {
+    case AVERROR_EOF: meaning = atEnd; break;
+    case AVERROR_INVALIDDATA: meaning = "the file is damaged or of a kind FFmpeg does not read"; break;
+    case AVERROR_PATCHWELCOME: meaning = "the file uses a feature FFmpeg's libraries cannot read"; break;
+    case AVERROR_DECODER_NOT_FOUND:
+    case AVERROR_DEMUXER_NOT_FOUND: meaning = "FFmpeg's libraries here cannot read this kind of file"; break;
+    case AVERROR(ENOMEM): meaning = "out of memory"; break;
+    // From a regular file that opened, a short read: most often it was cut.
+    case AVERROR(EIO): meaning = std::string(atEnd) + ", or a read failed"; break;
+    default: meaning = "FFmpeg's libraries cannot read it"; break;
+    }
+    return meaning + " (FFmpeg: " + AvError(code) + ")";
+}
+
 } // namespace
 
 FileDescriptor::~FileDescriptor() { Reset(-1); }
@@ -55,7 +74,7 @@ void FileDescriptor::Reset(int fd)
 bool MediaDecoder::Fail(const std::string& what, int code)
 {
     if (error_.empty())
-        error_ = what + (code < 0 ? " (" + AvError(code) + ")" : "");
+        error_ = what + (code < 0 ? ": " + Explained(code, "the file ends in the middle of a frame") : "");
     return false;
 }
 
@@ -78,6 +97,10 @@ MediaDecoder::MediaDecoder(const std::string& path, std::optional<int> track)
         return;
     }
     fileSize_ = info.st_size;
+    if (fileSize_ == 0) {
+        Fail("the file is empty");
+        return;
+    }
 
     // Only the file itself: a name is never taken for a URL, nor may a playlist reach elsewhere.
     AVDictionary* options = nullptr;
@@ -86,13 +109,13 @@ MediaDecoder::MediaDecoder(const std::string& path, std::optional<int> track)
     int rc = av_->openInput(&opened, ("file:" + path).c_str(), nullptr, &options);
     av_dict_free(&options);
     if (rc < 0) {
-        Fail("cannot read the input as audio", rc);
+        error_ = "cannot read the input as audio: " + Explained(rc, "the file ends before its header does");
         return;
     }
     file_ = MediaPtr<AVFormatContext>(opened, MediaDeleter{av_});
     DiscardAllButAudio(opened);
     if ((rc = av_->findStreamInfo(opened, nullptr)) < 0) {
-        Fail("cannot read the input's streams", rc);
+        error_ = "cannot read the input's streams: " + Explained(rc, "the file ends before its streams are described");
         return;
     }
 
@@ -212,7 +235,8 @@ bool MediaDecoder::DecodeTo(int fd, const std::function<void(double)>& progress)
                 return false;
             // A cut or broken container: what was read so far is kept.
             warnings_.push_back("the input breaks off after " + std::to_string(written_ / std::max(1, format_.blockAlign)) +
-                                " samples (" + AvError(rc) + "): encoding what was read");
+                                " samples: " + Explained(rc, "the file ends in the middle of a frame") +
+                                "; encoding what was read");
             break;
         }
         if (packet->stream_index != stream_) {

@@ -137,7 +137,7 @@ WavExtentResult FindWavExtent(const std::string& path, bool readToEof)
     }
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        result.error = S_ISDIR(info.st_mode) ? "is a folder, not a WAV file"
+        result.error = S_ISDIR(info.st_mode) ? "is a folder, not a file"
                                              : "is not a regular file (pipes and devices cannot be read)";
         close(fd);
         return result;

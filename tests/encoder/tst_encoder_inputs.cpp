@@ -151,6 +151,8 @@ private slots:
     void inputCutWhileDecodedFailsTheRun();
     void outputProblemsComeFirst_data();
     void outputProblemsComeFirst();
+    void messagesSpeakOfTheFile_data();
+    void messagesSpeakOfTheFile();
     void ratesNoAudioHasAreRefused_data();
     void ratesNoAudioHasAreRefused();
 
@@ -364,7 +366,7 @@ void TestEncoderInputs::badInputsFailCleanly_data()
     QTest::newRow("FLAC with a damaged frame") << "damaged.flac" << 0 << "damaged frame";
     QTest::newRow("text named .flac") << "text.flac" << 2 << "cannot read the input as audio";
     QTest::newRow("MKV with only video") << "video.mkv" << 2 << "no audio stream, only stream 0 (video, mpeg4)";
-    QTest::newRow("empty .mka") << "empty.mka" << 2 << "cannot read the input as audio (";
+    QTest::newRow("empty .mka") << "empty.mka" << 2 << "the file is empty";
     // Its image decoder would print lines of its own before ours: no such decoder may open.
     QTest::newRow("damaged JPEG XL named .mkv") << "image.mkv" << 2 << "no audio stream, only stream 0 (video, jpegxl)";
 }
@@ -529,6 +531,56 @@ void TestEncoderInputs::outputProblemsComeFirst()
     if (output == "taken.ac3")
         QCOMPARE(ReadAll(out), QByteArray("mine"));
     QFile::setPermissions(folder.filePath("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestEncoderInputs::messagesSpeakOfTheFile_data()
+{
+    QTest::addColumn<QString>("file");      // made from the 5.1 WAV by ffmpeg, then cut to `keep` bytes
+    QTest::addColumn<QStringList>("ffmpegArgs");
+    QTest::addColumn<int>("keep");          // -1: whole; 0: a folder of that name
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<QString>("message");   // the error after "IN: "
+
+    QTest::newRow("folder named .flac") << "folder.flac" << QStringList{} << 0 << QStringList{}
+                                        << "is a folder, not a file";
+    QTest::newRow("-lfe 0 on a 5.1 MP4") << "lfe.mp4" << QStringList{"-af", "aformat=channel_layouts=5.1", "-c:a", "aac"} << -1 << QStringList{"-lfe", "0"}
+                                         << "-lfe 0 contradicts the file's channel layout (5.1)";
+    QTest::newRow("FLAC cut inside its header") << "head.flac" << QStringList{"-c:a", "flac"} << 300 << QStringList{}
+                                                << "cannot read the input as audio: the file ends before its header "
+                                                   "does (FFmpeg: End of file)";
+    QTest::newRow("MKV cut inside its header") << "head.mkv" << QStringList{"-c:a", "flac"} << 300 << QStringList{}
+                                               << "cannot read the input as audio: the file ends before its header "
+                                                  "does, or a read failed (FFmpeg: ";
+}
+
+// Errors for a file that is not WAV speak of a file, in our own words; FFmpeg's text comes
+// only after them, as a detail.
+void TestEncoderInputs::messagesSpeakOfTheFile()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, ffmpegArgs);
+    QFETCH(int, keep);
+    QFETCH(QStringList, switches);
+    QFETCH(QString, message);
+    QTemporaryDir folder;
+    const QString in = folder.filePath(file);
+    if (keep == 0) {
+        QVERIFY(QDir().mkdir(in));
+    } else {
+        const QString made = make(file, "surround", ffmpegArgs, false);
+        QVERIFY2(made.isEmpty(), qPrintable(made));
+        QByteArray bytes = ReadAll(path(file));
+        if (keep > 0)
+            bytes.truncate(keep);
+        QFile f(in);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    }
+    const EncoderRun run = encode(switches + QStringList{in, folder.filePath("out.ac3")});
+    QCOMPARE(run.exitCode, switches.isEmpty() ? 2 : 1);
+    const QStringList errors = run.lines("error:");
+    QVERIFY2(errors.size() == 1 && errors[0].startsWith("error: " + in + ": " + message), run.err.constData());
+    QVERIFY2(!errors[0].contains("WAV"), qPrintable(errors[0]));
+    QVERIFY(!QFile::exists(folder.filePath("out.ac3")));
 }
 
 void TestEncoderInputs::ratesNoAudioHasAreRefused_data()
