@@ -137,7 +137,8 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
         if (!check.Error().empty())
             return Fail(kExitEncoder, o.output + ": " + check.Error());
     }
-    // The densest arrangement and switches need 16 kbit/s a channel: well above that, all fits.
+    // The dearest arrangement and switches need up to 28 kbit/s a channel (2/0 at full
+    // bandwidth with every switch): from 32 on, all fits.
     const int channelCount = FullBandwidthChannels(channels.acmod) + (channels.lfe ? 1 : 0);
     if (!o.vbrQuality && o.bitRateKbps < 32 * channelCount) {
         const std::optional<int> lowest = LowestFittingBitRate(o, channels, rate);

@@ -797,17 +797,17 @@ void TestEncoderFiles::lowestBitRateIsNamed_data()
     QTest::addColumn<int>("lowest");          // kbit/s
 
     const int counts[8] = {2, 1, 2, 3, 3, 4, 4, 5};
-    const int lowest[8][2] = {{32, 32}, {32, 32}, {32, 32}, {32, 32}, {32, 32}, {32, 40}, {32, 40}, {40, 48}};
+    const int lowest[8][2] = {{32, 32}, {32, 32}, {32, 32}, {32, 32}, {32, 32}, {40, 40}, {40, 40}, {48, 48}};
     for (int acmod = 0; acmod < 8; ++acmod)
         for (int lfe = 0; lfe < 2; ++lfe)
             QTest::addRow("-acmod %d -lfe %d", acmod, lfe)
                 << QStringList{"-acmod", QString::number(acmod), "-lfe", QString::number(lfe)}
                 << counts[acmod] + lfe << lowest[acmod][lfe];
     // Full bandwidth, gain words and both extra headers take room of their own.
-    QTest::newRow("3/0, -w 60 -dynrng 4") << QStringList{"-acmod", "3", "-w", "60", "-dynrng", "4"} << 3 << 40;
+    QTest::newRow("3/0, -w 60 -dynrng 4") << QStringList{"-acmod", "3", "-w", "60", "-dynrng", "4"} << 3 << 80;
     QTest::newRow("3/2 with LFE, -w 60 -s 1 -dynrng 0 -xbsi1 1 -xbsi2 1")
         << QStringList{"-acmod", "7", "-lfe", "1", "-w", "60", "-s", "1", "-dynrng", "0", "-xbsi1", "1",
-                       "-xbsi2", "1"} << 6 << 64;
+                       "-xbsi2", "1"} << 6 << 112;
 }
 
 // A rate below the lowest is refused before anything is written; the lowest
@@ -826,7 +826,7 @@ void TestEncoderFiles::lowestBitRateIsNamed()
         return (i / 1000) % 3 == 2 ? 0.0 : double(std::int32_t(seed)) / 2147483648.0 * 0.95;
     };
     QVERIFY(WriteWav(path("in.wav"), plan));
-    const int rates[] = {32, 40, 48, 56, 64, 80};
+    const int rates[] = {32, 40, 48, 56, 64, 80, 96, 112};
     const int* at = std::find(std::begin(rates), std::end(rates), lowest);
     if (at != std::begin(rates)) {
         const QString below = QString::number(at[-1]);
