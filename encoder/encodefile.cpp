@@ -169,9 +169,9 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
     if (media) {
         if (!decoded.Error().empty())
             return Fail(kExitOutput, decoded.Error());
-        const bool ok = media->DecodeTo(decoded.Descriptor(), [&](double share) {
-            progress.Show(std::int64_t(share * decodeShare * 1000), 1000);
-        });
+        const bool ok = media->DecodeTo(
+            decoded.Descriptor(),
+            [&](double share) { progress.Show(std::int64_t(share * decodeShare * 1000), 1000); }, o.threads);
         warnAboutInput();
         if (!ok)
             return Fail(media->WriteFailed()    ? kExitOutput

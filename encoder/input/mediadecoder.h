@@ -42,8 +42,9 @@ public:
 
     // Decodes the whole stream into `fd` (written from its start), telling
     // `progress` the share of the file read. False on an error that leaves no
-    // usable audio; damaged frames are counted and passed over.
-    bool DecodeTo(int fd, const std::function<void(double)>& progress);
+    // usable audio; damaged frames are counted and passed over. `threads` is the decoder's
+    // (0: one per core, where the decoder can use them).
+    bool DecodeTo(int fd, const std::function<void(double)>& progress, int threads = 0);
     bool WriteFailed() const { return writeFailed_; } // the error lies with the temporary file
     bool CutWhileRead() const { return cutWhileRead_; } // the file shrank while it was decoded
     int DamagedFrames() const { return damaged_; }
