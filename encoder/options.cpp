@@ -236,8 +236,9 @@ written as the window's fields read them (decimal, or hex after $, x or 0x).
   -rate N       output sampling rate 48000, 44100 or 32000 Hz whatever the
                 input's (resampled, without a warning; DVD-Video and Blu-ray
                 take 48000 only). Absent: as described below the switches
-  -threads N    encode on N threads, 0..256 (0 or absent: one per core); the output
-                is the same byte for byte
+  -threads N    encode on N threads, 0..256 (0 or absent: one per core), and
+                decode an input that is not WAV on as many where its decoder
+                can (FLAC, WavPack...); the output is the same byte for byte
   -xbsi1 N      1: write extended bitstream information 1 (bsid 6), for
                 arrangements with a centre or surround channel (1/0 and 2/0
                 have no downmix to describe: nothing is written), with
