@@ -96,6 +96,14 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
                           double(in.samples) / in.sampleRate, promised);
             Warn(o.input + ": " + text);
         }
+        if (found.extent.lengthUnknown && found.extent.audioEnd > found.extent.dataOffset) {
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "the header gives no length (a recording still being written?): encoding the %.3f s "
+                          "the file holds now",
+                          double(in.samples) / in.sampleRate);
+            Warn(o.input + ": " + text);
+        }
     } else {
         media.emplace(o.input, o.track);
         if (!media->Error().empty())
@@ -110,7 +118,7 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
     warnAboutInput();
 
     const ChannelChoice channels = ChooseChannels(in.channels, in.mask, o.audioCodingMode, o.lfe,
-                                                  MixLevelsFor(o.centerMix, o.surroundMix));
+                                                  MixLevelsFor(o.centerMix, o.surroundMix), !media);
     if (!channels.error.empty())
         return Fail(channels.inputProblem ? kExitInput : kExitBadCommandLine, o.input + ": " + channels.error);
     if (!channels.remixNote.empty())
@@ -129,7 +137,8 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
         if (!check.Error().empty())
             return Fail(kExitEncoder, o.output + ": " + check.Error());
     }
-    // The densest arrangement and switches need 16 kbit/s a channel: well above that, all fits.
+    // The dearest arrangement and switches need up to 28 kbit/s a channel (2/0 at full
+    // bandwidth with every switch): from 32 on, all fits.
     const int channelCount = FullBandwidthChannels(channels.acmod) + (channels.lfe ? 1 : 0);
     if (!o.vbrQuality && o.bitRateKbps < 32 * channelCount) {
         const std::optional<int> lowest = LowestFittingBitRate(o, channels, rate);
@@ -142,6 +151,12 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
                                : "no bit rate is high enough for " + arrangement + " with these switches");
         }
     }
+    // The output is claimed before the input is read through: a missing folder or a name
+    // taken fails at once, not after the whole decode.
+    std::string error;
+    if (!output.Create(o.output, error))
+        return Fail(kExitOutput, error);
+
     const double bandwidthHz = o.bandwidthFilter ? a52::NominalEndBin(settings.core) * double(rate) / 512.0 : 0.0;
 
     SourceConfig source{o.input,   extent, in, channels.mask, channels.remix,
@@ -154,12 +169,15 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
     if (media) {
         if (!decoded.Error().empty())
             return Fail(kExitOutput, decoded.Error());
-        const bool ok = media->DecodeTo(decoded.Descriptor(), [&](double share) {
-            progress.Show(std::int64_t(share * decodeShare * 1000), 1000);
-        });
+        const bool ok = media->DecodeTo(
+            decoded.Descriptor(),
+            [&](double share) { progress.Show(std::int64_t(share * decodeShare * 1000), 1000); }, o.threads);
         warnAboutInput();
         if (!ok)
-            return Fail(media->WriteFailed() ? kExitOutput : kExitInput, o.input + ": " + media->Error());
+            return Fail(media->WriteFailed()    ? kExitOutput
+                        : media->CutWhileRead() ? kExitEncoder // as a WAV cut while it is read
+                                                : kExitInput,
+                        o.input + ": " + media->Error());
         in = media->Format();
         source.input = in;
         source.path = decoded.Path();
@@ -177,9 +195,6 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
         std::printf("loudness: %s\n", LoudnessLine(loudness).c_str());
         SetMeasuredDialnorm(loudness, settings.core.bsi);
     }
-    std::string error;
-    if (!output.Create(o.output, error))
-        return Fail(kExitOutput, error);
 
     int threads = o.threads > 0 ? o.threads : int(std::max(1u, std::thread::hardware_concurrency()));
     if (threads > 1 && (rate != in.sampleRate || !source.filters.empty())) {

@@ -15,6 +15,21 @@
 #include <string>
 #include <vector>
 
+// Closes a file descriptor it owns.
+class FileDescriptor {
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor();
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return fd_; }
+    void Reset(int fd);
+
+private:
+    int fd_ = -1;
+};
+
 class MediaDecoder {
 public:
     // Opens `path` and chooses its stream; Error() tells why when it cannot.
@@ -27,9 +42,11 @@ public:
 
     // Decodes the whole stream into `fd` (written from its start), telling
     // `progress` the share of the file read. False on an error that leaves no
-    // usable audio; damaged frames are counted and passed over.
-    bool DecodeTo(int fd, const std::function<void(double)>& progress);
+    // usable audio; damaged frames are counted and passed over. `threads` is the decoder's
+    // (0: one per core, where the decoder can use them).
+    bool DecodeTo(int fd, const std::function<void(double)>& progress, int threads = 0);
     bool WriteFailed() const { return writeFailed_; } // the error lies with the temporary file
+    bool CutWhileRead() const { return cutWhileRead_; } // the file shrank while it was decoded
     int DamagedFrames() const { return damaged_; }
 
 private:
@@ -38,12 +55,14 @@ private:
     bool TakeFrame(AVFrame* frame, int fd);
     bool Append(int fd, const std::uint8_t* bytes, std::size_t size);
     bool Flush(int fd);
+    bool ShrankWhileRead();
 
     const MediaLibrary* av_ = nullptr;
     MediaPtr<AVFormatContext> file_;
     MediaPtr<AVCodecContext> codec_;
     int stream_ = -1;
-    std::int64_t fileSize_ = 0;
+    std::int64_t fileSize_ = 0;          // when it was opened
+    FileDescriptor watched_;             // the same file, whatever its name becomes, for its size at the end
     InputFormat format_;
     AVSampleFormat storedFormat_ = AV_SAMPLE_FMT_NONE; // what the file of samples holds
     AvPtr<SwrContext> interleave_;
@@ -53,6 +72,7 @@ private:
     int damaged_ = 0;
     std::atomic<int> loggedErrors_{0};  // errors the decoder logged (a CRC mismatch is only logged)
     bool writeFailed_ = false;
+    bool cutWhileRead_ = false;
     std::vector<std::string> warnings_;
     std::string error_;
 };
