@@ -3,6 +3,7 @@
 #include "ac3encoder.h"
 #include "ac3settings.h"
 #include "channellayout.h"
+#include "dialnormpatch.h"
 #include "inputloudness.h"
 #include "outputfile.h"
 #include "pcmsource.h"
@@ -167,11 +168,21 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
         warnAboutInput();
         return Fail(stream.ExitCode(), o.input + ": " + stream.Error());
     };
+    // -dnorm auto measures beside the encode and sets the level in the finished frames;
+    // gain words depend on it too, so with them it is a pass of its own before.
+    const bool drcWords = settings.core.drcProfile >= 0 && settings.core.drcProfile < int(a52::DrcProfile::None);
+    const bool measureBeside = o.dialnormAuto && !drcWords;
     // The loudness pass, when there is one, takes the first half of the progress.
-    const double measureShare = o.dialnormAuto && media ? 0.5 : 0.0;
+    const double measureShare = o.dialnormAuto && !measureBeside && media ? 0.5 : 0.0;
+    const auto reportLoudness = [&](const InputLoudness& loudness) {
+        for (const std::string& warning : LoudnessWarnings(loudness))
+            Warn(o.input + ": " + warning);
+        std::printf("loudness: %s\n", LoudnessLine(loudness).c_str());
+        SetMeasuredDialnorm(loudness, settings.core.bsi);
+    };
 
-    if (o.dialnormAuto) {
-        const SegmentPlan whole = PlanSegments(settings, SegmentFrames(0, 1, true));
+    if (o.dialnormAuto && !measureBeside) {
+        const SegmentPlan whole = PlanSegments(settings, SegmentFrames(0, 1, true, 0));
         SampleStream stream(1, WindowSamples(whole, 1), whole);
         std::unique_ptr<InputFeed> feed;
         SourceConfig measured = source;
@@ -199,10 +210,7 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
         }
         if (!loudness.error.empty())
             return Fail(kExitInput, o.input + ": " + loudness.error);
-        for (const std::string& warning : LoudnessWarnings(loudness))
-            Warn(o.input + ": " + warning);
-        std::printf("loudness: %s\n", LoudnessLine(loudness).c_str());
-        SetMeasuredDialnorm(loudness, settings.core.bsi);
+        reportLoudness(loudness);
     }
     std::string error;
     if (!output.Create(o.output, error))
@@ -213,10 +221,14 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
     const std::int64_t estimatedFrames = media ? 0 : FrameCount(source);
     std::atomic<std::int64_t> done{0};
     StreamOutcome outcome;
+    InputLoudness loudness;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        StreamJob job{source, settings, threads, SegmentFrames(estimatedFrames, threads, oneSegment), output.Descriptor()};
+        StreamJob job{source, settings, threads, SegmentFrames(estimatedFrames, threads, oneSegment, Ac3Encoder::PrimingFrames(settings)), output.Descriptor()};
         const SegmentPlan plan = PlanSegments(settings, job.segmentFrames);
-        SampleStream stream(threads, WindowSamples(plan, threads), plan);
+        // The loudness is read as one more reader of the stream, the last.
+        SampleStream stream(threads + 1, WindowSamples(plan, threads), plan);
+        if (measureBeside)
+            stream.ReadWhole(threads);
         std::unique_ptr<InputFeed> feed;
         if (media) {
             feed = startFeed(stream);
@@ -243,10 +255,24 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
             progress.Show(std::int64_t((measureShare + (1.0 - measureShare) * feed->Share() * encoded) * 1000), 1000);
         };
         show();
+        std::future<InputLoudness> measuring;
+        if (measureBeside)
+            measuring = std::async(std::launch::async, [&] {
+                SourceConfig measured = job.source;
+                measured.reader = threads;
+                InputLoudness measuredLoudness = MeasureInputLoudness(measured, channels.acmod == 0);
+                stream.Leave(threads);
+                return measuredLoudness;
+            });
         auto result = std::async(std::launch::async, [&] { return EncodeStream(job, stream, done); });
         while (result.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
             show();
         outcome = result.get();
+        if (measuring.valid()) {
+            if (!outcome.ok)
+                stream.Cancel();
+            loudness = measuring.get();
+        }
         if (feed) {
             feed->Wait();
             if (stream.ExitCode() != 0)
@@ -265,6 +291,16 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
         const bool writeError = outcome.error.rfind("cannot write", 0) == 0;
         return Fail(writeError ? kExitOutput : kExitEncoder,
                     o.output + ": " + (outcome.error.empty() ? "encoding failed" : outcome.error));
+    }
+    if (measureBeside) {
+        if (!loudness.error.empty())
+            return Fail(kExitInput, o.input + ": " + loudness.error);
+        const int dialnorm = settings.core.bsi.dialnorm, dialnorm2 = settings.core.bsi.dialnorm2;
+        reportLoudness(loudness);
+        const a52::Bsi& measured = settings.core.bsi;
+        if ((measured.dialnorm != dialnorm || measured.dialnorm2 != dialnorm2) &&
+            !SetStreamDialnorm(output.Descriptor(), outcome.bytes, measured.dialnorm, measured.dialnorm2, error))
+            return Fail(error.rfind("cannot write", 0) == 0 ? kExitOutput : kExitEncoder, o.output + ": " + error);
     }
     if (ftruncate(output.Descriptor(), outcome.bytes) != 0)
         return Fail(kExitOutput, o.output + ": cannot finish the output");

@@ -241,13 +241,16 @@ SegmentPlan PlanSegments(const Ac3Settings& settings, std::int64_t segmentFrames
     return {segmentFrames * kFrameSamples, Ac3Encoder::PrimingFrames(settings) * std::int64_t(kFrameSamples)};
 }
 
-std::int64_t SegmentFrames(std::int64_t estimatedFrames, int threads, bool oneSegment)
+std::int64_t SegmentFrames(std::int64_t estimatedFrames, int threads, bool oneSegment, int primingFrames)
 {
     if (oneSegment || threads <= 1)
         return kWholeInput;
+    // The gain words' level history is 13 s: segments of a third of the priming's length or
+    // more keep its cost low (on ten minutes of 5.1, 64 frames took 1.65 times the wall time).
+    const std::int64_t longest = std::max<std::int64_t>(kSegmentFrames, primingFrames / 3);
     if (estimatedFrames <= 0)
-        return kSegmentFrames;
-    return std::clamp((estimatedFrames + threads - 1) / threads, kMinSegmentFrames, kSegmentFrames);
+        return longest;
+    return std::clamp((estimatedFrames + threads - 1) / threads, kMinSegmentFrames, longest);
 }
 
 std::int64_t WindowSamples(const SegmentPlan& plan, int threads)

@@ -38,8 +38,9 @@ struct StreamOutcome {
 // resampling or filtering: those carry state), and the frames read before each.
 SegmentPlan PlanSegments(const Ac3Settings& settings, std::int64_t segmentFrames);
 // The frames a segment holds for `threads` threads: fewer for a short input
-// (`estimatedFrames`, 0 when unknown), so that every thread has one.
-std::int64_t SegmentFrames(std::int64_t estimatedFrames, int threads, bool oneSegment);
+// (`estimatedFrames`, 0 when unknown), so that every thread has one; more
+// when each segment reads many frames before its own (`primingFrames`).
+std::int64_t SegmentFrames(std::int64_t estimatedFrames, int threads, bool oneSegment, int primingFrames);
 // The samples the stream's window must hold to keep `threads` threads busy.
 std::int64_t WindowSamples(const SegmentPlan& plan, int threads);
 

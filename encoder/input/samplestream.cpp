@@ -84,6 +84,12 @@ std::int64_t SampleStream::TakeSegment(int reader)
     return segment;
 }
 
+void SampleStream::ReadWhole(int reader)
+{
+    std::lock_guard lock(mutex_);
+    positions_[std::size_t(reader)] = 0;
+}
+
 bool SampleStream::Reaches(std::int64_t sample)
 {
     std::unique_lock lock(mutex_);

@@ -46,6 +46,9 @@ public:
     std::optional<InputFormat> WaitForFormat();
     // The next segment in order (0, 1, ...): the reader is then placed at its priming's start.
     std::int64_t TakeSegment(int reader);
+    // The reader reads the whole input from its start, outside the segments (call it
+    // before the producer starts).
+    void ReadWhole(int reader);
     // Waits until the input is known to hold more than `sample` samples (true) or to end before.
     bool Reaches(std::int64_t sample);
     // Copies up to `count` samples from sample `from` on, waiting for them; the reader then
