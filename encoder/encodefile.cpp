@@ -28,6 +28,10 @@
 
 namespace {
 
+// How often the progress is looked at: often enough that a run of a second shows its lines
+// as it goes.
+constexpr std::chrono::milliseconds kProgressPoll{25};
+
 void Warn(const std::string& text) { std::fprintf(stderr, "warning: %s\n", text.c_str()); }
 
 int Fail(int code, const std::string& text)
@@ -198,7 +202,7 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
             measured.stream = &stream;
         }
         auto measuring = std::async(std::launch::async, [&] { return MeasureInputLoudness(measured, channels.acmod == 0); });
-        while (measuring.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+        while (measuring.wait_for(kProgressPoll) != std::future_status::ready)
             if (feed)
                 progress.Show(std::int64_t(feed->Share() * measureShare * 1000), 1000);
         InputLoudness loudness = measuring.get();
@@ -265,7 +269,7 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
                 return measuredLoudness;
             });
         auto result = std::async(std::launch::async, [&] { return EncodeStream(job, stream, done); });
-        while (result.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+        while (result.wait_for(kProgressPoll) != std::future_status::ready)
             show();
         outcome = result.get();
         if (measuring.valid()) {
