@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -18,6 +19,8 @@ namespace {
 // frame cost little, short enough that the window stays small.
 constexpr std::int64_t kSegmentFrames = 64;
 constexpr std::int64_t kMinSegmentFrames = 16;
+// Packets a segment publishes at a time: each takes the shared lock.
+constexpr std::size_t kPublishBatch = 16;
 // A segment that is the whole input.
 constexpr std::int64_t kWholeInput = std::int64_t(1) << 40;
 
@@ -141,6 +144,7 @@ bool EncodeSegment(Shared& shared, int reader, std::int64_t index, bool& encoded
     }
     AvPtr<AVFrame> frame(av_frame_alloc());
     std::vector<std::uint8_t> made;
+    std::vector<std::vector<std::uint8_t>> ready;  // encoded, not yet published
     const auto sink = [&](std::span<const std::uint8_t> packet) {
         made.assign(packet.begin(), packet.end());
         return true;
@@ -159,6 +163,8 @@ bool EncodeSegment(Shared& shared, int reader, std::int64_t index, bool& encoded
                 shared.changed.notify_all();
                 return false;
             }
+            shared.framesDone += std::int64_t(ready.size());
+            std::move(ready.begin(), ready.end(), std::back_inserter(record->packets));
             record->finished = record->resolved = record->last = true;
             break;
         }
@@ -171,23 +177,26 @@ bool EncodeSegment(Shared& shared, int reader, std::int64_t index, bool& encoded
             shared.Fail("the AC-3 encoder failed at frame " + std::to_string(at) + " (" + encoder.Error() + ")");
             return false;
         }
-        std::unique_lock lock(shared.mutex);
         if (at < end) {
-            record->packets.push_back(made);
-            ++shared.framesDone;
+            // Published in batches, the first at once: the segment before compares with it.
+            ready.push_back(made);
+            if (!record->packets.empty() && ready.size() < kPublishBatch && at + 1 != end)
+                continue;
+            std::lock_guard lock(shared.mutex);
+            shared.framesDone += std::int64_t(ready.size());
+            std::move(ready.begin(), ready.end(), std::back_inserter(record->packets));
+            ready.clear();
+            record->finished = at + 1 == end;
+            shared.changed.notify_all();
             if (!shared.WriteEarly(index, *record)) {
                 shared.stop = true;
                 shared.changed.notify_all();
-                lock.unlock();
                 shared.stream.Cancel();
                 return false;
             }
-            if (at + 1 == end) {
-                record->finished = true;
-                shared.changed.notify_all();
-            }
             continue;
         }
+        std::unique_lock lock(shared.mutex);
         // Past the segment: compare with the next segment's packet of this frame.
         const std::size_t j = std::size_t(at - end);
         Record* next = nullptr;

@@ -11,9 +11,17 @@ constexpr std::int64_t kNoNeed = std::numeric_limits<std::int64_t>::max();
 } // namespace
 
 SampleStream::SampleStream(int readers, std::int64_t capacity, const SegmentPlan& plan)
-    : plan_(plan), capacity_(std::max<std::int64_t>(1, capacity)), positions_(std::size_t(readers) + 1, kNoNeed)
+    : readable_(std::size_t(readers)), waitingFor_(std::size_t(readers), kNoNeed), plan_(plan),
+      capacity_(std::max<std::int64_t>(1, capacity)), positions_(std::size_t(readers) + 1, kNoNeed)
 {
     positions_.back() = 0;
+}
+
+void SampleStream::WakeAll()
+{
+    more_.notify_all();
+    for (auto& readable : readable_)
+        readable.notify_all();
 }
 
 std::int64_t SampleStream::Oldest() const { return *std::min_element(positions_.begin(), positions_.end()); }
@@ -32,7 +40,7 @@ void SampleStream::ReadElsewhere(std::int64_t samples)
     std::lock_guard lock(mutex_);
     produced_ = samples;
     ended_ = true;
-    more_.notify_all();
+    WakeAll();
 }
 
 bool SampleStream::Write(const std::uint8_t* bytes, std::size_t size)
@@ -51,7 +59,11 @@ bool SampleStream::Write(const std::uint8_t* bytes, std::size_t size)
         bytes += n * align_;
         produced_ += n;
         left -= n;
-        more_.notify_all();
+        for (std::size_t r = 0; r < readable_.size(); ++r)
+            if (waitingFor_[r] <= produced_)
+                readable_[r].notify_one();
+        if (reaching_ > 0)
+            more_.notify_all();
     }
     return true;
 }
@@ -64,7 +76,7 @@ void SampleStream::End(const std::string& error, int exitCode)
         exitCode_ = exitCode;
     }
     ended_ = true;
-    more_.notify_all();
+    WakeAll();
 }
 
 std::optional<InputFormat> SampleStream::WaitForFormat()
@@ -93,7 +105,9 @@ void SampleStream::ReadWhole(int reader)
 bool SampleStream::Reaches(std::int64_t sample)
 {
     std::unique_lock lock(mutex_);
+    ++reaching_;
     more_.wait(lock, [&] { return cancelled_ || ended_ || produced_ > sample; });
+    --reaching_;
     return !cancelled_ && error_.empty() && produced_ > sample;
 }
 
@@ -101,7 +115,10 @@ std::int64_t SampleStream::Read(int reader, std::int64_t from, std::int64_t coun
 {
     std::unique_lock lock(mutex_);
     auto& position = positions_[std::size_t(reader)];
-    more_.wait(lock, [&] { return cancelled_ || ended_ || produced_ > from; });
+    // A whole read's worth at once, so that the reader wakes a few times a segment.
+    waitingFor_[std::size_t(reader)] = from + count;
+    readable_[std::size_t(reader)].wait(lock, [&] { return cancelled_ || ended_ || produced_ >= from + count; });
+    waitingFor_[std::size_t(reader)] = kNoNeed;
     if (cancelled_ || !error_.empty())
         return -1;
     if (produced_ <= from)
@@ -136,7 +153,7 @@ void SampleStream::Cancel()
     cancelled_ = true;
     if (error_.empty())
         error_ = "cancelled";
-    more_.notify_all();
+    WakeAll();
     room_.notify_all();
 }
 

@@ -64,10 +64,16 @@ public:
     bool Ended() const;
 
 private:
-    std::int64_t Oldest() const;      // the earliest sample any reader still needs (lock held)
+    std::int64_t Oldest() const;
+    void WakeAll();                   // lock held      // the earliest sample any reader still needs (lock held)
 
     mutable std::mutex mutex_;
-    std::condition_variable more_;    // readers wait for samples
+    std::condition_variable more_;    // the format, the end, a segment's start
+    // Each reader waits on its own for the samples it asked for, so that a write wakes
+    // only those it serves.
+    std::vector<std::condition_variable> readable_;
+    std::vector<std::int64_t> waitingFor_; // per reader: the samples it waits for, or none
+    int reaching_ = 0;                     // threads waiting in Reaches()
     std::condition_variable room_;    // the producer waits for room
     SegmentPlan plan_;
     std::vector<std::uint8_t> ring_;
