@@ -86,7 +86,7 @@ for m in $minutes; do
       read -r w p _ _ < <(ours_timed "$in" "$work/a.ac3" -b 448 -dnorm auto)
       echo "$w $p 0" >>"$work/auto"
       run_once "$work/enc" "$work/f.ac3" ffmpeg -nostdin -v error -y -i "$in" -map 0:a:0 -c:a ac3 -b:a 448k "$work/f.ac3"
-      run_once "$work/dec" /dev/null ffmpeg -nostdin -v error -i "$in" -map 0:a:0 -f null -
+      run_once "$work/dec" "$work/none" ffmpeg -nostdin -v error -i "$in" -map 0:a:0 -f null -
     done
     read -r ours mem _ < <(best "$work/ours")
     read -r auto _ _ < <(best "$work/auto")
