@@ -193,9 +193,10 @@ written as the window's fields read them (decimal, or hex after $, x or 0x).
                 3 film standard, 4 speech; 5 none (default). The level is
                 averaged over 100 ms and falls back at most 5 dB/s
   -dnorm N      dialogue level -N dB, 0..31 (0 is reserved: written as 1, warning)
-  -dnorm auto   the dialogue level from the input's loudness: a first pass reads
-                the samples as they will be encoded (after any remix, resampling
-                and filter) and measures their integrated loudness (ITU-R
+  -dnorm auto   the dialogue level from the input's loudness: measured on the
+                samples as they are encoded (after any remix, resampling and
+                filter; with -dynrng, whose words depend on it, in a first
+                pass) and set in the finished frames; it measures their integrated loudness (ITU-R
                 BS.1770: K-weighted, gated, LFE left out); the level is that
                 rounded to whole dB and held to 1..31, printed as "loudness:
                 -18.3 LKFS, dialogue level 18". 1+1 measures each channel for
@@ -265,7 +266,7 @@ Fields that mean nothing for the input's channel arrangement are accepted and
 not written. Input: 8/16/24/32-bit integer or 32/64-bit float PCM WAV (RIFF,
 RIFX, RF64) at 1 to 768 kHz, or any audio FFmpeg's libraries decode (FLAC,
 AIFF, W64, CAF, WavPack, ALAC, MP3, AAC, Opus, Vorbis; the audio of MKV, MP4
-or MPEG-TS files), decoded first into a temporary file: its channel layout is
+or MPEG-TS files), decoded as it is encoded (no temporary file): its layout is
 taken as a WAV's mask, only audio decoders are opened, damaged frames are
 passed over (warning), AC-3 and E-AC-3 inputs are encoded again (warning:
 already lossy). A rate outside 1 to 768 kHz is refused in any input; other

@@ -17,7 +17,8 @@ extern "C" {
 
 namespace {
 
-constexpr std::size_t kWriteBytes = 1 << 20;
+// Samples handed on at a time: a few frames of a film's audio.
+constexpr std::size_t kWriteBytes = 256 * 1024;
 
 // The interleaved format the decoded samples are kept in: the decoder's own
 // where the WAV reader takes it, so that nothing is lost on the way.
@@ -186,10 +187,11 @@ void MediaDecoder::CountLoggedError(void* object, int level, const char*, va_lis
         ++self->loggedErrors_;
 }
 
-bool MediaDecoder::DecodeTo(int fd, const std::function<void(double)>& progress, int threads)
+bool MediaDecoder::DecodeTo(const SampleSink& sink, const std::function<void(double)>& progress, int threads)
 {
     if (!error_.empty())
         return false;
+    sink_ = &sink;
     // Frame or slice threads where the decoder has them (FLAC, WavPack, ALAC...; FFmpeg's DTS,
     // TrueHD, E-AC-3 and AAC decoders have none): on 10 minutes of 5.1 FLAC the whole run took
     // 0.3-0.7 of the wall time it took with a one-thread decoder (1.78 s), the output the same.
@@ -222,7 +224,7 @@ bool MediaDecoder::DecodeTo(int fd, const std::function<void(double)>& progress,
             }
             if (frame->decode_error_flags || (frame->flags & AV_FRAME_FLAG_CORRUPT))
                 ++signs;
-            const bool taken = TakeFrame(frame.get(), fd);
+            const bool taken = TakeFrame(frame.get());
             av_frame_unref(frame.get());
             if (!taken)
                 return false;
@@ -266,7 +268,7 @@ bool MediaDecoder::DecodeTo(int fd, const std::function<void(double)>& progress,
     signs = 0;
     const int loggedBefore = loggedErrors_;
     av_->sendPacket(codec_.get(), nullptr);
-    if (!drain() || !Flush(fd))
+    if (!drain() || !Flush())
         return false;
     damaged_ += std::max(signs, loggedErrors_ - loggedBefore);
     if (damaged_ > 0)
@@ -304,7 +306,7 @@ bool MediaDecoder::ShrankWhileRead()
     return true;
 }
 
-bool MediaDecoder::TakeFrame(AVFrame* frame, int fd)
+bool MediaDecoder::TakeFrame(AVFrame* frame)
 {
     const auto at = [&] { return std::to_string(written_ / std::max(1, format_.blockAlign) / format_.sampleRate) + " s"; };
     if (frame->ch_layout.nb_channels != format_.channels)
@@ -323,7 +325,7 @@ bool MediaDecoder::TakeFrame(AVFrame* frame, int fd)
     }
     const std::size_t bytes = std::size_t(frame->nb_samples) * std::size_t(format_.blockAlign);
     if (decoded == storedFormat_)
-        return Append(fd, frame->data[0], bytes);
+        return Append(frame->data[0], bytes);
 
     // Planar or another width: interleaved into the stored format, values unchanged.
     if (!interleave_ || interleaveFrom_ != decoded) {
@@ -348,28 +350,21 @@ bool MediaDecoder::TakeFrame(AVFrame* frame, int fd)
         return Fail("cannot interleave the decoded samples", got);
     buffer_.resize(start + std::size_t(got) * std::size_t(format_.blockAlign));
     written_ += std::int64_t(buffer_.size() - start);
-    return buffer_.size() < kWriteBytes || Flush(fd);
+    return buffer_.size() < kWriteBytes || Flush();
 }
 
-bool MediaDecoder::Append(int fd, const std::uint8_t* bytes, std::size_t size)
+bool MediaDecoder::Append(const std::uint8_t* bytes, std::size_t size)
 {
     buffer_.insert(buffer_.end(), bytes, bytes + size);
     written_ += std::int64_t(size);
-    return buffer_.size() < kWriteBytes || Flush(fd);
+    return buffer_.size() < kWriteBytes || Flush();
 }
 
-bool MediaDecoder::Flush(int fd)
+bool MediaDecoder::Flush()
 {
-    for (std::size_t done = 0; done < buffer_.size();) {
-        const ssize_t n = write(fd, buffer_.data() + done, buffer_.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            writeFailed_ = true;
-            return Fail("cannot keep the decoded samples in a temporary file (" +
-                        std::string(n < 0 ? std::strerror(errno) : "nothing written") + ")");
-        }
-        done += std::size_t(n);
+    if (!buffer_.empty() && !(*sink_)(buffer_.data(), buffer_.size())) {
+        stopped_ = true;
+        return Fail("stopped");
     }
     buffer_.clear();
     return true;

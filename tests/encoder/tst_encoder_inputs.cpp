@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -144,6 +145,7 @@ private slots:
     void formatsAreEncoded();
     void streamIsChosen_data();
     void streamIsChosen();
+    void threadsGiveTheSameBytes_data();
     void threadsGiveTheSameBytes();
     void badInputsFailCleanly_data();
     void badInputsFailCleanly();
@@ -342,18 +344,103 @@ void TestEncoderInputs::streamIsChosen()
         QVERIFY(!QFile::exists(out));
 }
 
-// The segments read the decoded samples in parallel: the bytes match one thread's.
+void TestEncoderInputs::threadsGiveTheSameBytes_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QStringList>("ffmpegArgs");
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<bool>("lossless");    // then every output equals the WAV's
+    QTest::addColumn<bool>("parallel");    // more than one thread encodes
+
+    const QStringList flac{"-c:a", "flac"};
+    QTest::newRow("FLAC 5.1, many segments") << 6 << 48000 << 45.0 << flac << QStringList{"-b", "448"} << true << true;
+    QTest::newRow("E-AC-3 5.1, many segments")
+        << 6 << 48000 << 45.0 << QStringList{"-c:a", "eac3", "-b:a", "640k"} << QStringList{"-b", "448"} << false
+        << true;
+    QTest::newRow("FLAC stereo 44.1 kHz") << 2 << 44100 << 30.0 << flac << QStringList{"-b", "192"} << true << true;
+    QTest::newRow("FLAC 5.1, frames of varying size")
+        << 6 << 48000 << 30.0 << flac << QStringList{"-q", "300"} << true << true;
+    QTest::newRow("FLAC stereo, gain words (long priming)")
+        << 2 << 48000 << 40.0 << flac << QStringList{"-dynrng", "1", "-b", "192"} << true << true;
+    QTest::newRow("FLAC stereo, fast search and variable bandwidth")
+        << 2 << 48000 << 20.0 << flac << QStringList{"-b", "96", "-w", "-2", "-fba", "1"} << true << true;
+    QTest::newRow("FLAC 22.05 kHz, resampled on one thread")
+        << 2 << 22050 << 20.0 << flac << QStringList{"-b", "192"} << true << false;
+}
+
+// A decoded input streams through a bounded window into segments encoded side
+// by side: every thread count gives the bytes of one thread, and a lossless
+// input those of its WAV. Nothing is kept in TMPDIR, which may not even exist.
 void TestEncoderInputs::threadsGiveTheSameBytes()
 {
-    QVERIFY(WriteWav(path("long.wav"), Tones(6, 16, kMask51Side, 4.0)));
-    const QString made = make("long.flac", "long", {"-c:a", "flac"}, false);
+    QFETCH(int, channels);
+    QFETCH(int, rate);
+    QFETCH(double, seconds);
+    QFETCH(QStringList, ffmpegArgs);
+    QFETCH(QStringList, switches);
+    QFETCH(bool, lossless);
+    QFETCH(bool, parallel);
+
+    WavPlan plan;
+    plan.channels = channels;
+    plan.sampleRate = rate;
+    plan.samples = std::int64_t(seconds * rate) + 777;
+    // A sweep with noise-like detail, so that neighbouring frames differ.
+    plan.signal = [rate](int ch, std::int64_t i) {
+        const double t = double(i) / rate;
+        return 0.4 * std::sin(2 * std::numbers::pi * (200.0 + 50.0 * ch) * t * (1.0 + t / 8)) +
+               0.1 * std::sin(double((i * 7919 + ch * 104729) % 65536));
+    };
+    if (channels == 6)
+        plan.mask = kMask51Side;
+    const QString tag = "threads-" + QString(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9]+"), "-");
+    QVERIFY(WriteWav(path(tag + ".wav"), plan));
+    const QString input = tag + (ffmpegArgs.contains("eac3") ? ".mkv" : ".flac");
+    const QString made = make(input, tag, ffmpegArgs, false);
     QVERIFY2(made.isEmpty(), qPrintable(made));
-    const EncoderRun one = encode({"-threads", "1", path("long.flac"), path("long1.ac3")});
-    const EncoderRun two = encode({"-threads", "2", path("long.flac"), path("long2.ac3")});
-    QCOMPARE(one.exitCode, 0);
-    QCOMPARE(two.exitCode, 0);
-    QVERIFY2(two.out.contains("on 2 threads"), two.out.constData());
-    QVERIFY(ReadAll(path("long1.ac3")) == ReadAll(path("long2.ac3")));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", path("no such folder"));
+    QByteArray wavBytes;
+    if (lossless) {
+        const EncoderRun wav = RunEncoder(switches + QStringList{path(tag + ".wav"), path(tag + ".wav.ac3")}, 120000,
+                                          environment);
+        QVERIFY2(wav.exitCode == 0, wav.err.constData());
+        wavBytes = ReadAll(path(tag + ".wav.ac3"));
+    }
+    QByteArray first;
+    for (const int threads : {1, 2, 3, 8}) {
+        const QString out = path(tag + "-" + QString::number(threads) + ".ac3");
+        const EncoderRun run = RunEncoder(switches + QStringList{"-threads", QString::number(threads), path(input), out},
+                                          120000, environment);
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        // Segments that disagree are thrown away and the input encoded again on one
+        // thread: the bytes would still match, so make sure the parallel encode stood.
+        const QStringList done = run.lines("done: ");
+        QVERIFY2(done.size() == 1, run.out.constData());
+        QVERIFY2(done[0].contains(threads > 1 && parallel ? " threads" : " on 1 thread"), qPrintable(done[0]));
+        // Every percentage once, in order, over the decoding and the encoding alike.
+        const QStringList progress = run.lines("progress: ");
+        QCOMPARE(progress.size(), 101);
+        for (int i = 0; i < progress.size(); ++i)
+            QCOMPARE(progress[i], QString("progress: %1%").arg(i));
+        const QByteArray bytes = ReadAll(out);
+        if (threads == 1) {
+            first = bytes;
+            QVERIFY2(!lossless || bytes == wavBytes, "a lossless input must encode as its WAV does");
+            const QString crc = CrcProblems(out);
+            QVERIFY2(crc.isEmpty(), qPrintable(crc));
+            continue;
+        }
+        QCOMPARE(bytes.size(), first.size());
+        qsizetype at = 0;
+        while (at < bytes.size() && bytes[at] == first[at])
+            ++at;
+        QVERIFY2(at == bytes.size(),
+                 qPrintable(QStringLiteral("-threads %1 differs from -threads 1 at byte %2").arg(threads).arg(at)));
+    }
 }
 
 void TestEncoderInputs::badInputsFailCleanly_data()
