@@ -22,12 +22,12 @@ QString FreeOutputPath(const QString& path, qint64 firstNumber, const std::funct
     }
 }
 
-QString PlainOutputPathFor(const QString& folderText, const QString& inputPath)
+QString PlainOutputPathFor(const QString& folderText, const QString& inputPath, const QString& extension)
 {
-    return OutputFolderFor(folderText, inputPath) + ChangeFileExt(ExtractFileName(inputPath), ".ac3");
+    return OutputFolderFor(folderText, inputPath) + ChangeFileExt(ExtractFileName(inputPath), extension);
 }
 
-QString OutputPathFor(const QString& folderText, const QString& inputPath, qint32 job)
+QString OutputPathFor(const QString& folderText, const QString& inputPath, qint32 job, const QString& extension)
 {
-    return FreeOutputPath(PlainOutputPathFor(folderText, inputPath), qint64(job) + 1, FileExists);
+    return FreeOutputPath(PlainOutputPathFor(folderText, inputPath, extension), qint64(job) + 1, FileExists);
 }

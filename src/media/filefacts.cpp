@@ -61,6 +61,20 @@ quint32 TFileFacts::SampleRate() const
     return media ? quint32(media->sampleRate) : 0;
 }
 
+const std::vector<AudioStreamFacts>& TFileFacts::AudioStreams() const
+{
+    static const std::vector<AudioStreamFacts> none;
+    return media ? media->streams : none;
+}
+
+TFileFacts ForTrack(const TFileFacts& facts, std::optional<int> track)
+{
+    TFileFacts chosen = facts;
+    if (track && chosen.media)
+        chosen.media = ForTrack(*chosen.media, *track);
+    return chosen;
+}
+
 TFileFacts ReadFileFacts(const QString& fileName)
 {
     TFileFacts facts;
