@@ -1,22 +1,28 @@
 #include "app/UMain.h"
 
 #include "app/anchors.h"
+#include "app/audiotrackmenu.h"
 #include "app/batchprogressview.h"
 #include "app/compacttabs.h"
 #include "app/defaultsmenu.h"
 #include "app/desktopnotifier.h"
 #include "app/filestatelist.h"
 #include "app/listclick.h"
+#include "app/listmenu.h"
 #include "app/optiontips.h"
 #include "app/loudnessoption.h"
+#include "app/outputchoice.h"
 #include "app/outputfolderfield.h"
 #include "app/stopcontrol.h"
 #include "app/spinedit.h"
 #include "app/statusbar.h"
 #include "app/targetchoice.h"
+#include "app/windowcaption.h"
 #include "dialogs/OpenDirDialog.h"
 #include "engine/batchreport.h"
 #include "engine/doscommand.h"
+#include "engine/filefactscache.h"
+#include "engine/filmoutput.h"
 #include "engine/inputfiles.h"
 #include "engine/hintreader.h"
 #include "engine/loudnessprobe.h"
@@ -127,13 +133,19 @@ TMainForm::TMainForm(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
     connect(m_stopControl, &TStopControl::StopRequested, this, &TMainForm::StopBatch);
     m_targets = new TTargetChoice(this);
     connect(m_targets, &TTargetChoice::Changed, this, &TMainForm::TargetChanged);
-    auto* defaultsMenu = new TDefaultsMenu(ui->PageControl, [this] { RestoreDefaults(); }, m_targets);
+    m_outputs = new TOutputChoice(this);
+    connect(m_outputs, &TOutputChoice::Changed, this, &TMainForm::TargetChanged);
+    auto* defaultsMenu = new TDefaultsMenu(ui->PageControl, [this] { RestoreDefaults(); }, m_targets, m_outputs);
     m_loudnessOption = new TLoudnessOption(ui->cbDiagNorm, defaultsMenu);
     m_loudnessProbe = new TLoudnessProbe(this);
     connect(m_loudnessProbe, &TLoudnessProbe::Measured, this, &TMainForm::LoudnessMeasured);
     connect(m_loudnessOption, &TLoudnessOption::Toggled, this, &TMainForm::ShowHint);
     m_hintReader = new THintReader(ReadFileFacts, this);
     connect(m_hintReader, &THintReader::Ready, this, &TMainForm::FileFactsRead);
+    m_factsCache = new TFileFactsCache(ReadFileFacts, this);
+    connect(m_factsCache, &TFileFactsCache::Known, this, &TMainForm::FactsKnown);
+    auto* trackMenu = new TAudioTrackMenu(new TListMenu(ui->InputList), m_factsCache);
+    connect(trackMenu, &TAudioTrackMenu::Chosen, this, &TMainForm::TrackChosen);
     m_progressView = std::make_unique<TBatchProgressView>(this, DesktopId);
     m_notifier = std::make_unique<TDesktopNotifier>(QStringLiteral("ZarvoGUI"), DesktopId);
 
@@ -154,7 +166,8 @@ void TMainForm::setEncoderFolder(const QString& folder)
 
 void TMainForm::setFileFactsReader(std::function<TFileFacts(const QString&)> read)
 {
-    m_hintReader->SetReadFunction(std::move(read));
+    m_hintReader->SetReadFunction(read);
+    m_factsCache->SetReadFunction(std::move(read));
 }
 
 void TMainForm::FormCreate()
@@ -269,6 +282,7 @@ void TMainForm::RestoreState()
     const TRememberedState state = m_settingsStore.Load();
     ApplySettings(state.options);
     m_targets->Set(state.target);
+    m_outputs->Set(state.outputForm);
     m_outputFolder->Restore(state.outputFolder, state.outputFollowsFiles);
     m_addFolder = state.addFolder;
     m_openDirDialog->setPath(state.browseFolder);
@@ -281,6 +295,7 @@ void TMainForm::SaveState()
     TRememberedState state;
     state.options = CurrentSettings();
     state.target = m_targets->Current();
+    state.outputForm = m_outputs->Current();
     state.outputFolder = m_outputFolder->Text();
     state.outputFollowsFiles = m_outputFolder->FollowsFiles();
     state.addFolder = m_addFolder;
@@ -294,8 +309,13 @@ void TMainForm::TargetChanged()
     if (m_stopControl->Running())
         ShowBatchTitle();
     else
-        setWindowTitle(m_targets->WindowCaption(Caption));
+        setWindowTitle(TitleCaption());
     ShowHint(); // the hint's rate line follows the target
+}
+
+QString TMainForm::TitleCaption() const
+{
+    return CaptionWithTags(Caption, {m_targets->TitleTag(), TOutputChoice::TitleTag(m_outputs->Current())});
 }
 
 // ---- Input list and output folder
@@ -326,10 +346,13 @@ void TMainForm::btRemoveClick()
     for (int row : selected) {
         delete ui->InputList->takeItem(row);
         // Keep a running batch on the entry that was next: the later entries move down by one.
-        if (m_dosCommand->IsRunning() && row <= CurrentJob)
+        // A step still waiting for its file's reading stays at its place, whichever entry is there now.
+        if ((m_dosCommand->IsRunning() && row <= CurrentJob) || (m_waitingForFacts && row < CurrentJob))
             --CurrentJob;
     }
     ui->InputList->setCurrentRow(0);
+    if (m_waitingForFacts && !selected.isEmpty())
+        EncodeNext();
 }
 
 void TMainForm::btClearClick()
@@ -338,11 +361,12 @@ void TMainForm::btClearClick()
     if (m_stopControl->Running()) {
         if (!m_stopping && !m_dialogs->Confirm(this, TUserDialogs::InformationCaption(), StopQuestion()))
             return;
-        for (int row = CurrentJob + 1; row < ui->InputList->count(); ++row)
-            m_batch->NotReached(ui->InputList->item(row)->text());
         m_stopControl->KeepDisabledAfter();
+        // A stop that ends the batch at once (no run under way) notes the entries itself.
         if (!m_stopping)
             RequestStop();
+        for (int row = CurrentJob + 1; row < ui->InputList->count(); ++row)
+            m_batch->NotReached(ui->InputList->item(row)->text());
     }
     {
         const QSignalBlocker fromCode(ui->InputList);
@@ -432,6 +456,7 @@ void TMainForm::FileFactsRead(const QString& fileName, const TFileFacts& facts)
     if (fileName != m_hintFile)
         return;
     m_hintFacts = facts;
+    m_factsCache->Store(fileName, facts);
     ShowHint();
 }
 
@@ -441,14 +466,34 @@ void TMainForm::LoudnessMeasured(const QString& fileName)
         ShowHint();
 }
 
+void TMainForm::TrackChosen(QListWidgetItem* item)
+{
+    TFileStateList::SetNote(item, TAudioTrackMenu::ChoiceNote(item));
+    if (item == ui->InputList->currentItem())
+        ShowHint();
+}
+
+void TMainForm::FactsKnown()
+{
+    // Any file read may be the one the waiting step needs, or the entry there now.
+    if (m_waitingForFacts && !m_closing && !m_stopping)
+        EncodeNext();
+}
+
 void TMainForm::ShowHint()
 {
     if (m_hintFile.isEmpty())
         return;
-    QString hint = m_hintFacts ? FileFactsText(*m_hintFacts) : tr("Reading the file...");
+    // The selected entry's own choice of track decides what the hint describes as encoded.
+    const QListWidgetItem* entry = ui->InputList->currentItem();
+    const std::optional<int> track =
+        entry && entry->text() == m_hintFile ? TAudioTrackMenu::ChosenTrack(entry) : std::nullopt;
+    const std::optional<TFileFacts> facts =
+        m_hintFacts ? std::optional<TFileFacts>(ForTrack(*m_hintFacts, track)) : std::nullopt;
+    QString hint = facts ? FileFactsText(*facts) : tr("Reading the file...");
     // The target's rate and the loudness (measured in the background) only for what the encoder reads.
-    if (m_hintFacts && m_hintFacts->Encodable()) {
-        if (const QString rateChange = TargetRateChange(m_targets->Current(), m_hintFacts->SampleRate());
+    if (facts && facts->Encodable()) {
+        if (const QString rateChange = TargetRateChange(m_targets->Current(), facts->SampleRate());
             !rateChange.isEmpty())
             hint += QStringLiteral("\r\n") + rateChange;
         if (m_loudnessOption->IsOn())
@@ -516,7 +561,8 @@ void TMainForm::EndStoppedBatch(const TRunResult& result)
         // The file had ended by itself before the stop reached it.
         m_fileStates->FinishRun(result.run, m_batch->Finish(result));
     }
-    for (int row = CurrentJob + 1; row < ui->InputList->count(); ++row)
+    // A file still being read for its step was not reached either.
+    for (int row = CurrentJob + (m_waitingForFacts ? 0 : 1); row < ui->InputList->count(); ++row)
         m_batch->NotReached(ui->InputList->item(row)->text());
     m_fileStates->StopWaiting(0);
     m_batch->FinishStopped();
@@ -536,17 +582,28 @@ void TMainForm::EncodeNext()
     // A report still waiting is the ended file's: the next file starts from 0 in the bar, the
     // percentage and the title alike.
     m_pendingProgress.reset();
+    m_waitingForFacts = false;
     if (CurrentJob < ui->InputList->count()) {
-        const QString input = ui->InputList->item(CurrentJob)->text();
-        const QString output = OutputPathFor(ui->edOutput->text(), input, CurrentJob);
+        const QListWidgetItem* entry = ui->InputList->item(CurrentJob);
+        const QString input = entry->text();
+        const std::optional<TOutputPlan> plan = PlanOutputFor(m_outputs->Current(), m_factsCache->Find(input));
+        if (!plan) {
+            // Only the file's reading tells a film from music: the step goes on once it is read.
+            m_waitingForFacts = true;
+            ui->StatusBar->setPanelText(0, tr("Reading %1...").arg(input));
+            m_factsCache->Request(input);
+            return;
+        }
+        const QString output = OutputPathFor(ui->edOutput->text(), input, CurrentJob, plan->extension);
         BuildCommandLine();
+        AppendSwitches(m_command, TrackSwitches(TAudioTrackMenu::ChosenTrack(entry)) + plan->switches);
         AppendFileTail(m_command, input, output);
         EncoderCommand = m_command.Text;
         m_dosCommand->setCommandLine(ToAnsi(EncoderCommand));
         m_dosCommand->setProgram(m_command.Program);
         m_dosCommand->setArguments(m_command.Arguments);
         ui->StatusBar->setPanelText(0, QStringLiteral(">> ") + output);
-        m_batch->Begin(input, output, PlainOutputPathFor(ui->edOutput->text(), input));
+        m_batch->Begin(input, output, PlainOutputPathFor(ui->edOutput->text(), input, plan->extension));
         m_dosCommand->Execute();
         m_fileStates->BeginRun(CurrentJob, m_dosCommand->RunId());
         m_pendingProgress = ProgressReport{0, "0"};
@@ -568,7 +625,7 @@ void TMainForm::EncodeNext()
 
 void TMainForm::EndBatchFeedback()
 {
-    m_progressView->End(m_targets->WindowCaption(Caption));
+    m_progressView->End(TitleCaption());
     m_stopControl->BatchEnded();
     m_fileStates->EndBatch();
     // Someone working in another window hears how it ended.
@@ -662,7 +719,7 @@ void TMainForm::ShowProgress()
 void TMainForm::ShowBatchTitle()
 {
     if (m_stopControl->Running())
-        m_progressView->Show(m_targets->WindowCaption(Caption), CurrentJob + 1,
+        m_progressView->Show(TitleCaption(), CurrentJob + 1,
                              std::max<int>(CurrentJob + 1, ui->InputList->count()), m_percent);
 }
 

@@ -16,15 +16,19 @@
 #include <optional>
 
 namespace Ui { class TMainForm; }
+class QListWidgetItem;
+class TAudioTrackMenu;
 class TBatchProgressView;
 class TBatchReport;
 class TDesktopNotifier;
 class TDosCommand;
+class TFileFactsCache;
 class TFileStateList;
 class THintReader;
 class TLoudnessOption;
 class TLoudnessProbe;
 class TStopControl;
+class TOutputChoice;
 class TTargetChoice;
 class TOpenDirDialog;
 class TOutputFolderField;
@@ -102,7 +106,10 @@ private:
     void RestoreState();
     void SaveState();
     void TargetChanged();
+    QString TitleCaption() const;
     void ShowHint();
+    void TrackChosen(QListWidgetItem* item);
+    void FactsKnown();
 
     std::unique_ptr<Ui::TMainForm> ui;
     std::unique_ptr<TUserDialogs> m_dialogs;
@@ -126,6 +133,9 @@ private:
     std::optional<TFileFacts> m_hintFacts; // its facts, once read
     TStopControl* m_stopControl = nullptr;
     TTargetChoice* m_targets = nullptr;
+    TOutputChoice* m_outputs = nullptr;
+    TFileFactsCache* m_factsCache = nullptr; // what is known of listed files, read in the background
+    bool m_waitingForFacts = false;          // the running step waits for its file to be read
     std::unique_ptr<TBatchProgressView> m_progressView;
     std::unique_ptr<TDesktopNotifier> m_notifier;
     QByteArray m_unfinishedLine; // the start of a line still open when a run ends is logged too
