@@ -13,11 +13,6 @@
 
 namespace {
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("FileInfoHint", text);
-}
-
 // "6 (5.1(side))" or "2" where the file names no layout.
 QString ChannelsWithLayout(int channels, const QString& layout)
 {
@@ -58,9 +53,10 @@ QString AudioStreamText(const AudioStreamFacts& s)
     if (!s.language.isEmpty())
         parts << s.language;
     if (!s.title.isEmpty())
-        parts << Tr("“%1”").arg(s.title);
+        parts << QCoreApplication::translate("FileInfoHint", "“%1”").arg(s.title);
     parts << s.codec;
-    parts << Tr("channels: %1").arg(ChannelsWithLayout(s.channels, s.layout)) << Tr("%1 Hz").arg(s.sampleRate);
+    parts << QCoreApplication::translate("FileInfoHint", "channels: %1").arg(ChannelsWithLayout(s.channels, s.layout));
+    parts << QCoreApplication::translate("FileInfoHint", "%1 Hz").arg(s.sampleRate);
     return QString::number(s.index) + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
 }
 
@@ -69,16 +65,18 @@ QString AudioStreamText(const AudioStreamFacts& s)
 QString MediaInfoText(const MediaFacts& f)
 {
     QStringList lines;
-    lines << Tr("Format: %1, %2").arg(f.container, f.codec);
-    lines << Tr("Channels: %1").arg(ChannelsWithLayout(f.channels, f.layout));
-    lines << Tr("Sampling rate: %1 Hz").arg(f.sampleRate);
+    lines << QCoreApplication::translate("FileInfoHint", "Format: %1, %2").arg(f.container, f.codec);
+    lines << QCoreApplication::translate("FileInfoHint", "Channels: %1")
+                 .arg(ChannelsWithLayout(f.channels, f.layout));
+    lines << QCoreApplication::translate("FileInfoHint", "Sampling rate: %1 Hz").arg(f.sampleRate);
     if (f.bitsPerSample > 0)
-        lines << Tr("Sample size: %1 bits").arg(f.bitsPerSample);
+        lines << QCoreApplication::translate("FileInfoHint", "Sample size: %1 bits").arg(f.bitsPerSample);
     if (f.seconds >= 0)
-        lines << Tr("Duration: %1").arg(FormatDuration(qint32(std::llround(f.seconds) % 86400)));
+        lines << QCoreApplication::translate("FileInfoHint", "Duration: %1")
+                     .arg(FormatDuration(qint32(std::llround(f.seconds) % 86400)));
     if (f.streams.size() > 1) {
         // The number is the one the Audio track menu and -track go by.
-        lines << Tr("Audio tracks: %1 (● is encoded)").arg(f.streams.size());
+        lines << QCoreApplication::translate("FileInfoHint", "Audio tracks: %1 (● is encoded)").arg(f.streams.size());
         for (const AudioStreamFacts& stream : f.streams)
             lines << (stream.index == f.encodedStream ? QStringLiteral("● ") : QStringLiteral("○ ")) +
                          AudioStreamText(stream);
