@@ -496,7 +496,9 @@ void TMainForm::ShowHint()
         if (const QString rateChange = TargetRateChange(m_targets->Current(), facts->SampleRate());
             !rateChange.isEmpty())
             hint += QStringLiteral("\r\n") + rateChange;
-        if (m_loudnessOption->IsOn())
+        // The loudness is measured on the file's main track only: another track chosen goes unmeasured here.
+        const bool mainTrack = !facts->media || facts->media->encodedStream == facts->media->mainStream;
+        if (m_loudnessOption->IsOn() && mainTrack)
             hint += QStringLiteral("\r\n") + m_loudnessProbe->HintLine(m_hintFile);
     }
     ui->InputList->setToolTip(hint);
