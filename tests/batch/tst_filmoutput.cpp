@@ -2,6 +2,7 @@
 // recording what it is given.
 #include "batchfixture.h"
 
+#include "app/channelrateoption.h"
 #include "app/outputchoice.h"
 #include "engine/filmoutput.h"
 
@@ -61,17 +62,22 @@ private:
     QString film;  // made once
     QString music; // a WAV beside it
 
-    // The entry's context menu, opened as a right click on it does, and its Audio track submenu.
-    QMenu* openTrackMenu(int row)
+    // The list's context menu, opened as a right click at `at` in the list does.
+    QMenu* openListMenu(QPoint at)
     {
         // The window taking the activation back from a menu just closed would close this one.
         if (!QTest::qWaitForWindowActive(f.form.get()))
             return nullptr;
         QTest::qWait(50);
-        const QRect place = f.list->visualItemRect(f.list->item(row));
-        QContextMenuEvent event(QContextMenuEvent::Mouse, place.center(), f.list->viewport()->mapToGlobal(place.center()));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, f.list->viewport()->mapToGlobal(at));
         QApplication::sendEvent(f.list->viewport(), &event);
-        QMenu* menu = ActivePopup();
+        return ActivePopup();
+    }
+
+    // The entry's context menu and its Audio track submenu.
+    QMenu* openTrackMenu(int row)
+    {
+        QMenu* menu = openListMenu(f.list->visualItemRect(f.list->item(row)).center());
         return menu ? menu->findChild<QMenu*>("AudioTrackMenu") : nullptr;
     }
 
@@ -200,6 +206,58 @@ private slots:
         QVERIFY2(!commands[1].contains("-keepsource"), qPrintable(commands[1]));
         const QString summary = f.dialogs.messages.last().informative;
         QCOMPARE(summary.contains("Films with the AC-3 track: film.mkv"), form != TOutputForm::Ac3File);
+    }
+
+    // A film listed from a folder: its copy keeps its sub-folder, its chosen track goes as
+    // -track, and the rate by channels is that track's (the stereo commentary's 192, not the
+    // 5.1 main track's 448). The list's one menu holds Add folder and the entry's tracks.
+    void aFilmInAFoldersTree_data()
+    {
+        QTest::addColumn<int>("chosen"); // the Audio track menu's item, -1 for none
+        QTest::addColumn<QString>("track");
+        QTest::addColumn<QString>("rate");
+        QTest::newRow("the commentary chosen") << 1 << " -track 2 " << "192";
+        QTest::newRow("no choice: the main track") << -1 << "" << "448";
+    }
+
+    void aFilmInAFoldersTree()
+    {
+        QFETCH(int, chosen);
+        QFETCH(QString, track);
+        QFETCH(QString, rate);
+        const QString top = f.tmp.path() + "/tree";
+        QDir(top).removeRecursively();
+        QVERIFY(QDir().mkpath(top + "/Sub"));
+        QVERIFY(QFile::copy(film, top + "/Sub/film.mkv"));
+
+        f.dialogs.folderAnswers.push_back(top);
+        QMenu* menu = openListMenu(QPoint(5, 5));
+        QVERIFY(menu);
+        QVERIFY2(!menu->findChild<QMenu*>("AudioTrackMenu"), "an Audio track submenu without an entry");
+        menu->findChild<QAction*>("AddFolderAction")->trigger();
+        menu->close();
+        QCOMPARE(f.list->count(), 1);
+        QCOMPARE(f.list->item(0)->text(), "Sub/film.mkv");
+
+        QMenu* tracks = openTrackMenu(0);
+        QVERIFY(tracks);
+        QVERIFY2(qobject_cast<QMenu*>(tracks->parent())->findChild<QAction*>("AddFolderAction"),
+                 "the entry's menu lost Add folder");
+        QTRY_COMPARE(tracks->actions().size(), 2);
+        if (chosen >= 0)
+            tracks->actions()[chosen]->trigger();
+        QApplication::activePopupWidget()->close();
+
+        f.form->findChild<TOutputChoice*>()->Set(TOutputForm::FilmWithAc3);
+        f.form->findChild<TChannelRateOption*>()->SetOn(true);
+        f.form->findChild<QLineEdit*>("edOutput")->setText(f.outDir);
+        const QStringList commands = encodeAll();
+        QCOMPARE(commands.size(), 1);
+        QVERIFY2(commands[0].startsWith("-b " + rate + ' '), qPrintable(commands[0]));
+        QCOMPARE(commands[0].contains(" -track "), !track.isEmpty());
+        QVERIFY2(commands[0].contains(track), qPrintable(commands[0]));
+        QVERIFY2(commands[0].endsWith(' ' + top + "/Sub/film.mkv " + f.outDir + "Sub/film.mkv"), qPrintable(commands[0]));
+        f.form->findChild<TChannelRateOption*>()->SetOn(false);
     }
 
     // A film that lies in the output folder itself is never written over: its copy is numbered.
