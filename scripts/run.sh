@@ -18,8 +18,10 @@ fi
 
 extra=""
 [ "$virtual" = 0 ] || extra="xvfb xauth x11-utils imagemagick"
-ZARVO_EXTRA_PACKAGES="$extra" bash scripts/deps.sh
-[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ZARVO_EXTRA_PACKAGES="$extra" bash scripts/deps.sh --run
+# A new build folder is set up without the tests (scripts/test.sh turns them on).
+[ -f "$build/build.ninja" ] ||
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVO_TESTS=OFF -DZARVO_BENCH=OFF
 cmake --build "$build" -j"$(nproc)" --target zarvogui zarvo_encoder
 
 if [ "$virtual" = 0 ]; then
