@@ -30,6 +30,11 @@ struct BandRange {
 };
 BandRange CorrectedTreble(int fscod);
 
+// Whether a channel's treble (the bands CorrectedTreble names, within its coded bins
+// [0, end)) is quiet enough for lowering the curve there to pay: loud treble (cymbals,
+// a bright mix) takes more bits at the lowered curve than the other bands can spare.
+bool TrebleWorthLowering(int fscod, const BlockCoefs& coefs, int end);
+
 // How far the masking curve lies above the thresholds in the bands the ear hears,
 // as a power mean over all the bins that get bits (allocation units), gathered
 // over a channel's blocks: bits spent where nothing is heard count against it.
