@@ -258,7 +258,8 @@ private slots:
             const AudioBlock& first = frame.blocks[0];
             std::vector<int> indices;
             for (int c = 0; c < channels; ++c)
-                indices.push_back(first.csnroffst * 16 + first.channels[std::size_t(c)].fsnroffst);
+                if (c != 1 || acmod != 7)   // the centre sits higher (centreIsNeverNoisierThanTheFronts)
+                    indices.push_back(first.csnroffst * 16 + first.channels[std::size_t(c)].fsnroffst);
             if (first.cplinu)
                 indices.push_back(first.csnroffst * 16 + first.cpl.fsnroffst);
             const auto [lowest, highest] = std::minmax_element(indices.begin(), indices.end());
@@ -281,6 +282,67 @@ private slots:
         }
         QVERIFY2(raised > 0, "no frame raised a single channel");
         QVERIFY2(unused < 0.005 * frameBits, qPrintable(QString("%1 % of the bits unused").arg(100 * unused / frameBits)));
+    }
+
+    // The centre of a film carries its dialogue, quieter than the music around it: its
+    // SNR offsets never fall below the other channels', and lie above them where the
+    // shared coarse offset leaves room.
+    void centreIsNeverNoisierThanTheFronts_data()
+    {
+        QTest::addColumn<int>("acmod");
+        QTest::addColumn<bool>("lfe");
+        QTest::addColumn<int>("rateIndex");
+        QTest::newRow("3/0 at 192 kbit/s") << 3 << false << 10;
+        QTest::newRow("3/1 at 256 kbit/s") << 5 << false << 12;
+        QTest::newRow("3/2 with LFE at 384 kbit/s") << 7 << true << 14;
+    }
+    void centreIsNeverNoisierThanTheFronts()
+    {
+        QFETCH(int, acmod);
+        QFETCH(bool, lfe);
+        QFETCH(int, rateIndex);
+        constexpr int kFrames = 8;
+        int above = 0;
+        for (int f = 0; f < kFrames; ++f) {
+            FrameSetup setup;
+            setup.bsi.acmod = acmod;
+            setup.bsi.lfeon = lfe;
+            setup.rateIndex = rateIndex;
+            const int channels = setup.bsi.Channels();
+            std::vector<std::vector<float>> samples;
+            for (int c = 0; c < channels; ++c) {
+                if (c == 1) {   // a voice 20 dB under the music: a 130 Hz buzz and its harmonics
+                    std::vector<float> voice = Noise(0.0005, unsigned(100 * f + c));
+                    for (int h = 1; h <= 24; ++h)
+                        voice = Sum(voice, Tone(130.0 * h + 3.0 * f, 0.02 / h));
+                    samples.push_back(voice);
+                } else {
+                    samples.push_back(Sum(Noise(0.08, unsigned(100 * f + c)), Tone(200.0 * (c + 1), 0.2)));
+                }
+            }
+            std::vector<const float*> input;
+            for (const auto& s : samples)
+                input.push_back(s.data());
+            FrameEncoder encoder(setup);
+            QVERIFY(!encoder.Encode(input, 0).empty());
+            const Frame& frame = encoder.LastFrame();
+            for (int b = 0; b < kAudioBlocks; ++b) {
+                const AudioBlock& block = frame.blocks[std::size_t(b)];
+                if (!block.snroffste)
+                    continue;
+                const int centre = block.channels[1].fsnroffst;
+                int others = 0;
+                for (int c = 0; c < setup.bsi.FullChannels(); ++c)
+                    if (c != 1) {
+                        QVERIFY2(centre >= block.channels[std::size_t(c)].fsnroffst,
+                                 qPrintable(QString("frame %1: centre %2, channel %3 %4").arg(f).arg(centre).arg(c)
+                                                .arg(block.channels[std::size_t(c)].fsnroffst)));
+                        others = std::max(others, int(block.channels[std::size_t(c)].fsnroffst));
+                    }
+                above += centre > others;
+            }
+        }
+        QVERIFY2(above > 0, "the centre never sat above the others");
     }
 
     // The frame's SNR index is the highest whose mantissas fit: asked for any of the
