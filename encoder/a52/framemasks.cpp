@@ -47,8 +47,6 @@ void FrameEncoder::Listen()
 // sets, which are computed with them too.
 void FrameEncoder::CorrectCurve()
 {
-    const DeltaSegments withTreble = CurveCorrection(params_.fscod, lowerTreble_);
-    const DeltaSegments lowOnly = CurveCorrection(params_.fscod, false);
     AudioBlock& first = frame_.blocks[0];
     first.deltbaie = true;
     first.cpl.deltbae = DeltaMode::None;
@@ -56,8 +54,9 @@ void FrameEncoder::CorrectCurve()
         Channel& ch = ch_[std::size_t(c)];
         ChannelBlock& slot = Slot(0, c);
         slot.deltbae = DeltaMode::New;
-        const DeltaSegments& relief =
-            lowerTreble_ && TrebleWorthLowering(params_.fscod, ch.coefs, ch.end) ? withTreble : lowOnly;
+        const DeltaSegments relief =
+            CurveCorrection(params_.fscod, lowerTreble_ && TrebleWorthLowering(params_.fscod, ch.coefs, ch.end),
+                            RelievedBands(ch.coefs, ch.end));
         slot.delta = relief;
         for (int b = 0; b < kAudioBlocks; ++b)
             if (ch.strategy[std::size_t(b)] != ExpStrategy::Reuse)

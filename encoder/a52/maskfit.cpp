@@ -142,19 +142,31 @@ bool TrebleWorthLowering(int fscod, const BlockCoefs& coefs, int end)
     return high <= kLoudTreble * all;
 }
 
-DeltaSegments CurveCorrection(int fscod, bool lowerTreble)
+int RelievedBands(const BlockCoefs& coefs, int end)
 {
-    constexpr int kSingleBinBands = 28;
+    constexpr int kHalf = kSingleBinBands / 2;
+    constexpr double kSparse = 0.1;   // 10 dB
+    double upper = 0, above = 0;
+    for (const auto& block : coefs)
+        for (int k = kHalf; k < end; ++k) {
+            const double e = double(block[std::size_t(k)]) * block[std::size_t(k)];
+            (k < kSingleBinBands ? upper : above) += e;
+        }
+    return upper < kSparse * above ? kHalf : kSingleBinBands;
+}
+
+DeltaSegments CurveCorrection(int fscod, bool lowerTreble, int relievedBands)
+{
     constexpr int kRaiseOneStep = 4, kLowerOneStep = 3;   // deltba codes
     DeltaSegments out;
-    for (int band = 0; band < kSingleBinBands; band += kMaxLength) {
+    for (int band = 0; band < relievedBands; band += kMaxLength) {
         out.offset[out.count] = 0;       // each segment starts where the one before ended
-        out.length[out.count] = std::uint8_t(std::min(kMaxLength, kSingleBinBands - band));
+        out.length[out.count] = std::uint8_t(std::min(kMaxLength, relievedBands - band));
         out.code[out.count++] = kRaiseOneStep;
     }
     if (lowerTreble) {
         const BandRange treble = CorrectedTreble(fscod);
-        out.offset[out.count] = std::uint8_t(treble.first - kSingleBinBands);
+        out.offset[out.count] = std::uint8_t(treble.first - relievedBands);
         out.length[out.count] = std::uint8_t(treble.last - treble.first + 1);
         out.code[out.count++] = kLowerOneStep;
     }

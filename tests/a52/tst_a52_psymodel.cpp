@@ -432,20 +432,25 @@ private slots:
         QTest::addColumn<int>("trebleFirst");   // the bands lowered a step; none when trebleFirst is 0
         QTest::addColumn<int>("trebleLast");
         QTest::addColumn<double>("trebleLevel");   // of a 9-11 kHz partial in every full-bandwidth channel
-        QTest::newRow("5.1 at 320 kbit/s: the lowest bands only") << 7 << true << 13 << 0 << 0 << 0 << 0.0;
-        QTest::newRow("5.1 at 448 kbit/s: and the treble") << 7 << true << 15 << 0 << 41 << 45 << 0.0;
-        QTest::newRow("5.1 at 448 kbit/s, loud treble: the lowest bands only") << 7 << true << 15 << 0 << 0 << 0 << 0.05;
-        QTest::newRow("stereo at 192 kbit/s: and the treble") << 2 << false << 10 << 0 << 41 << 45 << 0.0;
-        QTest::newRow("stereo at 192 kbit/s, treble 30 dB down: and the treble") << 2 << false << 10 << 0 << 41 << 45 << 0.006;
-        QTest::newRow("stereo at 192 kbit/s, treble 12 dB down: the lowest bands only") << 2 << false << 10 << 0 << 0 << 0 << 0.05;
-        QTest::newRow("stereo at 192 kbit/s, 44.1 kHz: the same treble in hertz") << 2 << false << 10 << 1 << 41 << 46 << 0.0;
-        QTest::newRow("stereo at 192 kbit/s, 32 kHz: the same treble in hertz") << 2 << false << 10 << 2 << 44 << 49 << 0.0;
-        QTest::newRow("stereo at 320 kbit/s, bits plentiful: the lowest bands only") << 2 << false << 13 << 0 << 0 << 0 << 0.0;
-        QTest::newRow("mono at 96 kbit/s: the lowest bands only") << 1 << false << 6 << 0 << 0 << 0 << 0.0;
+        QTest::addColumn<double>("midLevel");      // of a 1.5-2.3 kHz partial, likewise
+        QTest::addColumn<int>("relieved");         // the single-bin bands raised
+        QTest::newRow("5.1 at 320 kbit/s: the lowest bands only") << 7 << true << 13 << 0 << 0 << 0 << 0.0 << 0.05 << 28;
+        QTest::newRow("5.1 at 448 kbit/s: and the treble") << 7 << true << 15 << 0 << 41 << 45 << 0.0 << 0.05 << 28;
+        QTest::newRow("5.1 at 448 kbit/s, loud treble: the lowest bands only") << 7 << true << 15 << 0 << 0 << 0 << 0.05 << 0.05 << 28;
+        QTest::newRow("stereo at 192 kbit/s: and the treble") << 2 << false << 10 << 0 << 41 << 45 << 0.0 << 0.05 << 28;
+        QTest::newRow("stereo at 192 kbit/s, treble 30 dB down: and the treble") << 2 << false << 10 << 0 << 41 << 45 << 0.006 << 0.05 << 28;
+        QTest::newRow("stereo at 192 kbit/s, treble 12 dB down: the lowest bands only") << 2 << false << 10 << 0 << 0 << 0 << 0.05 << 0.05 << 28;
+        QTest::newRow("stereo at 192 kbit/s, 44.1 kHz: the same treble in hertz") << 2 << false << 10 << 1 << 41 << 46 << 0.0 << 0.05 << 28;
+        QTest::newRow("stereo at 192 kbit/s, 32 kHz: the same treble in hertz") << 2 << false << 10 << 2 << 44 << 49 << 0.0 << 0.05 << 28;
+        QTest::newRow("stereo at 320 kbit/s, bits plentiful: the lowest bands only") << 2 << false << 13 << 0 << 0 << 0 << 0.0 << 0.05 << 28;
+        QTest::newRow("stereo at 320 kbit/s, a treble partial far louder than the upper half: the lower half")
+            << 2 << false << 13 << 0 << 0 << 0 << 0.03 << 0.0 << 14;
+        QTest::newRow("mono at 96 kbit/s: the lowest bands only") << 1 << false << 6 << 0 << 0 << 0 << 0.0 << 0.05 << 28;
     }
 
     // By default block 0 raises every full-bandwidth channel's curve a step over
-    // the single-bin bands, and where the rate affords it and the treble is quiet
+    // the single-bin bands (their lower half where the upper holds no more than the
+    // bins above it), and where the rate affords it and the treble is quiet
     // lowers it a step over the treble; later blocks keep it, the coupling channel and the LFE untouched; a
     // decoder that rebuilds the allocation from it decodes cleanly.
     void curveIsCorrectedOncePerFrame()
@@ -457,6 +462,8 @@ private slots:
         QFETCH(int, trebleFirst);
         QFETCH(int, trebleLast);
         QFETCH(double, trebleLevel);
+        QFETCH(double, midLevel);
+        QFETCH(int, relieved);
         FrameSetup setup;
         setup.bsi.fscod = fscod;
         setup.bsi.acmod = acmod;
@@ -473,7 +480,9 @@ private slots:
             const double hz = int(c) == full ? 60.0 : 150.0 + 70.0 * double(c);   // the LFE (last) low
             for (int i = 0; i < samples; ++i)
                 pcm[c][std::size_t(i)] = float(0.2 * std::sin(2 * std::numbers::pi * hz * i / 48000.0) +
-                                               (int(c) < full ? trebleLevel * std::sin(2 * std::numbers::pi * (9000.0 + 400.0 * double(c)) * i / 48000.0) : 0.0)) +
+                                               (int(c) < full ? trebleLevel * std::sin(2 * std::numbers::pi * (9000.0 + 400.0 * double(c)) * i / 48000.0) +
+                                                                    midLevel * std::sin(2 * std::numbers::pi * (1500.0 + 200.0 * double(c)) * i / 48000.0)
+                                                              : 0.0)) +
                                          noise(random);
         }
         std::vector<std::uint8_t> stream;
@@ -499,7 +508,7 @@ private slots:
                         steps[std::size_t(band++)] = DeltaSteps(slot.delta.code[std::size_t(seg)]);
                 }
                 for (int b = 0; b < kAllocBands; ++b) {
-                    const int expected = b < 28 ? 1 : trebleFirst > 0 && b >= trebleFirst && b <= trebleLast ? -1 : 0;
+                    const int expected = b < relieved ? 1 : trebleFirst > 0 && b >= trebleFirst && b <= trebleLast ? -1 : 0;
                     QVERIFY2(steps[std::size_t(b)] == expected,
                              qPrintable(QString("band %1 moved %2 steps").arg(b).arg(steps[std::size_t(b)])));
                 }
