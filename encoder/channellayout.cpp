@@ -110,20 +110,32 @@ int SmallestArrangementFor(std::uint64_t folded)
     return best;
 }
 
-std::string CannotCarry(int wavChannels, std::uint64_t mask)
+// How messages name the input and the way it gives its positions.
+struct InputWords {
+    std::string owner;     // "the WAV's"
+    std::string mask;      // "channel mask"
+};
+
+InputWords WordsFor(bool wav)
+{
+    return wav ? InputWords{"the WAV's", "channel mask"} : InputWords{"the file's", "channel layout"};
+}
+
+std::string CannotCarry(int wavChannels, std::uint64_t mask, const InputWords& words)
 {
     if (mask != 0)
-        return "AC-3 has no channel arrangement for the WAV's channels (" + DescribeMask(mask) + ")";
-    return "AC-3 cannot carry " + std::to_string(wavChannels) + " channels without a channel mask";
+        return "AC-3 has no channel arrangement for " + words.owner + " channels (" + DescribeMask(mask) + ")";
+    return "AC-3 cannot carry " + std::to_string(wavChannels) + " channels without a " + words.mask;
 }
 
 } // namespace
 
 ChannelChoice ChooseChannels(int wavChannels, std::uint64_t wavMask, std::optional<int> acmodSwitch,
-                             std::optional<bool> lfeSwitch, MixLevels levels)
+                             std::optional<bool> lfeSwitch, MixLevels levels, bool wav)
 {
+    const InputWords words = WordsFor(wav);
     if (wavMask != 0 && Channels(wavMask) > wavChannels)
-        return Failure("the WAV's channel mask names " + std::to_string(Channels(wavMask)) + " channels (" +
+        return Failure(words.owner + " " + words.mask + " names " + std::to_string(Channels(wavMask)) + " channels (" +
                            DescribeMask(wavMask) + ") but it holds " + std::to_string(wavChannels),
                        true);
     const bool maskUsable = wavMask != 0 && Channels(wavMask) == wavChannels;
@@ -142,21 +154,21 @@ ChannelChoice ChooseChannels(int wavChannels, std::uint64_t wavMask, std::option
         if (maskUsable && acmod != 0 && AcmodOfMask(wavMask) == acmod && ((wavMask & kLfe) != 0) == lfe)
             return AsTheyAre(acmod, lfe, wavMask);
         if (!positionsKnown)
-            return Failure(CannotCarry(wavChannels, maskUsable ? wavMask : 0), true);
+            return Failure(CannotCarry(wavChannels, maskUsable ? wavMask : 0, words), true);
         return Remixed(wavArrangement, fold, acmod, lfe, levels);
     }
 
     if (!positionsKnown)
-        return Failure(CannotCarry(wavChannels, maskUsable ? wavMask : 0), true);
+        return Failure(CannotCarry(wavChannels, maskUsable ? wavMask : 0, words), true);
     const bool wavLfe = (wavArrangement & kLfe) != 0;
     if (lfeSwitch && *lfeSwitch != wavLfe) {
         if (maskUsable)
-            return Failure(std::string("-lfe ") + (*lfeSwitch ? "1" : "0") + " contradicts the WAV's channel mask (" +
+            return Failure(std::string("-lfe ") + (*lfeSwitch ? "1" : "0") + " contradicts " + words.owner + " " + words.mask + " (" +
                                DescribeMask(wavMask) + ")",
                            false);
         if (*lfeSwitch)
-            return Failure("-lfe 1 would take the last of the WAV's " + std::to_string(wavChannels) +
-                               " channels (it has no channel mask) as LFE, leaving fewer main channels than it has; "
+            return Failure("-lfe 1 would take the last of " + words.owner + " " + std::to_string(wavChannels) +
+                               " channels (it has no " + words.mask + ") as LFE, leaving fewer main channels than it has; "
                                "give -acmod with -lfe 1 to say which arrangement it is",
                            false);
         return Failure("-lfe 0 leaves " + std::to_string(wavChannels) + " main channels, more than AC-3 carries",

@@ -21,9 +21,10 @@ struct ChannelChoice {
 
 // `wavMask` is 0 when the WAV carries no channel mask. With -acmod, a WAV of
 // another arrangement is remixed; without it the WAV's own arrangement is
-// encoded (7.1 is remixed to 3/2 with LFE).
+// encoded (7.1 is remixed to 3/2 with LFE). `wav` false: the input is another kind of file
+// whose channel layout gave the mask, and the messages say so.
 ChannelChoice ChooseChannels(int wavChannels, std::uint64_t wavMask, std::optional<int> acmodSwitch,
-                             std::optional<bool> lfeSwitch, MixLevels levels = {});
+                             std::optional<bool> lfeSwitch, MixLevels levels = {}, bool wav = true);
 
 // The encoded channels in the order an AC-3 frame carries them (L C R, then
 // the surrounds, LFE last), each as its bit of ChannelChoice::mask.

@@ -3,30 +3,34 @@
 #include "ac3encoder.h"
 #include "ac3settings.h"
 #include "channellayout.h"
+#include "dialnormpatch.h"
 #include "inputloudness.h"
 #include "outputfile.h"
 #include "pcmsource.h"
 #include "progress.h"
 #include "ratecheck.h"
 #include "samplerate.h"
-#include "segmentencoder.h"
+#include "streamencoder.h"
 #include "wavextent.h"
 #include "input/inputkind.h"
 #include "input/mediadecoder.h"
-#include "input/temporarysamples.h"
+#include "input/inputfeed.h"
+#include "input/samplestream.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
-// The share of the progress lines a decoded input's decoding takes.
-constexpr double kDecodeProgressShare = 0.3;
+// How often the progress is looked at: often enough that a run of a second shows its lines
+// as it goes.
+constexpr std::chrono::milliseconds kProgressPoll{25};
 
 void Warn(const std::string& text) { std::fprintf(stderr, "warning: %s\n", text.c_str()); }
 
@@ -76,7 +80,7 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
 
     InputFormat in;
     WavExtent extent;
-    std::optional<MediaDecoder> media; // an input that is not WAV, decoded before the encode
+    std::optional<MediaDecoder> media; // an input that is not WAV, decoded as it is encoded
     if (ReadAsWav(o.input)) {
         const WavExtentResult found = FindWavExtent(o.input, o.readToEof);
         if (!found.error.empty())
@@ -96,6 +100,14 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
                           double(in.samples) / in.sampleRate, promised);
             Warn(o.input + ": " + text);
         }
+        if (found.extent.lengthUnknown && found.extent.audioEnd > found.extent.dataOffset) {
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "the header gives no length (a recording still being written?): encoding the %.3f s "
+                          "the file holds now",
+                          double(in.samples) / in.sampleRate);
+            Warn(o.input + ": " + text);
+        }
     } else {
         media.emplace(o.input, o.track);
         if (!media->Error().empty())
@@ -110,7 +122,7 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
     warnAboutInput();
 
     const ChannelChoice channels = ChooseChannels(in.channels, in.mask, o.audioCodingMode, o.lfe,
-                                                  MixLevelsFor(o.centerMix, o.surroundMix));
+                                                  MixLevelsFor(o.centerMix, o.surroundMix), !media);
     if (!channels.error.empty())
         return Fail(channels.inputProblem ? kExitInput : kExitBadCommandLine, o.input + ": " + channels.error);
     if (!channels.remixNote.empty())
@@ -129,7 +141,8 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
         if (!check.Error().empty())
             return Fail(kExitEncoder, o.output + ": " + check.Error());
     }
-    // The densest arrangement and switches need 16 kbit/s a channel: well above that, all fits.
+    // The dearest arrangement and switches need up to 28 kbit/s a channel (2/0 at full
+    // bandwidth with every switch): from 32 on, all fits.
     const int channelCount = FullBandwidthChannels(channels.acmod) + (channels.lfe ? 1 : 0);
     if (!o.vbrQuality && o.bitRateKbps < 32 * channelCount) {
         const std::optional<int> lowest = LowestFittingBitRate(o, channels, rate);
@@ -142,45 +155,16 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
                                : "no bit rate is high enough for " + arrangement + " with these switches");
         }
     }
-    const double bandwidthHz = o.bandwidthFilter ? a52::NominalEndBin(settings.core) * double(rate) / 512.0 : 0.0;
-
-    SourceConfig source{o.input,   extent, in, channels.mask, channels.remix,
-                        rate,      FilterChain(o, channels, bandwidthHz)};
-    ProgressPrinter progress;
-    // Decoding takes the first part of the progress, encoding the rest. It comes first: the
-    // loudness is measured on the decoded samples.
-    const double decodeShare = media ? kDecodeProgressShare : 0.0;
-    TemporarySamples decoded;
-    if (media) {
-        if (!decoded.Error().empty())
-            return Fail(kExitOutput, decoded.Error());
-        const bool ok = media->DecodeTo(decoded.Descriptor(), [&](double share) {
-            progress.Show(std::int64_t(share * decodeShare * 1000), 1000);
-        });
-        warnAboutInput();
-        if (!ok)
-            return Fail(media->WriteFailed() ? kExitOutput : kExitInput, o.input + ": " + media->Error());
-        in = media->Format();
-        source.input = in;
-        source.path = decoded.Path();
-        source.extent.audioEnd = in.samples * in.blockAlign;
-        source.extent.declaredSize = std::uint64_t(source.extent.audioEnd);
-        source.extent.fileSize = source.extent.audioEnd;
-    }
-
-    if (o.dialnormAuto) {
-        const InputLoudness loudness = MeasureInputLoudness(source, channels.acmod == 0);
-        if (!loudness.error.empty())
-            return Fail(kExitInput, o.input + ": " + loudness.error);
-        for (const std::string& warning : LoudnessWarnings(loudness))
-            Warn(o.input + ": " + warning);
-        std::printf("loudness: %s\n", LoudnessLine(loudness).c_str());
-        SetMeasuredDialnorm(loudness, settings.core.bsi);
-    }
+    // The output is claimed before the input is read through: a missing folder or a name
+    // taken fails at once, not after the whole decode.
     std::string error;
     if (!output.Create(o.output, error))
         return Fail(kExitOutput, error);
 
+    const double bandwidthHz = o.bandwidthFilter ? a52::NominalEndBin(settings.core) * double(rate) / 512.0 : 0.0;
+
+    SourceConfig source{o.input,   extent, in, channels.mask, channels.remix,
+                        rate,      FilterChain(o, channels, bandwidthHz)};
     int threads = o.threads > 0 ? o.threads : int(std::max(1u, std::thread::hardware_concurrency()));
     if (threads > 1 && (rate != in.sampleRate || !source.filters.empty())) {
         if (o.threads > 1)
@@ -188,33 +172,155 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
         threads = 1;
     }
 
-    const std::int64_t frames = FrameCount(source);
-    SegmentJob job{source, settings, int(settings.bitRate / 1000), threads, output.Descriptor()};
-    std::atomic<std::int64_t> done{0};
-    const auto showEncoded = [&](std::int64_t done) {
-        progress.Show(std::int64_t(decodeShare * double(frames) + (1.0 - decodeShare) * double(done)), frames);
+    ProgressPrinter progress;
+    // Each pass over a decoded input streams it again: a decoder reads a file
+    // once, so a pass after the first opens it afresh.
+    int passes = 0;
+    const auto startFeed = [&](SampleStream& stream) {
+        if (passes++ > 0) {
+            media.emplace(o.input, o.track);
+            inputWarnings = media->Warnings().size(); // told once already
+        }
+        return std::make_unique<InputFeed>(stream, *media, kExitInput, o.threads);
     };
-    showEncoded(0);
-    SegmentOutcome outcome;
+    const auto inputFailure = [&](const SampleStream& stream) {
+        warnAboutInput();
+        // A file cut while it is decoded fails as a WAV cut while it is read does.
+        const bool cut = media && media->CutWhileRead();
+        return Fail(cut ? kExitEncoder : stream.ExitCode(), o.input + ": " + stream.Error());
+    };
+    // -dnorm auto measures beside the encode and sets the level in the finished frames;
+    // gain words depend on it too, so with them it is a pass of its own before.
+    const bool drcWords = settings.core.drcProfile >= 0 && settings.core.drcProfile < int(a52::DrcProfile::None);
+    const bool measureBeside = o.dialnormAuto && !drcWords;
+    // The loudness pass, when there is one, takes the first half of the progress.
+    const double measureShare = o.dialnormAuto && !measureBeside && media ? 0.5 : 0.0;
+    const auto reportLoudness = [&](const InputLoudness& loudness) {
+        for (const std::string& warning : LoudnessWarnings(loudness))
+            Warn(o.input + ": " + warning);
+        std::printf("loudness: %s\n", LoudnessLine(loudness).c_str());
+        SetMeasuredDialnorm(loudness, settings.core.bsi);
+    };
+
+    if (o.dialnormAuto && !measureBeside) {
+        const SegmentPlan whole = PlanSegments(settings, SegmentFrames(0, 1, true, 0));
+        SampleStream stream(1, WindowSamples(whole, 1), whole);
+        std::unique_ptr<InputFeed> feed;
+        SourceConfig measured = source;
+        if (media) {
+            feed = startFeed(stream);
+            const std::optional<InputFormat> format = stream.WaitForFormat();
+            if (!format) {
+                feed->Wait();
+                return inputFailure(stream);
+            }
+            stream.TakeSegment(0);
+            measured.input = *format;
+            measured.stream = &stream;
+        }
+        auto measuring = std::async(std::launch::async, [&] { return MeasureInputLoudness(measured, channels.acmod == 0); });
+        while (measuring.wait_for(kProgressPoll) != std::future_status::ready)
+            if (feed)
+                progress.Show(std::int64_t(feed->Share() * measureShare * 1000), 1000);
+        InputLoudness loudness = measuring.get();
+        if (feed) {
+            stream.Leave(0);
+            feed->Wait();
+            if (stream.ExitCode() != 0)
+                return inputFailure(stream);
+        }
+        if (!loudness.error.empty())
+            return Fail(kExitInput, o.input + ": " + loudness.error);
+        reportLoudness(loudness);
+    }
+
+    const bool oneSegment = rate != in.sampleRate || !source.filters.empty();
+    // Known for a WAV; a decoded input's length is known only at its end.
+    const std::int64_t estimatedFrames = media ? 0 : FrameCount(source);
+    std::atomic<std::int64_t> done{0};
+    StreamOutcome outcome;
+    InputLoudness loudness;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        auto result = std::async(std::launch::async, [&] { return EncodeInSegments(job, done); });
-        while (result.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
-            showEncoded(done.load());
-        outcome = result.get();
-        if (!outcome.runsDisagreed || job.threads == 1)
-            break;
-        // The runs did not line up: start again on one thread.
+        StreamJob job{source, settings, threads, SegmentFrames(estimatedFrames, threads, oneSegment, Ac3Encoder::PrimingFrames(settings)), output.Descriptor()};
+        const SegmentPlan plan = PlanSegments(settings, job.segmentFrames);
+        // The loudness is read as one more reader of the stream, the last.
+        SampleStream stream(threads + 1, WindowSamples(plan, threads), plan);
+        if (measureBeside)
+            stream.ReadWhole(threads);
+        std::unique_ptr<InputFeed> feed;
+        if (media) {
+            feed = startFeed(stream);
+            const std::optional<InputFormat> format = stream.WaitForFormat();
+            if (!format) {
+                feed->Wait();
+                return inputFailure(stream);
+            }
+            job.source.input = *format;
+            job.source.stream = &stream;
+        } else {
+            stream.ReadElsewhere(in.samples);
+        }
         done = 0;
-        job.threads = 1;
-        if (ftruncate(job.fd, 0) != 0)
+        // A decoded input: the share of it read, held back by what is still to encode of
+        // what was read. A WAV: the frames encoded.
+        const double rateRatio = double(rate) / in.sampleRate;
+        const auto show = [&] {
+            if (!feed)
+                return progress.Show(std::int64_t(measureShare * 1000 + (1.0 - measureShare) * 1000 * double(done.load()) /
+                                                                            double(estimatedFrames)), 1000);
+            const double produced = double(stream.Produced()) * rateRatio;
+            const double encoded = produced > 0 ? std::min(1.0, double(done.load() * kFrameSamples) / produced) : 0.0;
+            progress.Show(std::int64_t((measureShare + (1.0 - measureShare) * feed->Share() * encoded) * 1000), 1000);
+        };
+        show();
+        std::future<InputLoudness> measuring;
+        if (measureBeside)
+            measuring = std::async(std::launch::async, [&] {
+                SourceConfig measured = job.source;
+                measured.reader = threads;
+                InputLoudness measuredLoudness = MeasureInputLoudness(measured, channels.acmod == 0);
+                stream.Leave(threads);
+                return measuredLoudness;
+            });
+        auto result = std::async(std::launch::async, [&] { return EncodeStream(job, stream, done); });
+        while (result.wait_for(kProgressPoll) != std::future_status::ready)
+            show();
+        outcome = result.get();
+        if (measuring.valid()) {
+            if (!outcome.ok)
+                stream.Cancel();
+            loudness = measuring.get();
+        }
+        if (feed) {
+            feed->Wait();
+            if (stream.ExitCode() != 0)
+                return inputFailure(stream);
+            in = media->Format();
+        }
+        if (!outcome.runsDisagreed || threads == 1)
+            break;
+        // The segments did not line up: start again on one thread.
+        threads = 1;
+        if (ftruncate(output.Descriptor(), 0) != 0)
             return Fail(kExitOutput, o.output + ": cannot rewrite the output");
     }
+    warnAboutInput();
     if (!outcome.ok) {
         const bool writeError = outcome.error.rfind("cannot write", 0) == 0;
         return Fail(writeError ? kExitOutput : kExitEncoder,
                     o.output + ": " + (outcome.error.empty() ? "encoding failed" : outcome.error));
     }
-    if (ftruncate(job.fd, outcome.bytes) != 0)
+    if (measureBeside) {
+        if (!loudness.error.empty())
+            return Fail(kExitInput, o.input + ": " + loudness.error);
+        const int dialnorm = settings.core.bsi.dialnorm, dialnorm2 = settings.core.bsi.dialnorm2;
+        reportLoudness(loudness);
+        const a52::Bsi& measured = settings.core.bsi;
+        if ((measured.dialnorm != dialnorm || measured.dialnorm2 != dialnorm2) &&
+            !SetStreamDialnorm(output.Descriptor(), outcome.bytes, measured.dialnorm, measured.dialnorm2, error))
+            return Fail(error.rfind("cannot write", 0) == 0 ? kExitOutput : kExitEncoder, o.output + ": " + error);
+    }
+    if (ftruncate(output.Descriptor(), outcome.bytes) != 0)
         return Fail(kExitOutput, o.output + ": cannot finish the output");
     if (!output.Publish(error))
         return Fail(kExitOutput, error);
@@ -223,14 +329,14 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const double audio = double(in.samples) / in.sampleRate;
     std::string meanRate;
-    if (Ac3Encoder::VariableFrameSize(settings) && done.load() > 0) {
-        const double kbps = 8.0 * double(outcome.bytes) * rate / (double(done.load()) * kFrameSamples) / 1000.0;
+    if (Ac3Encoder::VariableFrameSize(settings) && outcome.frames > 0) {
+        const double kbps = 8.0 * double(outcome.bytes) * rate / (double(outcome.frames) * kFrameSamples) / 1000.0;
         char text[64];
         std::snprintf(text, sizeof text, ", mean bit rate %.1f kbit/s", kbps);
         meanRate = text;
     }
     std::printf("done: %lld frames, %.3f s of audio in %.3f s (%.1fx realtime) on %d thread%s%s\n",
-                static_cast<long long>(done.load()), audio, seconds, seconds > 0 ? audio / seconds : 0.0,
+                static_cast<long long>(outcome.frames), audio, seconds, seconds > 0 ? audio / seconds : 0.0,
                 outcome.runs, outcome.runs == 1 ? "" : "s", meanRate.c_str());
     std::fflush(stdout);
     return kExitOk;

@@ -1,5 +1,7 @@
 #include "inputloudness.h"
 
+#include "samplestream.h"
+
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/mathematics.h>
@@ -7,6 +9,7 @@ extern "C" {
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -35,20 +38,36 @@ InputLoudness MeasureInputLoudness(const SourceConfig& source, bool dualMono)
     }
 
     // The frames run on past the input by the encoder's tail: only real samples count.
-    std::int64_t left = source.input.samples;
-    if (source.outputRate != source.input.sampleRate)
-        left = av_rescale_rnd(left, source.outputRate, source.input.sampleRate, AV_ROUND_UP);
+    // A stream's length is known once it ends, which it has before the tail comes.
+    const auto realSamples = [&]() -> std::optional<std::int64_t> {
+        std::int64_t samples = source.input.samples;
+        if (source.stream && !source.stream->Ended())
+            return std::nullopt;
+        if (source.stream)
+            samples = source.stream->Produced();
+        if (source.outputRate != source.input.sampleRate)
+            samples = av_rescale_rnd(samples, source.outputRate, source.input.sampleRate, AV_ROUND_UP);
+        return samples;
+    };
     PcmSource pcm(source, 0);
     AvPtr<AVFrame> frame(av_frame_alloc());
-    while (left > 0 && pcm.Next(frame.get())) {
-        const auto count = std::size_t(std::min<std::int64_t>(left, frame->nb_samples));
+    std::optional<std::int64_t> real;
+    for (std::int64_t counted = 0; pcm.Next(frame.get()); ) {
+        auto count = std::size_t(frame->nb_samples);
+        if (!real)
+            real = realSamples();
+        if (real) {
+            if (*real <= counted)
+                break;
+            count = std::size_t(std::min<std::int64_t>(*real - counted, frame->nb_samples));
+        }
         const auto planes = reinterpret_cast<const float* const*>(frame->extended_data);
         if (dualMono)
             for (std::size_t c = 0; c < meters.size(); ++c)
                 meters[c]->Add(planes + c, count);
         else
             meters[0]->Add(planes, count);
-        left -= std::int64_t(count);
+        counted += std::int64_t(count);
     }
     if (!pcm.Error().empty()) {
         result.error = pcm.Error();

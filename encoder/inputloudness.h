@@ -1,6 +1,6 @@
 #pragma once
-// The first pass of -dnorm auto: the programme's loudness as the encoder will be given
-// it (after remixing, resampling and filters), read without encoding.
+// -dnorm auto: the programme's loudness as the encoder is given it (after remixing,
+// resampling and filters), read beside the encode or, with gain words, before it.
 
 #include "frame.h"
 #include "loudness.h"

@@ -178,9 +178,10 @@ written as the window's fields read them (decimal, or hex after $, x or 0x).
 
   -b N          bit rate in kbit/s: 32 40 48 56 64 80 96 112 128 160 192 224
                 256 320 384 448 512 576 640 (default 384). A rate too low for
-                the channels and switches is refused, naming the lowest that
-                fits (at 48 kHz: 3/2 with LFE 48, 3/2, 3/1 and 2/2 with LFE 40;
-                full bandwidth -w, -dynrng and -xbsi1/-xbsi2 need more)
+                the channels and switches is refused, naming the lowest at
+                which any signal fits to the end (at 48 kHz: 3/2 48, 3/1 and
+                2/2 40, with or without LFE; a wider -w, -s, -dynrng and
+                -xbsi1/-xbsi2 need more, up to 112 for 3/2 with LFE)
   -q N          variable bit rate at constant quality 1..1023 (not with -b): N
                 sets the SNR offset every frame reaches (csnroffst * 16 +
                 fsnroffst = N * 11/16; a step of N is about 0.13 dB); each frame
@@ -192,9 +193,10 @@ written as the window's fields read them (decimal, or hex after $, x or 0x).
                 3 film standard, 4 speech; 5 none (default). The level is
                 averaged over 100 ms and falls back at most 5 dB/s
   -dnorm N      dialogue level -N dB, 0..31 (0 is reserved: written as 1, warning)
-  -dnorm auto   the dialogue level from the input's loudness: a first pass reads
-                the samples as they will be encoded (after any remix, resampling
-                and filter) and measures their integrated loudness (ITU-R
+  -dnorm auto   the dialogue level from the input's loudness: measured on the
+                samples as they are encoded (after any remix, resampling and
+                filter; with -dynrng, whose words depend on it, in a first
+                pass) and set in the finished frames; it measures their integrated loudness (ITU-R
                 BS.1770: K-weighted, gated, LFE left out); the level is that
                 rounded to whole dB and held to 1..31, printed as "loudness:
                 -18.3 LKFS, dialogue level 18". 1+1 measures each channel for
@@ -235,8 +237,9 @@ written as the window's fields read them (decimal, or hex after $, x or 0x).
   -rate N       output sampling rate 48000, 44100 or 32000 Hz whatever the
                 input's (resampled, without a warning; DVD-Video and Blu-ray
                 take 48000 only). Absent: as described below the switches
-  -threads N    encode on N threads, 0..256 (0 or absent: one per core); the output
-                is the same byte for byte
+  -threads N    encode on N threads, 0..256 (0 or absent: one per core), and
+                decode an input that is not WAV on as many where its decoder
+                can (FLAC, WavPack...); the output is the same byte for byte
   -xbsi1 N      1: write extended bitstream information 1 (bsid 6), for
                 arrangements with a centre or surround channel (1/0 and 2/0
                 have no downmix to describe: nothing is written), with
@@ -263,17 +266,22 @@ Fields that mean nothing for the input's channel arrangement are accepted and
 not written. Input: 8/16/24/32-bit integer or 32/64-bit float PCM WAV (RIFF,
 RIFX, RF64) at 1 to 768 kHz, or any audio FFmpeg's libraries decode (FLAC,
 AIFF, W64, CAF, WavPack, ALAC, MP3, AAC, Opus, Vorbis; the audio of MKV, MP4
-or MPEG-TS files), decoded first into a temporary file: its channel layout is
-taken as a WAV's mask, damaged frames are passed over (warning), AC-3 and
-E-AC-3 inputs are encoded again (warning: already lossy); other rates than 32, 44.1 and 48 kHz are resampled (warning): those
+or MPEG-TS files), decoded as it is encoded (no temporary file): its layout is
+taken as a WAV's mask, only audio decoders are opened, damaged frames are
+passed over (warning), AC-3 and E-AC-3 inputs are encoded again (warning:
+already lossy). A rate outside 1 to 768 kHz is refused in any input; other
+rates than 32, 44.1 and 48 kHz are resampled (warning): those
 of the 11.025 kHz family (11.025, 22.05, 88.2, 176.4 kHz) to 44.1 kHz, all
 others (8, 16, 24, 96, 192 kHz...) to 48 kHz.
 
 A WAV that ends before the size its data chunk declares is encoded as far as it
-goes (warning); one that holds fewer samples than its header promised when the
-run began (cut while it was read) fails with exit code 4. The output is written
-to a temporary file beside it and published when complete; an existing output
-is never replaced, and its folder may be renamed meanwhile. Output lines:
+goes (warning), as is one whose header gives no length (data size 0 or FFFFFFFF,
+still being recorded; warning); one that holds fewer samples than its header
+promised when the run began (cut while it was read) fails with exit code 4, as
+does any other input that shrinks while it is decoded. The output is claimed
+before the input is read through, written to a temporary file beside it and
+published when complete; an existing output is never replaced, and its folder
+may be renamed meanwhile. Output lines:
 "progress: N%", "warning: ...", "error: ...", and a closing summary.
 
 Exit codes: 0 done, 1 bad command line (or a bit rate too low for the

@@ -1,6 +1,7 @@
 #include "outputfile.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -132,6 +133,9 @@ bool OutputFile::Create(const std::string& path, std::string& error)
 bool OutputFile::Publish(std::string& error)
 {
     std::lock_guard lock(mutex_);
+    // A signal's thread is ending the process: a failure told here would be false.
+    while (abandoned_)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
     const bool synced = fsync(fd_) == 0;
     const int syncError = errno;
     const bool closed = close(fd_) == 0;
@@ -208,7 +212,15 @@ void OutputFile::Discard()
 bool OutputFile::AbandonForSignal()
 {
     std::lock_guard lock(mutex_); // waits for a publication under way to end either way
-    RemoveUnpublished();
+    abandoned_ = true;            // and none starts while the caller ends the process
+    // Only the names go: the descriptors stay open until the process ends, so that workers
+    // still writing see no error of their own before the signal's line.
+    if (!published_ && !tempName_.empty())
+        unlinkat(folderFd_, tempName_.c_str(), 0);
+    if (placeholder_)
+        unlinkat(folderFd_, name_.c_str(), 0);
+    placeholder_ = false;
+    tempName_.clear();
     return published_;
 }
 

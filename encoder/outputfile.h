@@ -22,7 +22,8 @@ public:
     void Discard();
 
     // Called when a signal ends the run: removes whatever is not the finished
-    // output. True when the output had already been published whole.
+    // output. True when the output had already been published whole. The caller then
+    // ends the process: no publication starts after it.
     bool AbandonForSignal();
 
     const std::string& TemporaryPath() const { return tempPath_; }
@@ -40,6 +41,7 @@ private:
     int folderFd_ = -1;                            // names are created, published and removed relative to it
     int fd_ = -1;
     bool published_ = false;
+    bool abandoned_ = false;
 };
 
 // The temporary name beside `path`: hidden, ending in ".part" so that it is

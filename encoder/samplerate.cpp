@@ -18,3 +18,10 @@ int OutputSampleRate(int inputRate, int forcedRate)
 {
     return forcedRate > 0 ? forcedRate : Ac3SampleRateFor(inputRate);
 }
+
+std::string SampleRateProblem(long long rate)
+{
+    if (rate >= kMinInputRate && rate <= kMaxInputRate)
+        return {};
+    return "a sample rate of " + std::to_string(rate) + " Hz, outside the 1 to 768 kHz of audio";
+}

@@ -13,29 +13,6 @@ namespace {
 
 constexpr std::size_t kReadBytes = 256 * 1024;
 
-// Where each channel stands: the WAV's mask when it names every channel, else the usual
-// arrangement for the count (mono in the centre, 4 as quad, 6 as 5.1, 8 as 7.1).
-std::vector<int> SpeakerBits(const InputFormat& f)
-{
-    std::vector<int> bits;
-    if (f.mask != 0 && std::popcount(f.mask) == f.channels) {
-        for (int bit = 0; bit < 64; ++bit)
-            if (f.mask >> bit & 1)
-                bits.push_back(bit);
-        return bits;
-    }
-    switch (f.channels) {
-    case 1: return {2};
-    case 2: return {0, 1};
-    case 3: return {0, 1, 2};
-    case 4: return {0, 1, 4, 5};
-    case 5: return {0, 1, 2, 4, 5};
-    case 6: return {0, 1, 2, 3, 4, 5};
-    case 8: return {0, 1, 2, 3, 4, 5, 9, 10};
-    default: return std::vector<int>(std::size_t(f.channels), 2);
-    }
-}
-
 // One stored sample as -1..1.
 template <int Bytes, bool Float, bool BigEndian>
 float SampleAt(const unsigned char* p)
@@ -95,6 +72,27 @@ struct FileCloser {
 
 } // namespace
 
+std::vector<int> SpeakerBitsFor(int channels, std::uint64_t mask)
+{
+    std::vector<int> bits;
+    if (mask != 0 && std::popcount(mask) == channels) {
+        for (int bit = 0; bit < 64; ++bit)
+            if (mask >> bit & 1)
+                bits.push_back(bit);
+        return bits;
+    }
+    switch (channels) {
+    case 1: return {2};
+    case 2: return {0, 1};
+    case 3: return {0, 1, 2};
+    case 4: return {0, 1, 4, 5};
+    case 5: return {0, 1, 2, 4, 5};
+    case 6: return {0, 1, 2, 3, 4, 5};
+    case 8: return {0, 1, 2, 3, 4, 5, 9, 10};
+    default: return std::vector<int>(std::size_t(channels), 2);
+    }
+}
+
 WavLoudness MeasureWavFile(const std::string& path, const std::atomic<bool>* cancel)
 {
     WavLoudness result;
@@ -114,7 +112,7 @@ WavLoudness MeasureWavFile(const std::string& path, const std::atomic<bool>* can
         result.error = std::strerror(errno);
         return result;
     }
-    LoudnessMeter meter(SpeakerBits(f), f.sampleRate);
+    LoudnessMeter meter(SpeakerBitsFor(f.channels, f.mask), f.sampleRate);
     const std::size_t framesPerRead = std::max<std::size_t>(1, kReadBytes / std::size_t(f.blockAlign));
     std::vector<unsigned char> raw(framesPerRead * std::size_t(f.blockAlign));
     std::vector<std::vector<float>> planes(std::size_t(f.channels), std::vector<float>(framesPerRead));

@@ -2,6 +2,92 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>ChannelLayout</name>
+    <message>
+        <source>mono</source>
+        <translation>mono</translation>
+    </message>
+    <message>
+        <source>stereo</source>
+        <translation>stereo</translation>
+    </message>
+    <message>
+        <source>3.0(back)</source>
+        <translation>3.0(back)</translation>
+    </message>
+    <message>
+        <source>quad</source>
+        <translation>quad</translation>
+    </message>
+    <message>
+        <source>quad(side)</source>
+        <translation>quad(side)</translation>
+    </message>
+    <message>
+        <source>5.0(side)</source>
+        <translation>5.0(side)</translation>
+    </message>
+    <message>
+        <source>5.1(side)</source>
+        <translation>5.1(side)</translation>
+    </message>
+    <message>
+        <source>6.0(front)</source>
+        <translation>6.0(front)</translation>
+    </message>
+    <message>
+        <source>hexagonal</source>
+        <translation>hexagonal</translation>
+    </message>
+    <message>
+        <source>6.1(back)</source>
+        <translation>6.1(back)</translation>
+    </message>
+    <message>
+        <source>6.1(front)</source>
+        <translation>6.1(front)</translation>
+    </message>
+    <message>
+        <source>7.0(front)</source>
+        <translation>7.0(front)</translation>
+    </message>
+    <message>
+        <source>7.1(wide)</source>
+        <translation>7.1(wide)</translation>
+    </message>
+    <message>
+        <source>7.1(wide-side)</source>
+        <translation>7.1(wide-side)</translation>
+    </message>
+    <message>
+        <source>octagonal</source>
+        <translation>octagonal</translation>
+    </message>
+    <message>
+        <source>hexadecagonal</source>
+        <translation>hexadecagonal</translation>
+    </message>
+    <message>
+        <source>downmix</source>
+        <translation>downmix</translation>
+    </message>
+</context>
+<context>
+    <name>ChannelRate</name>
+    <message>
+        <source>Bit rate by channels: the channels cannot be read, encoded at the list&apos;s %1 kbit/s</source>
+        <translation>Bit rate by channels: the channels cannot be read, encoded at the list&apos;s %1 kbit/s</translation>
+    </message>
+    <message>
+        <source>Bit rate by channels: %1 kbit/s for 1 channel</source>
+        <translation>Bit rate by channels: %1 kbit/s for 1 channel</translation>
+    </message>
+    <message>
+        <source>Bit rate by channels: %1 kbit/s for %2 channels</source>
+        <translation>Bit rate by channels: %1 kbit/s for %2 channels</translation>
+    </message>
+</context>
+<context>
     <name>EncoderSettings</name>
     <message>
         <source>Игнорировать</source>
@@ -96,10 +182,6 @@
         <translation>Format: %1, %2</translation>
     </message>
     <message>
-        <source>Audio streams: %1 (the first line&apos;s is encoded)</source>
-        <translation>Audio streams: %1 (the first line&apos;s is encoded)</translation>
-    </message>
-    <message>
         <source>Channels: unknown</source>
         <translation>Channels: unknown</translation>
     </message>
@@ -122,6 +204,204 @@
     <message>
         <source>Duration: %1</source>
         <translation>Duration: %1</translation>
+    </message>
+    <message>
+        <source>“%1”</source>
+        <translation>“%1”</translation>
+    </message>
+    <message>
+        <source>channels: %1</source>
+        <translation>channels: %1</translation>
+    </message>
+    <message>
+        <source>%1 Hz</source>
+        <translation>%1 Hz</translation>
+    </message>
+    <message>
+        <source>Audio tracks: %1 (● is encoded)</source>
+        <translation>Audio tracks: %1 (● is encoded)</translation>
+    </message>
+</context>
+<context>
+    <name>HintProblem</name>
+    <message>
+        <source>the file is not there (moved, renamed or deleted?)</source>
+        <translation>the file is not there (moved, renamed or deleted?)</translation>
+    </message>
+    <message>
+        <source>permission to read the file is denied</source>
+        <translation>permission to read the file is denied</translation>
+    </message>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>the file cannot be read</translation>
+    </message>
+    <message>
+        <source>this is a folder, not a file</source>
+        <translation>this is a folder, not a file</translation>
+    </message>
+    <message>
+        <source>this is not a regular file but a pipe or a device</source>
+        <translation>this is not a regular file but a pipe or a device</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>the file is empty</translation>
+    </message>
+    <message>
+        <source>this is no WAV file: its RIFF/WAVE header is missing or damaged</source>
+        <translation>this is no WAV file: its RIFF/WAVE header is missing or damaged</translation>
+    </message>
+    <message>
+        <source>the WAV file has no format chunk before its audio</source>
+        <translation>the WAV file has no format chunk before its audio</translation>
+    </message>
+    <message>
+        <source>the WAV file has no data chunk, so no audio</source>
+        <translation>the WAV file has no data chunk, so no audio</translation>
+    </message>
+    <message>
+        <source>the samples are not in a PCM format the encoder reads (8 to 32-bit integer, 32 or 64-bit float)</source>
+        <translation>the samples are not in a PCM format the encoder reads (8 to 32-bit integer, 32 or 64-bit float)</translation>
+    </message>
+    <message>
+        <source>the file declares no channels</source>
+        <translation>the file declares no channels</translation>
+    </message>
+    <message>
+        <source>the WAV file&apos;s block alignment does not fit its channels and sample size</source>
+        <translation>the WAV file&apos;s block alignment does not fit its channels and sample size</translation>
+    </message>
+    <message>
+        <source>the encoder&apos;s WAV reader refuses the file</source>
+        <translation>the encoder&apos;s WAV reader refuses the file</translation>
+    </message>
+    <message>
+        <source>the file declares no sample rate</source>
+        <translation>the file declares no sample rate</translation>
+    </message>
+    <message>
+        <source>the sample rate of %1 Hz lies outside the %2 to %3 kHz of audio</source>
+        <translation>the sample rate of %1 Hz lies outside the %2 to %3 kHz of audio</translation>
+    </message>
+    <message>
+        <source>FFmpeg&apos;s libavformat and libavcodec are not installed; without them only WAV files are read</source>
+        <translation>FFmpeg&apos;s libavformat and libavcodec are not installed; without them only WAV files are read</translation>
+    </message>
+    <message>
+        <source>the file&apos;s format is not one FFmpeg knows</source>
+        <translation>the file&apos;s format is not one FFmpeg knows</translation>
+    </message>
+    <message>
+        <source>the file&apos;s streams cannot be read (a damaged file?)</source>
+        <translation>the file&apos;s streams cannot be read (a damaged file?)</translation>
+    </message>
+    <message>
+        <source>the file holds no audio stream</source>
+        <translation>the file holds no audio stream</translation>
+    </message>
+    <message>
+        <source>FFmpeg has no decoder for its audio (%1)</source>
+        <translation>FFmpeg has no decoder for its audio (%1)</translation>
+    </message>
+    <message>
+        <source>Cannot be encoded: %1</source>
+        <translation>Cannot be encoded: %1</translation>
+    </message>
+</context>
+<context>
+    <name>LoudnessLine</name>
+    <message>
+        <source>%1 LKFS, dialogue level %2</source>
+        <translation>%1 LKFS, dialogue level %2</translation>
+    </message>
+    <message>
+        <source>silent, dialogue level %1</source>
+        <translation>silent, dialogue level %1</translation>
+    </message>
+    <message>
+        <source>%1; second channel %2</source>
+        <translation>%1; second channel %2</translation>
+    </message>
+</context>
+<context>
+    <name>OutputPath</name>
+    <message>
+        <source>Cannot create the folder %1: %2</source>
+        <translation>Cannot create the folder %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>SkippedNames</name>
+    <message>
+        <source>not audio</source>
+        <translation>not audio</translation>
+    </message>
+    <message>
+        <source>already AC-3</source>
+        <translation>already AC-3</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>not found</source>
+        <translation>not found</translation>
+    </message>
+    <message>
+        <source>not on this computer</source>
+        <translation>not on this computer</translation>
+    </message>
+    <message>
+        <source>1 file skipped: %1</source>
+        <translation>1 file skipped: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files skipped: %1</source>
+        <translation>
+            <numerusform>%n file skipped: %1</numerusform>
+            <numerusform>%n files skipped: %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>TAudioTrackMenu</name>
+    <message>
+        <source>audio track %1</source>
+        <translation>audio track %1</translation>
+    </message>
+    <message>
+        <source>Звуковая дорожка</source>
+        <translation>Audio track</translation>
+    </message>
+    <message>
+        <source>Reading the file...</source>
+        <translation>Reading the file...</translation>
+    </message>
+    <message>
+        <source>Которую из звуковых дорожек файла кодировать.</source>
+        <translation>Which of the file&apos;s audio tracks to encode.</translation>
+    </message>
+    <message>
+        <source>A WAV file holds one audio track</source>
+        <translation>A WAV file holds one audio track</translation>
+    </message>
+    <message>
+        <source>No audio track of the file can be read</source>
+        <translation>No audio track of the file can be read</translation>
+    </message>
+    <message>
+        <source>The file&apos;s main audio track: the one encoded unless another is chosen.</source>
+        <translation>The file&apos;s main audio track: the one encoded unless another is chosen.</translation>
+    </message>
+    <message>
+        <source>Encode this track (-track %1) in place of the file&apos;s main one.</source>
+        <translation>Encode this track (-track %1) in place of the file&apos;s main one.</translation>
+    </message>
+    <message>
+        <source>Audio track %1 is encoded (chosen in the entry&apos;s menu)</source>
+        <translation>Audio track %1 is encoded (chosen in the entry&apos;s menu)</translation>
     </message>
 </context>
 <context>
@@ -212,6 +492,37 @@
         <source>, %1 done with warnings.</source>
         <translation>, %1 done with warnings.</translation>
     </message>
+    <message>
+        <source>No file was written.</source>
+        <translation>No file was written.</translation>
+    </message>
+    <message>
+        <source>Of a file with several audio streams, the one the file marks as its main one (else its first) was encoded; the entry&apos;s menu “Audio track” chooses another.</source>
+        <translation>Of a file with several audio streams, the one the file marks as its main one (else its first) was encoded; the entry&apos;s menu “Audio track” chooses another.</translation>
+    </message>
+    <message>
+        <source>Films with the AC-3 track: %1</source>
+        <translation>Films with the AC-3 track: %1</translation>
+    </message>
+    <message>
+        <source>%1 written to %2 and its sub-folders</source>
+        <translation>%1 written to %2 and its sub-folders</translation>
+    </message>
+</context>
+<context>
+    <name>TChannelRateOption</name>
+    <message>
+        <source>По числу каналов</source>
+        <translation>By channels</translation>
+    </message>
+    <message>
+        <source>Битрейт каждого файла по числу его каналов: моно 96, стерео 192, 3–4 канала 320, 5 и более 448 кбит/с. Только для режима CBR; файл с нечитаемым числом каналов кодируется с битрейтом из списка</source>
+        <translation>Each file&apos;s bit rate by its channels: mono 96, stereo 192, 3–4 channels 320, 5 or more 448 kbit/s. For CBR only; a file whose channels cannot be read is encoded at the list&apos;s bit rate</translation>
+    </message>
+    <message>
+        <source>Битрейт выбирается по числу каналов каждого файла; правый щелчок по списку возвращает общий битрейт</source>
+        <translation>The bit rate is chosen by each file&apos;s channels; a right click on the list brings back one bit rate for all</translation>
+    </message>
 </context>
 <context>
     <name>TDefaultsMenu</name>
@@ -252,6 +563,17 @@
     <message>
         <source>Stopped</source>
         <translation>Stopped</translation>
+    </message>
+</context>
+<context>
+    <name>TInputListMenu</name>
+    <message>
+        <source>Добавить папку…</source>
+        <translation>Add folder…</translation>
+    </message>
+    <message>
+        <source>Добавляет все звуковые и видеофайлы папки и её подпапок; их выходные файлы повторяют дерево папки в выходной папке</source>
+        <translation>Adds every audio and video file of a folder and its sub-folders; their outputs repeat the folder&apos;s tree in the output folder</translation>
     </message>
 </context>
 <context>
@@ -460,17 +782,17 @@ The file being encoded is abandoned and its unfinished output removed; the files
         <source>%1 of %2 files done.</source>
         <translation>%1 of %2 files done.</translation>
     </message>
+    <message>
+        <source>Reading the file...</source>
+        <translation>Reading the file...</translation>
+    </message>
+    <message>
+        <source>Reading %1...</source>
+        <translation>Reading %1...</translation>
+    </message>
 </context>
 <context>
     <name>TOptionTips</name>
-    <message>
-        <source>Adds WAV files to the list through a file dialog. Files and folders can also be dropped on the window; a folder adds the WAV files in it and in its sub-folders.</source>
-        <translation>Adds WAV files to the list through a file dialog. Files and folders can also be dropped on the window; a folder adds the WAV files in it and in its sub-folders.</translation>
-    </message>
-    <message>
-        <source>Removes the selected file from the list.</source>
-        <translation>Removes the selected file from the list.</translation>
-    </message>
     <message>
         <source>Encodes every listed file to AC-3, one after another, with the options below.
 While a batch runs, this button (or Esc) stops it after asking.</source>
@@ -534,12 +856,12 @@ Music Light and Music Std: gentle and standard for music; Film Light and Film St
         <translation>How loud the surround channels go into a stereo downmix: -3 dB (default), -6 dB, or &quot;0.0 dB&quot;, which leaves them out. Used by streams with surround channels. (Switch -smix 0 to 2)</translation>
     </message>
     <message>
-        <source>Surround level in a Dolby Surround compatible (Lt/Rt) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -ltrtsmix 0 to 7)</source>
-        <translation>Surround level in a Dolby Surround compatible (Lt/Rt) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -ltrtsmix 0 to 7)</translation>
+        <source>Surround level in a Dolby Surround compatible (Lt/Rt) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1.5 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -ltrtsmix 0 to 7)</source>
+        <translation>Surround level in a Dolby Surround compatible (Lt/Rt) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1.5 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -ltrtsmix 0 to 7)</translation>
     </message>
     <message>
-        <source>Surround level in a plain stereo (Lo/Ro) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -lorosmix 0 to 7)</source>
-        <translation>Surround level in a plain stereo (Lo/Ro) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -lorosmix 0 to 7)</translation>
+        <source>Surround level in a plain stereo (Lo/Ro) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1.5 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -lorosmix 0 to 7)</source>
+        <translation>Surround level in a plain stereo (Lo/Ro) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1.5 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -lorosmix 0 to 7)</translation>
     </message>
     <message>
         <source>Low-pass filters the main channels at the coded bandwidth before encoding, so nothing above it is cut off abruptly. Off by default. (Switch -bwfilter 1)</source>
@@ -621,6 +943,53 @@ Without a choice (the default) they are taken from the WAV file; other channel c
         <translation>The output&apos;s channels, front/rear: 1+1 two independent channels, 1/0 mono, 2/0 stereo, 3/0, 2/1, 3/1, 2/2, 3/2 (L left, R right, C centre, S surround, SL and SR left and right surround).
 Without a choice (the default) they are taken from the WAV file; other channel counts are downmixed with the levels of the Levels page. (Switch -acmod 0 to 7)</translation>
     </message>
+    <message>
+        <source>Adds WAV and other audio and video files to the list through a file dialog. Files and folders can also be dropped on the window; a folder adds such files in it and in its sub-folders. The status bar counts what a drop passed over.</source>
+        <translation>Adds WAV and other audio and video files to the list through a file dialog. Files and folders can also be dropped on the window; a folder adds such files in it and in its sub-folders. The status bar counts what a drop passed over.</translation>
+    </message>
+    <message>
+        <source>Removes the selected file from the list; the Delete key in the list does the same.</source>
+        <translation>Removes the selected file from the list; the Delete key in the list does the same.</translation>
+    </message>
+</context>
+<context>
+    <name>TOutputChoice</name>
+    <message>
+        <source>Вывод</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>Файл AC-3</source>
+        <translation>AC-3 file</translation>
+    </message>
+    <message>
+        <source>Фильм с дорожкой AC-3 (MKV)</source>
+        <translation>Film with the AC-3 track (MKV)</translation>
+    </message>
+    <message>
+        <source>Фильм, дорожка заменена (MKV)</source>
+        <translation>Film, track replaced (MKV)</translation>
+    </message>
+    <message>
+        <source>Каждый файл даёт файл AC-3 с тем же именем в каталоге вывода.</source>
+        <translation>Each file gives an AC-3 file of the same name in the output folder.</translation>
+    </message>
+    <message>
+        <source>Фильм копируется в каталог вывода как ИМЯ.mkv со всеми своими потоками, а дорожка AC-3 встаёт сразу после звуковой дорожки, из которой сделана. Файл без видео даёт файл AC-3.</source>
+        <translation>The film is copied to the output folder as NAME.mkv with all of its streams, the AC-3 track right after the audio track it was made from. A file without video gives an AC-3 file.</translation>
+    </message>
+    <message>
+        <source>Как «Фильм с дорожкой AC-3», но звуковая дорожка, из которой сделан AC-3, не копируется: её место занимает AC-3. Файл без видео даёт файл AC-3.</source>
+        <translation>As “Film with the AC-3 track”, but the audio track the AC-3 was made from is not copied: the AC-3 takes its place. A file without video gives an AC-3 file.</translation>
+    </message>
+    <message>
+        <source>MKV, дорожка заменена</source>
+        <translation>MKV, track replaced</translation>
+    </message>
+    <message>
+        <source>Что пишет каждый файл списка: файл AC-3 или фильм с дорожкой AC-3.</source>
+        <translation>What each listed file gives: an AC-3 file, or the film with an AC-3 track.</translation>
+    </message>
 </context>
 <context>
     <name>TOutputFolderField</name>
@@ -689,6 +1058,10 @@ Create it?</translation>
     <message>
         <source>Information</source>
         <translation>Information</translation>
+    </message>
+    <message>
+        <source>No file manager could be started to show %1.</source>
+        <translation>No file manager could be started to show %1.</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,92 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>ChannelLayout</name>
+    <message>
+        <source>mono</source>
+        <translation>моно</translation>
+    </message>
+    <message>
+        <source>stereo</source>
+        <translation>стерео</translation>
+    </message>
+    <message>
+        <source>3.0(back)</source>
+        <translation>3.0, тыловой</translation>
+    </message>
+    <message>
+        <source>quad</source>
+        <translation>квадро</translation>
+    </message>
+    <message>
+        <source>quad(side)</source>
+        <translation>квадро, боковые</translation>
+    </message>
+    <message>
+        <source>5.0(side)</source>
+        <translation>5.0, боковые</translation>
+    </message>
+    <message>
+        <source>5.1(side)</source>
+        <translation>5.1, боковые</translation>
+    </message>
+    <message>
+        <source>6.0(front)</source>
+        <translation>6.0, фронтальные</translation>
+    </message>
+    <message>
+        <source>hexagonal</source>
+        <translation>шестиугольник</translation>
+    </message>
+    <message>
+        <source>6.1(back)</source>
+        <translation>6.1, тыловые</translation>
+    </message>
+    <message>
+        <source>6.1(front)</source>
+        <translation>6.1, фронтальные</translation>
+    </message>
+    <message>
+        <source>7.0(front)</source>
+        <translation>7.0, фронтальные</translation>
+    </message>
+    <message>
+        <source>7.1(wide)</source>
+        <translation>7.1, широкие</translation>
+    </message>
+    <message>
+        <source>7.1(wide-side)</source>
+        <translation>7.1, широкие и боковые</translation>
+    </message>
+    <message>
+        <source>octagonal</source>
+        <translation>восьмиугольник</translation>
+    </message>
+    <message>
+        <source>hexadecagonal</source>
+        <translation>шестнадцатиугольник</translation>
+    </message>
+    <message>
+        <source>downmix</source>
+        <translation>стереосведение</translation>
+    </message>
+</context>
+<context>
+    <name>ChannelRate</name>
+    <message>
+        <source>Bit rate by channels: the channels cannot be read, encoded at the list&apos;s %1 kbit/s</source>
+        <translation>Битрейт по числу каналов: число каналов не прочитано, закодировано с битрейтом из списка, %1 кбит/с</translation>
+    </message>
+    <message>
+        <source>Bit rate by channels: %1 kbit/s for 1 channel</source>
+        <translation>Битрейт по числу каналов: %1 кбит/с для 1 канала</translation>
+    </message>
+    <message>
+        <source>Bit rate by channels: %1 kbit/s for %2 channels</source>
+        <translation>Битрейт по числу каналов: %1 кбит/с для %2 каналов</translation>
+    </message>
+</context>
+<context>
     <name>EncoderSettings</name>
     <message>
         <source>Игнорировать</source>
@@ -96,10 +182,6 @@
         <translation>Формат: %1, %2</translation>
     </message>
     <message>
-        <source>Audio streams: %1 (the first line&apos;s is encoded)</source>
-        <translation>Аудиопотоков: %1 (кодируется описанный в первой строке)</translation>
-    </message>
-    <message>
         <source>Channels: unknown</source>
         <translation>Каналы: неизвестно</translation>
     </message>
@@ -122,6 +204,205 @@
     <message>
         <source>Duration: %1</source>
         <translation>Длительность: %1</translation>
+    </message>
+    <message>
+        <source>“%1”</source>
+        <translation>«%1»</translation>
+    </message>
+    <message>
+        <source>channels: %1</source>
+        <translation>каналы: %1</translation>
+    </message>
+    <message>
+        <source>%1 Hz</source>
+        <translation>%1 Гц</translation>
+    </message>
+    <message>
+        <source>Audio tracks: %1 (● is encoded)</source>
+        <translation>Звуковых дорожек: %1 (● — кодируемая)</translation>
+    </message>
+</context>
+<context>
+    <name>HintProblem</name>
+    <message>
+        <source>the file is not there (moved, renamed or deleted?)</source>
+        <translation>файла нет на месте (перемещён, переименован или удалён?)</translation>
+    </message>
+    <message>
+        <source>permission to read the file is denied</source>
+        <translation>нет прав на чтение файла</translation>
+    </message>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>файл не читается</translation>
+    </message>
+    <message>
+        <source>this is a folder, not a file</source>
+        <translation>это папка, а не файл</translation>
+    </message>
+    <message>
+        <source>this is not a regular file but a pipe or a device</source>
+        <translation>это не обычный файл, а канал или устройство</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>файл пуст</translation>
+    </message>
+    <message>
+        <source>this is no WAV file: its RIFF/WAVE header is missing or damaged</source>
+        <translation>это не WAV-файл: заголовка RIFF/WAVE нет или он повреждён</translation>
+    </message>
+    <message>
+        <source>the WAV file has no format chunk before its audio</source>
+        <translation>в WAV-файле нет блока формата перед звуком</translation>
+    </message>
+    <message>
+        <source>the WAV file has no data chunk, so no audio</source>
+        <translation>в WAV-файле нет блока данных, то есть нет звука</translation>
+    </message>
+    <message>
+        <source>the samples are not in a PCM format the encoder reads (8 to 32-bit integer, 32 or 64-bit float)</source>
+        <translation>отсчёты не в том формате PCM, который читает кодер (целые от 8 до 32 бит, с плавающей точкой 32 или 64 бита)</translation>
+    </message>
+    <message>
+        <source>the file declares no channels</source>
+        <translation>в файле не указано ни одного канала</translation>
+    </message>
+    <message>
+        <source>the WAV file&apos;s block alignment does not fit its channels and sample size</source>
+        <translation>выравнивание блока в WAV-файле не соответствует числу каналов и разрядности</translation>
+    </message>
+    <message>
+        <source>the encoder&apos;s WAV reader refuses the file</source>
+        <translation>кодер не принимает этот WAV-файл</translation>
+    </message>
+    <message>
+        <source>the file declares no sample rate</source>
+        <translation>в файле не указана частота дискретизации</translation>
+    </message>
+    <message>
+        <source>the sample rate of %1 Hz lies outside the %2 to %3 kHz of audio</source>
+        <translation>частота дискретизации %1 Гц лежит вне звуковых %2–%3 кГц</translation>
+    </message>
+    <message>
+        <source>FFmpeg&apos;s libavformat and libavcodec are not installed; without them only WAV files are read</source>
+        <translation>библиотеки FFmpeg libavformat и libavcodec не установлены; без них читаются только WAV-файлы</translation>
+    </message>
+    <message>
+        <source>the file&apos;s format is not one FFmpeg knows</source>
+        <translation>формат файла неизвестен FFmpeg</translation>
+    </message>
+    <message>
+        <source>the file&apos;s streams cannot be read (a damaged file?)</source>
+        <translation>потоки файла не читаются (файл повреждён?)</translation>
+    </message>
+    <message>
+        <source>the file holds no audio stream</source>
+        <translation>в файле нет аудиопотока</translation>
+    </message>
+    <message>
+        <source>FFmpeg has no decoder for its audio (%1)</source>
+        <translation>в FFmpeg нет декодера для его звука (%1)</translation>
+    </message>
+    <message>
+        <source>Cannot be encoded: %1</source>
+        <translation>Кодирование невозможно: %1</translation>
+    </message>
+</context>
+<context>
+    <name>LoudnessLine</name>
+    <message>
+        <source>%1 LKFS, dialogue level %2</source>
+        <translation>%1 LKFS, уровень диалога %2</translation>
+    </message>
+    <message>
+        <source>silent, dialogue level %1</source>
+        <translation>тишина, уровень диалога %1</translation>
+    </message>
+    <message>
+        <source>%1; second channel %2</source>
+        <translation>%1; второй канал: %2</translation>
+    </message>
+</context>
+<context>
+    <name>OutputPath</name>
+    <message>
+        <source>Cannot create the folder %1: %2</source>
+        <translation>Не удалось создать папку %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>SkippedNames</name>
+    <message>
+        <source>not audio</source>
+        <translation>не аудио</translation>
+    </message>
+    <message>
+        <source>already AC-3</source>
+        <translation>уже AC-3</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>не обычный файл</translation>
+    </message>
+    <message>
+        <source>not found</source>
+        <translation>не найдено</translation>
+    </message>
+    <message>
+        <source>not on this computer</source>
+        <translation>не на этом компьютере</translation>
+    </message>
+    <message>
+        <source>1 file skipped: %1</source>
+        <translation>Пропущен 1 файл: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files skipped: %1</source>
+        <translation>
+            <numerusform>Пропущен %n файл: %1</numerusform>
+            <numerusform>Пропущено %n файла: %1</numerusform>
+            <numerusform>Пропущено %n файлов: %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>TAudioTrackMenu</name>
+    <message>
+        <source>audio track %1</source>
+        <translation>звуковая дорожка %1</translation>
+    </message>
+    <message>
+        <source>Звуковая дорожка</source>
+        <translation>Звуковая дорожка</translation>
+    </message>
+    <message>
+        <source>Reading the file...</source>
+        <translation>Файл читается...</translation>
+    </message>
+    <message>
+        <source>Которую из звуковых дорожек файла кодировать.</source>
+        <translation>Которую из звуковых дорожек файла кодировать.</translation>
+    </message>
+    <message>
+        <source>A WAV file holds one audio track</source>
+        <translation>Файл WAV содержит одну звуковую дорожку</translation>
+    </message>
+    <message>
+        <source>No audio track of the file can be read</source>
+        <translation>Ни одну звуковую дорожку файла прочитать нельзя</translation>
+    </message>
+    <message>
+        <source>The file&apos;s main audio track: the one encoded unless another is chosen.</source>
+        <translation>Основная звуковая дорожка файла: кодируется, если не выбрана другая.</translation>
+    </message>
+    <message>
+        <source>Encode this track (-track %1) in place of the file&apos;s main one.</source>
+        <translation>Кодировать эту дорожку (-track %1) вместо основной.</translation>
+    </message>
+    <message>
+        <source>Audio track %1 is encoded (chosen in the entry&apos;s menu)</source>
+        <translation>Кодируется звуковая дорожка %1 (выбрана в меню записи)</translation>
     </message>
 </context>
 <context>
@@ -214,6 +495,37 @@
         <source>, %1 done with warnings.</source>
         <translation>, с предупреждениями: %1.</translation>
     </message>
+    <message>
+        <source>No file was written.</source>
+        <translation>Ни один файл не записан.</translation>
+    </message>
+    <message>
+        <source>Of a file with several audio streams, the one the file marks as its main one (else its first) was encoded; the entry&apos;s menu “Audio track” chooses another.</source>
+        <translation>Из файла с несколькими звуковыми потоками закодирован тот, что файл отмечает как основной (а иначе первый); другой выбирают в меню записи «Звуковая дорожка».</translation>
+    </message>
+    <message>
+        <source>Films with the AC-3 track: %1</source>
+        <translation>Фильмы с дорожкой AC-3: %1</translation>
+    </message>
+    <message>
+        <source>%1 written to %2 and its sub-folders</source>
+        <translation>Записано %1 в %2 и её подпапки</translation>
+    </message>
+</context>
+<context>
+    <name>TChannelRateOption</name>
+    <message>
+        <source>По числу каналов</source>
+        <translation>По числу каналов</translation>
+    </message>
+    <message>
+        <source>Битрейт каждого файла по числу его каналов: моно 96, стерео 192, 3–4 канала 320, 5 и более 448 кбит/с. Только для режима CBR; файл с нечитаемым числом каналов кодируется с битрейтом из списка</source>
+        <translation>Битрейт каждого файла по числу его каналов: моно 96, стерео 192, 3–4 канала 320, 5 и более 448 кбит/с. Только для режима CBR; файл с нечитаемым числом каналов кодируется с битрейтом из списка</translation>
+    </message>
+    <message>
+        <source>Битрейт выбирается по числу каналов каждого файла; правый щелчок по списку возвращает общий битрейт</source>
+        <translation>Битрейт выбирается по числу каналов каждого файла; правый щелчок по списку возвращает общий битрейт</translation>
+    </message>
 </context>
 <context>
     <name>TDefaultsMenu</name>
@@ -254,6 +566,17 @@
     <message>
         <source>Stopped</source>
         <translation>Остановлено</translation>
+    </message>
+</context>
+<context>
+    <name>TInputListMenu</name>
+    <message>
+        <source>Добавить папку…</source>
+        <translation>Добавить папку…</translation>
+    </message>
+    <message>
+        <source>Добавляет все звуковые и видеофайлы папки и её подпапок; их выходные файлы повторяют дерево папки в выходной папке</source>
+        <translation>Добавляет все звуковые и видеофайлы папки и её подпапок; их выходные файлы повторяют дерево папки в выходной папке</translation>
     </message>
 </context>
 <context>
@@ -462,17 +785,17 @@ The file being encoded is abandoned and its unfinished output removed; the files
         <source>%1 of %2 files done.</source>
         <translation>Готово файлов: %1 из %2.</translation>
     </message>
+    <message>
+        <source>Reading the file...</source>
+        <translation>Файл читается...</translation>
+    </message>
+    <message>
+        <source>Reading %1...</source>
+        <translation>Чтение %1...</translation>
+    </message>
 </context>
 <context>
     <name>TOptionTips</name>
-    <message>
-        <source>Adds WAV files to the list through a file dialog. Files and folders can also be dropped on the window; a folder adds the WAV files in it and in its sub-folders.</source>
-        <translation>Добавляет файлы WAV в список через окно выбора файлов. Файлы и папки можно также перетащить на окно; папка добавляет файлы WAV из неё и её подпапок.</translation>
-    </message>
-    <message>
-        <source>Removes the selected file from the list.</source>
-        <translation>Убирает выбранный файл из списка.</translation>
-    </message>
     <message>
         <source>Encodes every listed file to AC-3, one after another, with the options below.
 While a batch runs, this button (or Esc) stops it after asking.</source>
@@ -536,12 +859,12 @@ Music Light and Music Std: gentle and standard for music; Film Light and Film St
         <translation>С какой громкостью каналы окружения входят в стереосведение: -3 дБ (по умолчанию), -6 дБ или «0.0 dB», что исключает их из сведения. Используется потоками с каналами окружения. (Ключ -smix от 0 до 2)</translation>
     </message>
     <message>
-        <source>Surround level in a Dolby Surround compatible (Lt/Rt) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -ltrtsmix 0 to 7)</source>
-        <translation>Уровень каналов окружения в сведении, совместимом с Dolby Surround (Lt/Rt), от -1,5 дБ до -inf (тишина); по умолчанию -3 дБ. +3, +1 и 0 дБ для каналов окружения недопустимы и записываются как -1,5 дБ. Записывается только с расширенной информацией потока 1. (Ключ -ltrtsmix от 0 до 7)</translation>
+        <source>Surround level in a Dolby Surround compatible (Lt/Rt) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1.5 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -ltrtsmix 0 to 7)</source>
+        <translation>Уровень каналов окружения в сведении, совместимом с Dolby Surround (Lt/Rt), от -1,5 дБ до -inf (тишина); по умолчанию -3 дБ. +3, +1,5 и 0 дБ для каналов окружения недопустимы и записываются как -1,5 дБ. Записывается только с расширенной информацией потока 1. (Ключ -ltrtsmix от 0 до 7)</translation>
     </message>
     <message>
-        <source>Surround level in a plain stereo (Lo/Ro) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -lorosmix 0 to 7)</source>
-        <translation>Уровень каналов окружения в обычном стереосведении (Lo/Ro), от -1,5 дБ до -inf (тишина); по умолчанию -3 дБ. +3, +1 и 0 дБ для каналов окружения недопустимы и записываются как -1,5 дБ. Записывается только с расширенной информацией потока 1. (Ключ -lorosmix от 0 до 7)</translation>
+        <source>Surround level in a plain stereo (Lo/Ro) downmix, -1.5 dB down to -inf (silent); default -3 dB. +3, +1.5 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only with extended bitstream information 1. (Switch -lorosmix 0 to 7)</source>
+        <translation>Уровень каналов окружения в обычном стереосведении (Lo/Ro), от -1,5 дБ до -inf (тишина); по умолчанию -3 дБ. +3, +1,5 и 0 дБ для каналов окружения недопустимы и записываются как -1,5 дБ. Записывается только с расширенной информацией потока 1. (Ключ -lorosmix от 0 до 7)</translation>
     </message>
     <message>
         <source>Low-pass filters the main channels at the coded bandwidth before encoding, so nothing above it is cut off abruptly. Off by default. (Switch -bwfilter 1)</source>
@@ -623,6 +946,53 @@ Without a choice (the default) they are taken from the WAV file; other channel c
         <translation>Каналы выходного файла, фронт/тыл: 1+1 — два независимых канала, 1/0 — моно, 2/0 — стерео, 3/0, 2/1, 3/1, 2/2, 3/2 (L левый, R правый, C центр, S окружение, SL и SR левый и правый каналы окружения).
 Без выбора (по умолчанию) — как в файле WAV; другое число каналов сводится с уровнями страницы «Уровни». (Ключ -acmod от 0 до 7)</translation>
     </message>
+    <message>
+        <source>Adds WAV and other audio and video files to the list through a file dialog. Files and folders can also be dropped on the window; a folder adds such files in it and in its sub-folders. The status bar counts what a drop passed over.</source>
+        <translation>Добавляет в список файлы WAV и другие аудио- и видеофайлы через окно выбора файлов. Файлы и папки можно также перетащить на окно; папка добавляет такие файлы из неё и её подпапок. Строка состояния сообщает, сколько имён перетаскивание пропустило.</translation>
+    </message>
+    <message>
+        <source>Removes the selected file from the list; the Delete key in the list does the same.</source>
+        <translation>Убирает выбранный файл из списка; то же делает клавиша Delete в списке.</translation>
+    </message>
+</context>
+<context>
+    <name>TOutputChoice</name>
+    <message>
+        <source>Вывод</source>
+        <translation>Вывод</translation>
+    </message>
+    <message>
+        <source>Файл AC-3</source>
+        <translation>Файл AC-3</translation>
+    </message>
+    <message>
+        <source>Фильм с дорожкой AC-3 (MKV)</source>
+        <translation>Фильм с дорожкой AC-3 (MKV)</translation>
+    </message>
+    <message>
+        <source>Фильм, дорожка заменена (MKV)</source>
+        <translation>Фильм, дорожка заменена (MKV)</translation>
+    </message>
+    <message>
+        <source>Каждый файл даёт файл AC-3 с тем же именем в каталоге вывода.</source>
+        <translation>Каждый файл даёт файл AC-3 с тем же именем в каталоге вывода.</translation>
+    </message>
+    <message>
+        <source>Фильм копируется в каталог вывода как ИМЯ.mkv со всеми своими потоками, а дорожка AC-3 встаёт сразу после звуковой дорожки, из которой сделана. Файл без видео даёт файл AC-3.</source>
+        <translation>Фильм копируется в каталог вывода как ИМЯ.mkv со всеми своими потоками, а дорожка AC-3 встаёт сразу после звуковой дорожки, из которой сделана. Файл без видео даёт файл AC-3.</translation>
+    </message>
+    <message>
+        <source>Как «Фильм с дорожкой AC-3», но звуковая дорожка, из которой сделан AC-3, не копируется: её место занимает AC-3. Файл без видео даёт файл AC-3.</source>
+        <translation>Как «Фильм с дорожкой AC-3», но звуковая дорожка, из которой сделан AC-3, не копируется: её место занимает AC-3. Файл без видео даёт файл AC-3.</translation>
+    </message>
+    <message>
+        <source>MKV, дорожка заменена</source>
+        <translation>MKV, дорожка заменена</translation>
+    </message>
+    <message>
+        <source>Что пишет каждый файл списка: файл AC-3 или фильм с дорожкой AC-3.</source>
+        <translation>Что пишет каждый файл списка: файл AC-3 или фильм с дорожкой AC-3.</translation>
+    </message>
 </context>
 <context>
     <name>TOutputFolderField</name>
@@ -691,6 +1061,10 @@ Create it?</source>
     <message>
         <source>Information</source>
         <translation>Информация</translation>
+    </message>
+    <message>
+        <source>No file manager could be started to show %1.</source>
+        <translation>Не удалось запустить файловый менеджер, чтобы показать %1.</translation>
     </message>
 </context>
 </TS>

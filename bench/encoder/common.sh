@@ -19,7 +19,8 @@ make_wav() { # channels layout file
 run_once() { # results output-file command...
   local results="$1" out="$2"
   shift 2
-  rm -f "$out"
+  # Only a file of the run's own folder is removed (never /dev/null, say, when run as root).
+  case "$out" in "$work"/*) rm -f "$out" ;; esac
   /usr/bin/time -f "%e %M %U %S" -o "$work/time" "$@" >/dev/null 2>"$work/err" ||
     { cat "$work/err" >&2; exit 1; }
   awk '{ printf "%s %s %.2f\n", $1, $2, $3 + $4 }' "$work/time" >>"$results"

@@ -1,7 +1,7 @@
 #pragma once
 // An input that is not WAV: opened with libavformat, its audio stream chosen
-// and decoded with libavcodec, once from start to end, into a file of
-// interleaved samples that the encoder then reads as it reads a WAV's data.
+// and decoded with libavcodec, once from start to end, into interleaved
+// samples that the encoder reads as it reads a WAV's data.
 
 #include "avhandles.h"
 #include "medialibrary.h"
@@ -15,6 +15,21 @@
 #include <string>
 #include <vector>
 
+// Closes a file descriptor it owns.
+class FileDescriptor {
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor();
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return fd_; }
+    void Reset(int fd);
+
+private:
+    int fd_ = -1;
+};
+
 class MediaDecoder {
 public:
     // Opens `path` and chooses its stream; Error() tells why when it cannot.
@@ -25,25 +40,32 @@ public:
     // Channels, mask and rate as probed; the sample size and count once decoded.
     const InputFormat& Format() const { return format_; }
 
-    // Decodes the whole stream into `fd` (written from its start), telling
-    // `progress` the share of the file read. False on an error that leaves no
-    // usable audio; damaged frames are counted and passed over.
-    bool DecodeTo(int fd, const std::function<void(double)>& progress);
-    bool WriteFailed() const { return writeFailed_; } // the error lies with the temporary file
+    // Decodes the whole stream, handing its samples to `sink` in order (false
+    // from it stops the decode), and telling `progress` the share of the file
+    // read. False on an error that leaves no usable audio; damaged frames are
+    // counted and passed over. The layout in Format() is known at the first
+    // call of `sink`, the sample count once done. `threads` is the decoder's
+    // (0: one per core, where the decoder can use them).
+    using SampleSink = std::function<bool(const std::uint8_t*, std::size_t)>;
+    bool DecodeTo(const SampleSink& sink, const std::function<void(double)>& progress, int threads = 0);
+    bool Stopped() const { return stopped_; } // the sink refused more
+    bool CutWhileRead() const { return cutWhileRead_; } // the file shrank while it was decoded
     int DamagedFrames() const { return damaged_; }
 
 private:
     static void CountLoggedError(void* object, int level, const char* format, va_list arguments);
     bool Fail(const std::string& what, int code = 0);
-    bool TakeFrame(AVFrame* frame, int fd);
-    bool Append(int fd, const std::uint8_t* bytes, std::size_t size);
-    bool Flush(int fd);
+    bool TakeFrame(AVFrame* frame);
+    bool Append(const std::uint8_t* bytes, std::size_t size);
+    bool Flush();
+    bool ShrankWhileRead();
 
     const MediaLibrary* av_ = nullptr;
     MediaPtr<AVFormatContext> file_;
     MediaPtr<AVCodecContext> codec_;
     int stream_ = -1;
-    std::int64_t fileSize_ = 0;
+    std::int64_t fileSize_ = 0;          // when it was opened
+    FileDescriptor watched_;             // the same file, whatever its name becomes, for its size at the end
     InputFormat format_;
     AVSampleFormat storedFormat_ = AV_SAMPLE_FMT_NONE; // what the file of samples holds
     AvPtr<SwrContext> interleave_;
@@ -52,7 +74,9 @@ private:
     std::int64_t written_ = 0;
     int damaged_ = 0;
     std::atomic<int> loggedErrors_{0};  // errors the decoder logged (a CRC mismatch is only logged)
-    bool writeFailed_ = false;
+    const SampleSink* sink_ = nullptr;
+    bool stopped_ = false;
+    bool cutWhileRead_ = false;
     std::vector<std::string> warnings_;
     std::string error_;
 };

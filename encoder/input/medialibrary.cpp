@@ -25,6 +25,8 @@ Loaded Load()
             dlclose(format);
         return loaded;
     }
+    decltype(&av_codec_iterate) iterate = nullptr;
+    decltype(&av_codec_is_decoder) isDecoder = nullptr;
     const std::string& f = kFormatSoname;
     const std::string& c = kCodecSoname;
     // Every name is bound even after a miss, so that the first missing one is named.
@@ -48,12 +50,23 @@ Loaded Load()
         BindFunction(codec, c, "avcodec_descriptor_get", l.codecDescriptor, e) &
         BindFunction(format, f, "av_channel_layout_describe", l.describeLayout, e) &
         BindFunction(format, f, "av_dict_set", l.dictSet, e) &
-        BindFunction(format, f, "av_dict_free", l.dictFree, e);
+        BindFunction(format, f, "av_dict_free", l.dictFree, e) &
+        BindFunction(format, f, "av_dict_get", l.dictGet, e) &
+        BindFunction(format, f, "av_frame_alloc", l.frameAlloc, e) &
+        BindFunction(format, f, "av_frame_free", l.frameFree, e) &
+        BindFunction(format, f, "av_frame_unref", l.frameUnref, e) &
+        BindFunction(format, f, "av_strdup", l.strdup, e) &
+        BindFunction(codec, c, "av_codec_iterate", iterate, e) &
+        BindFunction(codec, c, "av_codec_is_decoder", isDecoder, e);
     if (!all) {
         dlclose(codec);
         dlclose(format);
         return loaded;
     }
+    void* state = nullptr;
+    while (const AVCodec* codec = iterate(&state))
+        if (codec->type == AVMEDIA_TYPE_AUDIO && isDecoder(codec))
+            l.audioDecoders += (l.audioDecoders.empty() ? "" : ",") + std::string(codec->name);
     // Silent: every failure is told by our own lines.
     if (auto setLevel = reinterpret_cast<decltype(&av_log_set_level)>(dlsym(format, "av_log_set_level")))
         setLevel(AV_LOG_QUIET);
@@ -64,6 +77,9 @@ Loaded Load()
 
 void DiscardAllButAudio(AVFormatContext* file)
 {
+    // The context came from the library, so it is loaded; its close frees the list.
+    if (const MediaLibrary* library = MediaLibrary::Get(nullptr); library && !file->codec_whitelist)
+        file->codec_whitelist = library->strdup(library->audioDecoders.c_str());
     for (unsigned i = 0; i < file->nb_streams; ++i) {
         const AVMediaType type = file->streams[i]->codecpar->codec_type;
         if (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_SUBTITLE || type == AVMEDIA_TYPE_ATTACHMENT)

@@ -33,13 +33,24 @@ struct MediaLibrary {
     decltype(&av_channel_layout_describe) describeLayout = nullptr;
     decltype(&av_dict_set) dictSet = nullptr;
     decltype(&av_dict_free) dictFree = nullptr;
+    decltype(&av_dict_get) dictGet = nullptr;
+    decltype(&av_frame_alloc) frameAlloc = nullptr;
+    decltype(&av_frame_free) frameFree = nullptr;
+    decltype(&av_frame_unref) frameUnref = nullptr;
+    decltype(&av_strdup) strdup = nullptr;
+
+    // FFmpeg's audio decoders by name, comma-separated: the only ones a probe may open.
+    std::string audioDecoders;
 
     // The libraries, or null with `error` set; loaded once, kept to the end of the program.
     static const MediaLibrary* Get(std::string* error);
 };
 
 // Streams the header already names as video, subtitles or attachments are neither
-// analysed nor read: only audio (and what is not known yet) is looked into.
+// analysed nor read: only audio (and what is not known yet) is looked into. Whatever
+// streams the probe meets, only audio decoders may open, so that no image or video
+// decoder ever runs on a hostile file (nor prints its own lines). Call it before
+// avformat_find_stream_info.
 void DiscardAllButAudio(AVFormatContext* file);
 
 // Owners that free through the library that made the object.
@@ -48,6 +59,7 @@ struct MediaDeleter {
     void operator()(AVFormatContext* p) const { library->closeInput(&p); }
     void operator()(AVCodecContext* p) const { library->freeContext(&p); }
     void operator()(AVPacket* p) const { library->packetFree(&p); }
+    void operator()(AVFrame* p) const { library->frameFree(&p); }
 };
 template <typename T>
 using MediaPtr = std::unique_ptr<T, MediaDeleter>;

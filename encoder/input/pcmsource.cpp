@@ -1,6 +1,7 @@
 #include "pcmsource.h"
 
 #include "pcmunpack.h"
+#include "samplestream.h"
 
 extern "C" {
 #include <libavutil/mathematics.h>
@@ -13,6 +14,7 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -21,6 +23,8 @@ namespace {
 
 // Bytes read at a time: a few frames of 5.1.
 constexpr std::int64_t kReadBytes = 64 * 1024;
+// From a stream, more at a time: each read takes the stream's lock.
+constexpr std::int64_t kStreamReadBytes = 256 * 1024;
 
 } // namespace
 
@@ -29,7 +33,12 @@ std::int64_t FrameCount(const SourceConfig& config)
     std::int64_t samples = config.input.samples;
     if (config.outputRate != config.input.sampleRate)
         samples = av_rescale_rnd(samples, config.outputRate, config.input.sampleRate, AV_ROUND_UP);
-    return (samples + kEncoderDelay + kFrameSamples - 1) / kFrameSamples;
+    return FrameCountFor(samples);
+}
+
+std::int64_t FrameCountFor(std::int64_t outputSamples)
+{
+    return (outputSamples + kEncoderDelay + kFrameSamples - 1) / kFrameSamples;
 }
 
 std::string PcmSource::EndedEarly(std::int64_t samplesThere) const
@@ -62,8 +71,11 @@ PcmSource::PcmSource(const SourceConfig& config, std::int64_t firstFrame) : conf
     endSample_ = config.input.samples;
     nextSample_ = firstFrame * kFrameSamples;
 
-    fd_ = open(config.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) {
+    if (config.stream)
+        endSample_ = std::numeric_limits<std::int64_t>::max(); // until the stream ends
+    else
+        fd_ = open(config.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (!config.stream && fd_ < 0) {
         Fail("cannot open the input (" + std::string(std::strerror(errno)) + ")", 0);
         return;
     }
@@ -175,6 +187,8 @@ bool PcmSource::Next(AVFrame* frame)
 // Reads the next stretch of samples into the FIFO; at the end, adds the tail.
 bool PcmSource::Refill()
 {
+    if (config_.stream)
+        return RefillFromStream();
     if (nextSample_ >= endSample_)
         return Finish();
     // The samples lie at a known place: read them straight from there.
@@ -197,6 +211,21 @@ bool PcmSource::Refill()
     nextSample_ += samples;
     const auto whole = std::span(raw_).first(std::size_t(samples) * std::size_t(align));
     return Push(UnpackSamples(config_.input, whole, wide_), samples);
+}
+
+bool PcmSource::RefillFromStream()
+{
+    const int align = config_.input.blockAlign;
+    raw_.resize(std::size_t(std::max<std::int64_t>(1, kStreamReadBytes / align) * align));
+    const std::int64_t got = config_.stream->Read(config_.reader, nextSample_, std::int64_t(raw_.size()) / align,
+                                                  raw_.data());
+    if (got < 0)
+        return Fail(config_.stream->Error(), 0);
+    if (got == 0)
+        return Finish();
+    nextSample_ += got;
+    const auto whole = std::span(raw_).first(std::size_t(got) * std::size_t(align));
+    return Push(UnpackSamples(config_.input, whole, wide_), int(got));
 }
 
 // Converts (and resamples) interleaved samples, or flushes the resampler when given null.

@@ -1,5 +1,6 @@
 #pragma once
-// Reads a WAV file's samples as 1536-sample frames of planar float, from any frame on.
+// Reads an input's samples as 1536-sample frames of planar float: a WAV file's
+// from any frame on, or those a SampleStream brings.
 
 #include "avhandles.h"
 #include "filterlibrary.h"
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+class SampleStream;
 
 // Every encoder frame is this long; the encoder's output lags its input by 256 samples.
 constexpr int kFrameSamples = 1536;
@@ -22,10 +25,14 @@ struct SourceConfig {
     std::vector<std::vector<double>> remix; // [encoded][WAV channel]; empty: the WAV's channels as they are
     int outputRate = 0;            // differs from the input's rate when resampling
     std::string filters;           // libavfilter chain, empty for none
+    // When set, the samples come from here (as reader `reader`) rather than from the file at `path`.
+    SampleStream* stream = nullptr;
+    int reader = 0;
 };
 
 // Number of encoder frames for the whole input, the 256-sample tail included.
 std::int64_t FrameCount(const SourceConfig& config);
+std::int64_t FrameCountFor(std::int64_t outputSamples);
 
 class PcmSource {
 public:
@@ -41,6 +48,7 @@ public:
 
 private:
     bool Refill();
+    bool RefillFromStream();
     bool Push(const std::uint8_t* samples, int count);
     bool PushFiltered(AVFrame* frame);
     bool Finish();

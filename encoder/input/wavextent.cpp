@@ -104,6 +104,7 @@ WavExtentResult FindWavExtentIn(const ReadBytes& read, std::int64_t fileSize, bo
     const std::uint64_t room = std::uint64_t(fileSize - e.dataOffset);
     const bool sizeUnknown = e.declaredSize == 0 || (!rf64 && e.declaredSize == 0xFFFFFFFF);
     if (sizeUnknown) {
+        e.lengthUnknown = true;
         e.audioEnd = ChunksReachEnd(read, e.dataOffset, fileSize, bigEndian) ? e.dataOffset : fileSize;
         return result;
     }
@@ -136,7 +137,7 @@ WavExtentResult FindWavExtent(const std::string& path, bool readToEof)
     }
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        result.error = S_ISDIR(info.st_mode) ? "is a folder, not a WAV file"
+        result.error = S_ISDIR(info.st_mode) ? "is a folder, not a file"
                                              : "is not a regular file (pipes and devices cannot be read)";
         close(fd);
         return result;

@@ -13,6 +13,7 @@ struct WavExtent {
     std::uint64_t declaredSize = 0; // the data chunk's size as written
     std::int64_t fileSize = 0;
     bool cutShort = false;         // the file ends before the size its data chunk declares
+    bool lengthUnknown = false;    // its data size is 0 or FFFFFFFF, as written while still recording
 };
 
 struct WavExtentResult {

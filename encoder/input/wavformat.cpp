@@ -63,9 +63,8 @@ InputFormatResult ParseWavFormat(std::span<const unsigned char> fmt, bool bigEnd
         result.error = "the WAV declares no sample rate";
         return result;
     }
-    if (rate < std::uint32_t(kMinInputRate) || rate > std::uint32_t(kMaxInputRate)) {
-        result.error = "the WAV declares a sample rate of " + std::to_string(rate) +
-                       " Hz, outside the 1 to 768 kHz of audio";
+    if (const std::string problem = SampleRateProblem(rate); !problem.empty()) {
+        result.error = "the WAV declares " + problem;
         return result;
     }
     in.sampleRate = int(rate);

@@ -1,33 +1,40 @@
 #include "app/UMain.h"
 
 #include "app/anchors.h"
+#include "app/audiotrackmenu.h"
 #include "app/batchprogressview.h"
+#include "app/channelrateoption.h"
 #include "app/compacttabs.h"
 #include "app/defaultsmenu.h"
 #include "app/desktopnotifier.h"
 #include "app/filestatelist.h"
+#include "app/inputlistentries.h"
+#include "app/inputlistmenu.h"
 #include "app/listclick.h"
 #include "app/optiontips.h"
 #include "app/loudnessoption.h"
+#include "app/outputchoice.h"
 #include "app/outputfolderfield.h"
 #include "app/stopcontrol.h"
 #include "app/spinedit.h"
 #include "app/statusbar.h"
 #include "app/targetchoice.h"
+#include "app/windowcaption.h"
 #include "dialogs/OpenDirDialog.h"
 #include "engine/batchreport.h"
+#include "engine/channelrate.h"
 #include "engine/doscommand.h"
+#include "engine/filefactscache.h"
+#include "engine/filmoutput.h"
 #include "engine/inputfiles.h"
+#include "engine/hintreader.h"
 #include "engine/loudnessprobe.h"
 #include "engine/outputpath.h"
 #include "engine/progress.h"
-#include "media/mediainfohint.h"
 #include "util/codepage.h"
 #include "util/filenames.h"
 #include "util/nativenames.h"
 #include "util/textops.h"
-#include "wav/WAVfile.h"
-#include "wav/fileinfohint.h"
 #include "ui_UMain.h"
 
 #include "mainicon.xpm"
@@ -38,6 +45,7 @@
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QMimeData>
+#include <QShortcut>
 #include <QTabBar>
 #include <QCursor>
 #include <QToolTip>
@@ -112,6 +120,9 @@ TMainForm::TMainForm(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
 
     connect(ui->btAdd, &QPushButton::clicked, this, &TMainForm::btAddClick);
     connect(ui->btRemove, &QPushButton::clicked, this, &TMainForm::btRemoveClick);
+    // Delete in the list presses Удалить, so it does only what the button may do.
+    connect(new QShortcut(QKeySequence(Qt::Key_Delete), ui->InputList, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
+            &QShortcut::activated, ui->btRemove, &QPushButton::click);
     connect(ui->btClear, &QPushButton::clicked, this, &TMainForm::btClearClick);
     connect(ui->btOutput, &QPushButton::clicked, this, &TMainForm::btOutputClick);
     connect(ui->btEncode, &QPushButton::clicked, this, &TMainForm::btEncodeClick);
@@ -125,11 +136,38 @@ TMainForm::TMainForm(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
     connect(m_stopControl, &TStopControl::StopRequested, this, &TMainForm::StopBatch);
     m_targets = new TTargetChoice(this);
     connect(m_targets, &TTargetChoice::Changed, this, &TMainForm::TargetChanged);
-    auto* defaultsMenu = new TDefaultsMenu(ui->PageControl, [this] { RestoreDefaults(); }, m_targets);
+    // What is known of the listed files: their tracks, whether each is a film, their channels.
+    m_factsCache = new TFileFactsCache(ReadFileFacts, this);
+    connect(m_factsCache, &TFileFactsCache::Known, this, &TMainForm::FactsKnown);
+    m_outputs = new TOutputChoice(this);
+    connect(m_outputs, &TOutputChoice::Changed, this, [this] {
+        WantFacts(ListedFiles(ui->InputList));
+        TargetChanged();
+    });
+    auto* defaultsMenu = new TDefaultsMenu(ui->PageControl, [this] { RestoreDefaults(); }, m_targets, m_outputs);
     m_loudnessOption = new TLoudnessOption(ui->cbDiagNorm, defaultsMenu);
+    m_channelRate = new TChannelRateOption(ui->cbCBR, defaultsMenu);
+    connect(m_channelRate, &TChannelRateOption::Toggled, this, [this] {
+        WantFacts(ListedFiles(ui->InputList));
+        ShowHint();
+    });
+    connect(ui->rbCBR, &QRadioButton::toggled, this, &TMainForm::ShowHint); // the rate line is for CBR only
+    connect(ui->InputList->model(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        WantFacts(ListedFiles(ui->InputList).mid(first, last - first + 1));
+    });
+    // One menu for the list: Add folder, and for the entry under the click its audio track.
+    auto* listMenu = new TInputListMenu(ui->InputList);
+    connect(listMenu, &TInputListMenu::AddFolder, this, &TMainForm::AddFolderClick);
+    auto* trackMenu = new TAudioTrackMenu(ui->InputList, listMenu, m_factsCache);
+    connect(trackMenu, &TAudioTrackMenu::Chosen, this, &TMainForm::TrackChosen);
+    // A deep tree's entries keep their start and their file name in sight; the tooltip has it all.
+    ui->InputList->setTextElideMode(Qt::ElideMiddle);
+    ui->InputList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_loudnessProbe = new TLoudnessProbe(this);
     connect(m_loudnessProbe, &TLoudnessProbe::Measured, this, &TMainForm::LoudnessMeasured);
-    connect(m_loudnessOption, &TLoudnessOption::Toggled, this, [this] { LoudnessMeasured(m_hintFile); });
+    connect(m_loudnessOption, &TLoudnessOption::Toggled, this, &TMainForm::ShowHint);
+    m_hintReader = new THintReader(ReadFileFacts, this);
+    connect(m_hintReader, &THintReader::Ready, this, &TMainForm::FileFactsRead);
     m_progressView = std::make_unique<TBatchProgressView>(this, DesktopId);
     m_notifier = std::make_unique<TDesktopNotifier>(QStringLiteral("ZarvoGUI"), DesktopId);
 
@@ -148,11 +186,16 @@ void TMainForm::setEncoderFolder(const QString& folder)
     m_encoderFolder = folder;
 }
 
+void TMainForm::setFileFactsReader(std::function<TFileFacts(const QString&)> read)
+{
+    m_hintReader->SetReadFunction(read);
+    m_factsCache->SetReadFunction(std::move(read));
+}
+
 void TMainForm::FormCreate()
 {
     setWindowTitle(Caption);
     ui->PageControl->setCurrentIndex(0);
-    WavInfo = std::make_unique<TWAVfile>();
     // The hint hide time (10 s) is applied where the list's hint is shown.
     setAcceptDrops(true);
 }
@@ -184,6 +227,7 @@ EncoderSettings TMainForm::CurrentSettings() const
     EncoderSettings s;
     s.RateMode = ui->rbCBR->isChecked() ? TRateMode::Cbr : TRateMode::Vbr;
     s.CbrBitrate = ui->cbCBR->currentIndex();
+    s.RateByChannels = m_channelRate->IsOn();
     s.VbrQuality = ui->edVBR->text();
     s.DrcProfile = ui->cbDRC->currentIndex();
     s.DialogNormalization = ui->cbDiagNorm->currentIndex();
@@ -219,6 +263,7 @@ void TMainForm::ApplySettings(const EncoderSettings& s)
 {
     (s.RateMode == TRateMode::Cbr ? ui->rbCBR : ui->rbVBR)->setChecked(true);
     ui->cbCBR->setCurrentIndex(s.CbrBitrate);
+    m_channelRate->SetOn(s.RateByChannels);
     ui->edVBR->setText(s.VbrQuality);
     ui->cbDRC->setCurrentIndex(s.DrcProfile);
     ui->cbDiagNorm->setCurrentIndex(s.DialogNormalization);
@@ -261,6 +306,7 @@ void TMainForm::RestoreState()
     const TRememberedState state = m_settingsStore.Load();
     ApplySettings(state.options);
     m_targets->Set(state.target);
+    m_outputs->Set(state.outputForm);
     m_outputFolder->Restore(state.outputFolder, state.outputFollowsFiles);
     m_addFolder = state.addFolder;
     m_openDirDialog->setPath(state.browseFolder);
@@ -273,6 +319,7 @@ void TMainForm::SaveState()
     TRememberedState state;
     state.options = CurrentSettings();
     state.target = m_targets->Current();
+    state.outputForm = m_outputs->Current();
     state.outputFolder = m_outputFolder->Text();
     state.outputFollowsFiles = m_outputFolder->FollowsFiles();
     state.addFolder = m_addFolder;
@@ -286,8 +333,13 @@ void TMainForm::TargetChanged()
     if (m_stopControl->Running())
         ShowBatchTitle();
     else
-        setWindowTitle(m_targets->WindowCaption(Caption));
-    InputListClick(); // the hint's rate line follows the target
+        setWindowTitle(TitleCaption());
+    ShowHint(); // the hint's rate line follows the target
+}
+
+QString TMainForm::TitleCaption() const
+{
+    return CaptionWithTags(Caption, {m_targets->TitleTag(), TOutputChoice::TitleTag(m_outputs->Current())});
 }
 
 // ---- Input list and output folder
@@ -299,13 +351,23 @@ void TMainForm::btAddClick()
     if (!files || files->isEmpty())
         return;
     m_addFolder = QFileInfo(files->first()).absolutePath();
-    ui->InputList->addItems(*files);
+    AppendEntries(ui->InputList, EntriesListedAlone(*files));
     {
         const QSignalBlocker fromCode(ui->InputList);
         ui->InputList->setCurrentRow(0);
     }
     ui->btEncode->setEnabled(true);
     m_outputFolder->FollowFile(files->first());
+}
+
+void TMainForm::AddFolderClick()
+{
+    m_dialogs->setOpenFolder(m_addFolder);
+    const std::optional<QString> folder = m_dialogs->OpenFolder(this, TInputListMenu::AddFolderCaption().remove(u'…'));
+    if (!folder || folder->isEmpty())
+        return;
+    m_addFolder = *folder;
+    ListFound(InputFilesFromNames({*folder}));
 }
 
 void TMainForm::btRemoveClick()
@@ -318,10 +380,13 @@ void TMainForm::btRemoveClick()
     for (int row : selected) {
         delete ui->InputList->takeItem(row);
         // Keep a running batch on the entry that was next: the later entries move down by one.
-        if (m_dosCommand->IsRunning() && row <= CurrentJob)
+        // A step still waiting for its file's reading stays at its place, whichever entry is there now.
+        if ((m_dosCommand->IsRunning() && row <= CurrentJob) || (m_waitingForFacts && row < CurrentJob))
             --CurrentJob;
     }
     ui->InputList->setCurrentRow(0);
+    if (m_waitingForFacts && !selected.isEmpty())
+        EncodeNext();
 }
 
 void TMainForm::btClearClick()
@@ -330,11 +395,12 @@ void TMainForm::btClearClick()
     if (m_stopControl->Running()) {
         if (!m_stopping && !m_dialogs->Confirm(this, TUserDialogs::InformationCaption(), StopQuestion()))
             return;
-        for (int row = CurrentJob + 1; row < ui->InputList->count(); ++row)
-            m_batch->NotReached(ui->InputList->item(row)->text());
         m_stopControl->KeepDisabledAfter();
+        // A stop that ends the batch at once (no run under way) notes the entries itself.
         if (!m_stopping)
             RequestStop();
+        for (int row = CurrentJob + 1; row < ui->InputList->count(); ++row)
+            m_batch->NotReached(FileAt(ui->InputList, row));
     }
     {
         const QSignalBlocker fromCode(ui->InputList);
@@ -350,15 +416,32 @@ void TMainForm::WMDropFiles(const QList<QUrl>& urls)
     for (const QUrl& url : urls)
         if (url.isLocalFile())
             names << FileNameFromUrl(url);
-    for (const QString& name : InputFilesFromNames(names)) {
-        ui->InputList->addItem(name);
+    FoundInputs found = InputFilesFromNames(names);
+    found.skipped.notLocal += int(urls.size() - names.size());
+    ListFound(found);
+}
+
+void TMainForm::ListFound(const FoundInputs& found)
+{
+    ShowSkippedNames(found.skipped);
+    for (const TInputEntry& entry : found.entries) {
+        AppendEntries(ui->InputList, {entry});
         {
             const QSignalBlocker fromCode(ui->InputList);
             ui->InputList->setCurrentRow(0);
         }
         ui->btEncode->setEnabled(true);
-        m_outputFolder->FollowFile(ui->InputList->item(0)->text());
+        // A tree's outputs follow its top folder, so that they lie beside their inputs.
+        const TInputEntry first = EntryAt(ui->InputList, 0);
+        m_outputFolder->FollowFile(first.base.isEmpty() ? first.file : first.base);
     }
+}
+
+void TMainForm::ShowSkippedNames(const SkippedNames& skipped)
+{
+    // No name is passed over without a word; during a batch the next file takes the panel back.
+    if (skipped.Total() > 0 || !m_stopControl->Running())
+        ui->StatusBar->setPanelText(0, SkippedNamesLine(skipped));
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event)
@@ -398,39 +481,73 @@ void TMainForm::InputListClick()
 {
     for (int i = ui->InputList->count() - 1; i >= 0; --i)
         if (ui->InputList->item(i)->isSelected())
-            ShowFileInfo(ui->InputList->item(i)->text());
+            ShowFileInfo(FileAt(ui->InputList, i));
 }
 
 void TMainForm::ShowFileInfo(const QString& fileName)
 {
     m_hintFile = fileName;
-    QString hint = FileInfoHint(*WavInfo, fileName);
-    const bool wav = !hint.isEmpty();
-    int rate = wav ? int(WavInfo->SamplesPerSec()) : 0;
-    // A file that is not WAV (whatever its name) is described as the encoder will read it.
-    if (hint.isEmpty() && !HasWavExtension(fileName))
-        if (const std::optional<MediaFacts> facts = ReadMediaFacts(fileName)) {
-            hint = MediaInfoText(*facts);
-            rate = facts->sampleRate;
-        }
-    const QString rateChange = hint.isEmpty() ? QString() : TargetRateChange(m_targets->Current(), rate);
-    if (!rateChange.isEmpty())
-        hint += QStringLiteral("\r\n") + rateChange;
-    // The loudness is measured in the background (from WAV samples only); the hint shows it
-    // once it is known.
-    if (wav && m_loudnessOption->IsOn())
-        hint += QStringLiteral("\r\n") + m_loudnessProbe->HintLine(fileName);
-    ui->InputList->setToolTip(hint);
+    m_hintFacts.reset();
+    ShowHint();
+    m_hintReader->Read(fileName);
+}
+
+void TMainForm::FileFactsRead(const QString& fileName, const TFileFacts& facts)
+{
+    if (fileName != m_hintFile)
+        return;
+    m_hintFacts = facts;
+    m_factsCache->Store(fileName, facts);
+    ShowHint();
 }
 
 void TMainForm::LoudnessMeasured(const QString& fileName)
 {
-    if (fileName.isEmpty() || fileName != m_hintFile)
+    if (!fileName.isEmpty() && fileName == m_hintFile)
+        ShowHint();
+}
+
+void TMainForm::TrackChosen(QListWidgetItem* item)
+{
+    TFileStateList::SetNote(item, TAudioTrackMenu::ChoiceNote(item));
+    if (item == ui->InputList->currentItem())
+        ShowHint();
+}
+
+void TMainForm::FactsKnown()
+{
+    // Any file read may be the one the waiting step needs, or the entry there now.
+    if (m_waitingForFacts && !m_closing && !m_stopping)
+        EncodeNext();
+}
+
+void TMainForm::ShowHint()
+{
+    if (m_hintFile.isEmpty())
         return;
-    ShowFileInfo(fileName);
+    // The selected entry's own choice of track decides what the hint describes as encoded.
+    const QListWidgetItem* entry = ui->InputList->currentItem();
+    const std::optional<int> track =
+        entry && EntryOf(entry).file == m_hintFile ? TAudioTrackMenu::ChosenTrack(entry) : std::nullopt;
+    const std::optional<TFileFacts> facts =
+        m_hintFacts ? std::optional<TFileFacts>(ForTrack(*m_hintFacts, track)) : std::nullopt;
+    QString hint = facts ? FileFactsText(*facts) : tr("Reading the file...");
+    // The target's rate and the loudness (measured in the background) only for what the encoder reads.
+    if (facts && facts->Encodable()) {
+        if (const QString rateChange = TargetRateChange(m_targets->Current(), facts->SampleRate());
+            !rateChange.isEmpty())
+            hint += QStringLiteral("\r\n") + rateChange;
+        // The loudness is measured on the file's main track only: another track chosen goes unmeasured here.
+        const bool mainTrack = !facts->media || facts->media->encodedStream == facts->media->mainStream;
+        if (m_loudnessOption->IsOn() && mainTrack)
+            hint += QStringLiteral("\r\n") + m_loudnessProbe->HintLine(m_hintFile);
+        if (const QString rate = ChannelRateLine(CurrentSettings(), facts->Channels()); !rate.isEmpty())
+            hint += QStringLiteral("\r\n") + rate;
+    }
+    ui->InputList->setToolTip(hint);
     if (QToolTip::isVisible() && ui->InputList->viewport()->underMouse())
-        QToolTip::showText(QCursor::pos(), ui->InputList->toolTip().replace("\r\n", "\n"), ui->InputList->viewport(),
-                           QRect(), HintHideTime);
+        QToolTip::showText(QCursor::pos(), QString(hint).replace("\r\n", "\n"), ui->InputList->viewport(), QRect(),
+                           HintHideTime);
 }
 
 // ---- Batch encoding
@@ -449,7 +566,7 @@ void TMainForm::btEncodeClick()
     if (ui->InputList->count() > 0 && !m_outputFolder->EnsureExists(*m_dialogs, this))
         return;
     CurrentJob = 0;
-    m_batch->Start();
+    m_batch->Start(ui->edOutput->text().isEmpty() ? QString() : OutputFolderFor(ui->edOutput->text(), QString()));
     ui->StatusBar->setPanelStyle(1, TStatusBar::psOwnerDraw);
     ui->ProgressBar->setParent(ui->StatusBar);
     ui->ProgressBar->setVisible(true);
@@ -489,40 +606,62 @@ void TMainForm::EndStoppedBatch(const TRunResult& result)
         // The file had ended by itself before the stop reached it.
         m_fileStates->FinishRun(result.run, m_batch->Finish(result));
     }
-    for (int row = CurrentJob + 1; row < ui->InputList->count(); ++row)
-        m_batch->NotReached(ui->InputList->item(row)->text());
+    // A file still being read for its step was not reached either.
+    for (int row = CurrentJob + (m_waitingForFacts ? 0 : 1); row < ui->InputList->count(); ++row)
+        m_batch->NotReached(FileAt(ui->InputList, row));
     m_fileStates->StopWaiting(0);
     m_batch->FinishStopped();
     CurrentJob = ui->InputList->count();
     EncodeNext();
 }
 
-void TMainForm::BuildCommandLine()
+void TMainForm::BuildCommandLine(std::optional<int> fileChannels)
 {
-    m_command = ComposeCommandLine(CurrentSettings(), EncoderPathIn(m_encoderFolder));
+    m_command = ComposeCommandLine(SettingsForChannels(CurrentSettings(), fileChannels), EncoderPathIn(m_encoderFolder));
     m_batch->AddNote(ApplyTarget(m_targets->Current(), m_command));
     EncoderCommand = m_command.Text;
 }
 
 void TMainForm::EncodeNext()
 {
-    // The previous file's last report stays on show until the next one arrives.
-    ShowProgress();
+    // A report still waiting is the ended file's: the next file starts from 0 in the bar, the
+    // percentage and the title alike.
+    m_pendingProgress.reset();
+    m_waitingForFacts = false;
     if (CurrentJob < ui->InputList->count()) {
-        const QString input = ui->InputList->item(CurrentJob)->text();
-        const QString output = OutputPathFor(ui->edOutput->text(), input, CurrentJob);
-        BuildCommandLine();
+        const TInputEntry entry = EntryAt(ui->InputList, CurrentJob);
+        const QString& input = entry.file;
+        const std::optional<TFileFacts> facts = m_factsCache->Find(input);
+        const std::optional<TOutputPlan> plan = PlanOutputFor(m_outputs->Current(), facts);
+        if (!plan || (m_channelRate->IsOn() && !facts)) {
+            // Only the file's reading tells a film from music, and its channels: the step goes
+            // on once it is read.
+            m_waitingForFacts = true;
+            ui->StatusBar->setPanelText(0, tr("Reading %1...").arg(input));
+            m_factsCache->Request(input);
+            return;
+        }
+        const QString output = OutputPathFor(ui->edOutput->text(), entry, CurrentJob, plan->extension);
+        // The channels of the track that is encoded: the chosen one's, else the main one's.
+        const std::optional<int> channels =
+            m_channelRate->IsOn() ? std::optional<int>(ForTrack(*facts, entry.track).Channels()) : std::nullopt;
+        BuildCommandLine(channels);
+        AppendSwitches(m_command, TrackSwitches(entry.track) + plan->switches);
         AppendFileTail(m_command, input, output);
         EncoderCommand = m_command.Text;
         m_dosCommand->setCommandLine(ToAnsi(EncoderCommand));
         m_dosCommand->setProgram(m_command.Program);
         m_dosCommand->setArguments(m_command.Arguments);
         ui->StatusBar->setPanelText(0, QStringLiteral(">> ") + output);
-        m_batch->Begin(input, output, PlainOutputPathFor(ui->edOutput->text(), input));
+        m_batch->Begin(input, output, PlainOutputPathFor(ui->edOutput->text(), entry, plan->extension));
+        m_batch->NoteRate(ChannelRateLine(CurrentSettings(), channels));
+        // The output folder itself was asked for when the batch started; a tree's folders below it are made here.
+        if (const QString failure = MakeOutputFolderFor(output); !failure.isEmpty())
+            m_batch->NoteLine(ToAnsi(failure));
         m_dosCommand->Execute();
         m_fileStates->BeginRun(CurrentJob, m_dosCommand->RunId());
-        m_percent = 0;
-        ShowBatchTitle();
+        m_pendingProgress = ProgressReport{0, "0"};
+        ShowProgress();
         return;
     }
 
@@ -530,6 +669,8 @@ void TMainForm::EncodeNext()
         m_dosCommand->Stop();
     ui->ProgressBar->setValue(0);
     EndBatchFeedback();
+    // A Stop or close question still open asks about a batch that is over.
+    m_dialogs->CloseQuestion();
     ShowClosingMessage();
     ui->ProgressBar->setVisible(false);
     ui->StatusBar->setPanelText(0, QString());
@@ -538,7 +679,7 @@ void TMainForm::EncodeNext()
 
 void TMainForm::EndBatchFeedback()
 {
-    m_progressView->End(m_targets->WindowCaption(Caption));
+    m_progressView->End(TitleCaption());
     m_stopControl->BatchEnded();
     m_fileStates->EndBatch();
     // Someone working in another window hears how it ended.
@@ -556,13 +697,12 @@ void TMainForm::ShowClosingMessage()
     const QMessageBox::Icon icon = outcome == TBatchReport::Outcome::Success   ? QMessageBox::NoIcon
                                    : outcome == TBatchReport::Outcome::Stopped ? QMessageBox::Information
                                                                                : QMessageBox::Warning;
-    if (outcome == TBatchReport::Outcome::Success) {
-        // Where the files went, and the way there.
-        m_dialogs->setNextInformative(m_batch->WrittenSummary());
+    // Where the files went, whatever became of the others; a clean batch also gives the way there.
+    m_dialogs->setNextInformative(m_batch->WrittenSummary());
+    if (outcome == TBatchReport::Outcome::Success)
         m_dialogs->setNextFolder(m_batch->OutputFolder());
-    }
     // A batch that measured loudness names it in the details, also when it went cleanly.
-    if (outcome != TBatchReport::Outcome::Success || m_batch->HasLoudness())
+    if (outcome != TBatchReport::Outcome::Success || m_batch->HasLoudness() || m_batch->HasRates())
         m_dialogs->setNextDetails(m_batch->Details());
     m_dialogs->Message(this, icon, TUserDialogs::InformationCaption(), m_batch->ClosingMessage());
 }
@@ -633,7 +773,7 @@ void TMainForm::ShowProgress()
 void TMainForm::ShowBatchTitle()
 {
     if (m_stopControl->Running())
-        m_progressView->Show(m_targets->WindowCaption(Caption), CurrentJob + 1,
+        m_progressView->Show(TitleCaption(), CurrentJob + 1,
                              std::max<int>(CurrentJob + 1, ui->InputList->count()), m_percent);
 }
 
@@ -666,6 +806,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         return typed.isNull();
     }
     if (watched == ui->InputList->viewport() && event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (const QListWidgetItem* item = ui->InputList->itemAt(help->pos())) {
+            QToolTip::showText(help->globalPos(), EntryToolTip(ui->InputList->row(item)), ui->InputList->viewport(),
+                               ui->InputList->visualItemRect(item), HintHideTime);
+            return true;
+        }
         const QString hint = ui->InputList->toolTip();
         // An empty list says what it is for; a listed file without facts shows nothing.
         if (hint.isEmpty() && ui->InputList->count() == 0)
@@ -679,6 +825,31 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QString TMainForm::EntryToolTip(int row) const
+{
+    const QListWidgetItem* item = ui->InputList->item(row);
+    const TInputEntry entry = EntryOf(item);
+    QString text = entry.file;
+    // The hint is the selected entry's: another entry of the same file may have another track.
+    if (entry.file == m_hintFile && row == ui->InputList->currentRow() && !ui->InputList->toolTip().isEmpty())
+        return text + u'\n' + QString(ui->InputList->toolTip()).replace("\r\n", "\n");
+    if (const QString track = TAudioTrackMenu::ChoiceLine(item); !track.isEmpty())
+        text += u'\n' + track;
+    const std::optional<TFileFacts> facts = m_factsCache->Find(entry.file);
+    const std::optional<int> channels =
+        facts ? std::optional<int>(ForTrack(*facts, entry.track).Channels()) : std::nullopt;
+    if (const QString rate = ChannelRateLine(CurrentSettings(), channels); !rate.isEmpty())
+        text += u'\n' + rate;
+    return text;
+}
+
+void TMainForm::WantFacts(const QStringList& files)
+{
+    // Read ahead only for what needs them: the rate by channels, and telling films from music.
+    if (m_channelRate->IsOn() || m_outputs->Current() != TOutputForm::Ac3File)
+        m_factsCache->Want(files);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

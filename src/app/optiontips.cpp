@@ -14,9 +14,11 @@ struct Tip
 // Paragraphs are separated by a line break.
 constexpr Tip Tips[] = {
     {"btAdd", QT_TRANSLATE_NOOP("TOptionTips",
-        "Adds WAV files to the list through a file dialog. Files and folders can also be dropped on "
-        "the window; a folder adds the WAV files in it and in its sub-folders.")},
-    {"btRemove", QT_TRANSLATE_NOOP("TOptionTips", "Removes the selected file from the list.")},
+        "Adds WAV and other audio and video files to the list through a file dialog. Files and folders "
+        "can also be dropped on the window; a folder adds such files in it and in its sub-folders. "
+        "The status bar counts what a drop passed over.")},
+    {"btRemove", QT_TRANSLATE_NOOP("TOptionTips",
+        "Removes the selected file from the list; the Delete key in the list does the same.")},
     {"btClear", QT_TRANSLATE_NOOP("TOptionTips",
         "Empties the list, and the output folder when the program filled it in; a folder you typed or "
         "chose stays. During encoding it asks first, then stops the batch.")},
@@ -75,11 +77,11 @@ constexpr Tip Tips[] = {
         "(Switch -smix 0 to 2)")},
     {"cbSurroundMix2", QT_TRANSLATE_NOOP("TOptionTips",
         "Surround level in a Dolby Surround compatible (Lt/Rt) downmix, -1.5 dB down to -inf (silent); "
-        "default -3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. "
+        "default -3 dB. +3, +1.5 and 0 dB are not allowed for surrounds and are written as -1.5 dB. "
         "Written only with extended bitstream information 1. (Switch -ltrtsmix 0 to 7)")},
     {"cbSurroundMix3", QT_TRANSLATE_NOOP("TOptionTips",
         "Surround level in a plain stereo (Lo/Ro) downmix, -1.5 dB down to -inf (silent); default "
-        "-3 dB. +3, +1 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only "
+        "-3 dB. +3, +1.5 and 0 dB are not allowed for surrounds and are written as -1.5 dB. Written only "
         "with extended bitstream information 1. (Switch -lorosmix 0 to 7)")},
 
     {"chBandwidth", QT_TRANSLATE_NOOP("TOptionTips",

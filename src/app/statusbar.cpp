@@ -99,4 +99,7 @@ void TStatusBar::showPanelText(int panel)
 {
     const Panel& p = m_panels.at(panel);
     p.label->setText(p.style == psText ? p.text : QString());
+    // The panel cuts a long text; the whole of it shows on pointing at it.
+    const bool shown = p.style == psText && !p.text.isEmpty();
+    p.label->setToolTip(shown ? QStringLiteral("<p>") + p.text.toHtmlEscaped() + QStringLiteral("</p>") : QString());
 }

@@ -25,6 +25,18 @@ std::optional<QStringList> TUserDialogs::OpenFiles(QWidget* parent, const QStrin
     return dialog.selectedFiles();
 }
 
+std::optional<QString> TUserDialogs::OpenFolder(QWidget* parent, const QString& caption)
+{
+    QFileDialog dialog(parent, caption);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (!m_openFolder.isEmpty())
+        dialog.setDirectory(m_openFolder);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
 void TUserDialogs::Message(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text)
 {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
@@ -41,13 +53,25 @@ void TUserDialogs::Message(QWidget* parent, QMessageBox::Icon icon, const QStrin
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
-    if (open && box.clickedButton() == open)
-        QDesktopServices::openUrl(UrlFromFileName(extras.folder));
+    if (open && box.clickedButton() == open && !ShowInFileManager(extras.folder))
+        Message(parent, QMessageBox::Warning, caption, NoFileManagerText(extras.folder));
+}
+
+bool TUserDialogs::ShowInFileManager(const QString& folder)
+{
+    return QDesktopServices::openUrl(UrlFromFileName(folder));
 }
 
 bool TUserDialogs::Confirm(QWidget* parent, const QString& caption, const QString& text)
 {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::No);
+    m_question = &box;
     return box.exec() == QMessageBox::Yes;
+}
+
+void TUserDialogs::CloseQuestion()
+{
+    if (m_question)
+        m_question->done(QMessageBox::No);
 }

@@ -1,5 +1,6 @@
 #include "engine/batchreport.h"
 
+#include "engine/filmoutput.h"
 #include "engine/loudnessline.h"
 #include "util/codepage.h"
 #include "util/filenames.h"
@@ -8,9 +9,10 @@
 #include <csignal>
 #include <cstring>
 
-void TBatchReport::Start()
+void TBatchReport::Start(const QString& outputRoot)
 {
     *this = TBatchReport();
+    m_outputRoot = outputRoot;
 }
 
 void TBatchReport::Begin(const QString& inputPath, const QString& outputPath, const QString& plainOutputPath)
@@ -29,6 +31,17 @@ void TBatchReport::NoteLine(const QByteArray& line)
     m_files[*m_running].log.Add(line);
     if (std::optional<QString> loudness = LoudnessFromLine(line))
         m_files[*m_running].loudness = *loudness;
+}
+
+void TBatchReport::NoteRate(const QString& line)
+{
+    if (m_running)
+        m_files[*m_running].rate = line;
+}
+
+bool TBatchReport::HasRates() const
+{
+    return std::any_of(m_files.begin(), m_files.end(), [](const FileRecord& f) { return !f.rate.isEmpty(); });
 }
 
 bool TBatchReport::HasLoudness() const
@@ -113,7 +126,11 @@ void TBatchReport::AddNote(const QString& note)
 
 QString TBatchReport::ClosingMessage() const
 {
-    const QString notes = m_notes.isEmpty() ? QString() : QStringLiteral("\n\n") + m_notes.join(u'\n');
+    QStringList all = m_notes;
+    if (ChoseAmongStreams())
+        all << tr("Of a file with several audio streams, the one the file marks as its main one (else its first) was "
+                  "encoded; the entry's menu “Audio track” chooses another.");
+    const QString notes = all.isEmpty() ? QString() : QStringLiteral("\n\n") + all.join(u'\n');
     switch (Result()) {
     case Outcome::Success: return SuccessMessage() + notes;
     case Outcome::Warnings: return WarningsMessage() + notes;
@@ -130,6 +147,23 @@ bool IsWritten(TFileState state)
     return state == TFileState::Done || state == TFileState::DoneWithWarnings;
 }
 
+// What the encoder says of a choice the window does not offer: left out of the message and
+// its details.
+constexpr char StreamChoiceHint[] = " (-track N chooses)";
+
+// A line of the encoder's in the message, under the file's own name: without that name
+// again ("warning: /in/a.mkv: ..." becomes "warning: ...") and without the switch the window
+// does not offer.
+QString ShownLine(const QString& input, QByteArray line)
+{
+    line.replace(StreamChoiceHint, QByteArray());
+    QString text = FromAnsi(line);
+    for (const QString& marker : {QStringLiteral("warning: "), QStringLiteral("error: ")})
+        if (text.startsWith(marker) && text.mid(marker.size()).startsWith(input + QStringLiteral(": ")))
+            text.remove(marker.size(), input.size() + 2);
+    return text.left(300);
+}
+
 } // namespace
 
 int TBatchReport::Written() const
@@ -143,7 +177,10 @@ QString TBatchReport::OutputFolder() const
     for (const FileRecord& f : m_files) {
         if (!IsWritten(f.state))
             continue;
-        const QString own = ExtractFilePath(f.output);
+        QString own = ExtractFilePath(f.output);
+        // A listed folder's tree: the output folder holds it all.
+        if (!m_outputRoot.isEmpty() && own.startsWith(m_outputRoot))
+            own = m_outputRoot;
         if (own.isEmpty() || (!folder.isEmpty() && own != folder))
             return {};
         folder = own;
@@ -151,14 +188,23 @@ QString TBatchReport::OutputFolder() const
     return folder;
 }
 
+bool TBatchReport::InSubFolders() const
+{
+    if (m_outputRoot.isEmpty() || OutputFolder() != m_outputRoot)
+        return false;
+    return std::any_of(m_files.begin(), m_files.end(),
+                       [this](const FileRecord& f) { return IsWritten(f.state) && ExtractFilePath(f.output) != m_outputRoot; });
+}
+
 QString TBatchReport::WrittenSummary() const
 {
     const int written = Written();
     if (written == 0)
-        return {};
+        return tr("No file was written.");
     const QString files = written == 1 ? tr("1 file") : tr("%n files", nullptr, written);
     const QString folder = OutputFolder();
     QString text = folder.isEmpty() ? tr("%1 written to several folders").arg(files)
+                   : InSubFolders() ? tr("%1 written to %2 and its sub-folders").arg(files, folder)
                                     : tr("%1 written to %2").arg(files, folder);
     int listed = 0;
     for (const FileRecord& f : m_files) {
@@ -170,7 +216,27 @@ QString TBatchReport::WrittenSummary() const
     }
     if (listed > MaxListed)
         text += u'\n' + tr("and %1 more under numbered names").arg(listed - MaxListed);
+    QStringList films;
+    for (const FileRecord& f : m_files)
+        if (IsWritten(f.state) && IsFilmOutputPath(f.output))
+            films << ExtractFileName(f.output);
+    if (!films.isEmpty()) {
+        const qsizetype all = films.size();
+        if (all > MaxListed) {
+            films.resize(MaxListed);
+            films << tr("and %1 more").arg(all - MaxListed);
+        }
+        text += u'\n' + tr("Films with the AC-3 track: %1").arg(films.join(QStringLiteral(", ")));
+    }
     return text;
+}
+
+bool TBatchReport::ChoseAmongStreams() const
+{
+    return std::any_of(m_files.begin(), m_files.end(), [](const FileRecord& f) {
+        return std::any_of(f.log.Warnings().begin(), f.log.Warnings().end(),
+                           [](const QByteArray& w) { return w.contains(StreamChoiceHint); });
+    });
 }
 
 QString TBatchReport::ErrorsMessage() const
@@ -184,7 +250,7 @@ QString TBatchReport::ErrorsMessage() const
             continue;
         text += QStringLiteral("\n%1: %2").arg(f.input, DescribeRunEnd(f.result));
         if (!f.log.LastLine().isEmpty())
-            text += QStringLiteral("\n    %1").arg(FromAnsi(f.log.LastLine().left(300)));
+            text += QStringLiteral("\n    %1").arg(ShownLine(f.input, f.log.LastLine()));
     }
     if (listed > MaxListed)
         text += u'\n' + tr("and %1 more").arg(listed - MaxListed);
@@ -201,7 +267,7 @@ QString TBatchReport::WarningsMessage() const
         text += QStringLiteral("\n%1:").arg(f.input);
         const QList<QByteArray>& warnings = f.log.Warnings();
         for (int i = 0; i < std::min<int>(MaxWarningsListed, int(warnings.size())); ++i)
-            text += QStringLiteral("\n    %1").arg(FromAnsi(warnings[i].left(300)));
+            text += QStringLiteral("\n    %1").arg(ShownLine(f.input, warnings[i]));
         if (f.log.WarningCount() > MaxWarningsListed)
             text += QStringLiteral("\n    ") + tr("and %1 more").arg(f.log.WarningCount() - MaxWarningsListed);
     }
@@ -231,11 +297,13 @@ QString TBatchReport::Details() const
             end = tr("Not started");
         if (!f.loudness.isEmpty())
             end += QStringLiteral("; ") + f.loudness;
+        if (!f.rate.isEmpty())
+            end += QStringLiteral("; ") + f.rate;
         text += QStringLiteral("== %1 (%2)\n").arg(f.input, end);
         if (f.log.LinesLeftOut() > 0)
             text += tr("[%1 earlier lines left out]").arg(f.log.LinesLeftOut()) + u'\n';
         for (const QByteArray& line : f.log.Lines())
-            text += FromAnsi(line) + u'\n';
+            text += FromAnsi(QByteArray(line).replace(StreamChoiceHint, QByteArray())) + u'\n';
     }
     return text;
 }

@@ -12,10 +12,11 @@ QStringList TwoDigitLevels()
     return levels;
 }
 
-// The extended mix levels; item 7 carries a trailing blank in some lists.
+// The extended mix levels of codes 0 to 7 (code 1 is +1.5 dB); item 7 carries a trailing
+// blank in some lists.
 QStringList ExtendedMixLevels(const QString& minusInf)
 {
-    return {"+ 3.0 dB", "+ 1.0 dB", "   0.0 dB", "-  1.5 dB", "-  3.0 dB", "-  4.5 dB", "-  6.0 dB", minusInf};
+    return {"+ 3.0 dB", "+ 1.5 dB", "   0.0 dB", "-  1.5 dB", "-  3.0 dB", "-  4.5 dB", "-  6.0 dB", minusInf};
 }
 
 // The words are marked for translation: the window shows every item through

@@ -11,6 +11,7 @@ struct EncoderSettings
 {
     TRateMode RateMode = TRateMode::Cbr;      // rbCBR / rbVBR
     int CbrBitrate = 14;                      // cbCBR, "384"
+    bool RateByChannels = false;              // cbCBR's menu: each file's rate from its channels
     QString VbrQuality = QStringLiteral("220"); // edVBR
     int DrcProfile = 5;                       // cbDRC, "Нет"
     int DialogNormalization = 31;             // cbDiagNorm, "31"

@@ -3,10 +3,13 @@
 #include "util/filenames.h"
 #include "util/nativenames.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <dirent.h>
 #include <memory>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -79,8 +82,27 @@ struct FolderCloser
     void operator()(DIR* dir) const { closedir(dir); }
 };
 
+bool IsAc3(const QString& name)
+{
+    return WideLowerCase(ExtractFileExt(name)) == u".ac3";
+}
+
+// Counts a name that is not a folder and not taken; true when it is taken.
+bool TakeFile(const struct stat& info, const QString& name, SkippedNames& skipped)
+{
+    if (!S_ISREG(info.st_mode))
+        ++skipped.notRegular;
+    else if (HasInputExtension(name))
+        return true;
+    else if (IsAc3(name))
+        ++skipped.ac3;
+    else
+        ++skipped.notAudio;
+    return false;
+}
+
 // Read by the names' bytes, so that a name that is not valid UTF-8 is found and kept whole.
-void CollectInputFiles(const QByteArray& folder, const QString& relative, QStringList& found)
+void CollectInputFiles(const QByteArray& folder, const QString& relative, QStringList& found, SkippedNames& skipped)
 {
     const std::unique_ptr<DIR, FolderCloser> dir(opendir(folder.constData()));
     if (!dir)
@@ -91,13 +113,15 @@ void CollectInputFiles(const QByteArray& folder, const QString& relative, QStrin
             continue; // hidden, and the folder itself and its parent
         const QByteArray path = folder + '/' + name;
         struct stat info {};
-        if (stat(path.constData(), &info) != 0)
+        if (stat(path.constData(), &info) != 0) {
+            ++skipped.missing; // a link to nothing
             continue;
+        }
         if (S_ISDIR(info.st_mode)) {
             struct stat link {};
             if (lstat(path.constData(), &link) == 0 && !S_ISLNK(link.st_mode))
-                CollectInputFiles(path, relative + FileNameFromBytes(name) + u'/', found);
-        } else if (S_ISREG(info.st_mode) && HasInputExtension(FileNameFromBytes(name))) {
+                CollectInputFiles(path, relative + FileNameFromBytes(name) + u'/', found, skipped);
+        } else if (TakeFile(info, FileNameFromBytes(name), skipped)) {
             found << relative + FileNameFromBytes(name);
         }
     }
@@ -113,9 +137,13 @@ bool HasWavExtension(const QString& name)
 const QStringList& MediaExtensions()
 {
     // Not .ac3: a folder scan would take up the batch's own output.
-    static const QStringList extensions{"flac", "aif", "aiff", "aifc", "w64", "caf", "wv",   "m4a",
-                                        "mp4",  "mp3", "aac",  "opus", "ogg", "oga", "mkv",  "mka",
-                                        "ts",   "m2ts", "mts", "dts",  "eac3", "ec3", "thd", "webm"};
+    static const QStringList extensions{
+        // audio
+        "flac", "aif", "aiff", "aifc", "w64", "caf", "wv", "m4a", "m4b", "mp3", "mp2", "aac", "opus", "ogg", "oga",
+        "mka", "wma", "ape", "mpc", "tta", "dts", "eac3", "ec3", "thd",
+        // films and other containers with audio
+        "mp4", "m4v", "mkv", "webm", "mov", "avi", "wmv", "asf", "flv", "3gp", "mpg", "mpeg", "m2v", "vob", "ts",
+        "m2ts", "mts", "ogv", "mxf"};
     return extensions;
 }
 
@@ -125,11 +153,14 @@ bool HasInputExtension(const QString& name)
     return extension == u".wav" || (extension.size() > 1 && MediaExtensions().contains(extension.mid(1)));
 }
 
-QStringList InputFilesInFolder(const QString& folder)
+QStringList InputFilesInFolder(const QString& folder, SkippedNames* skipped)
 {
     const QString root = folder.endsWith(u'/') ? folder : folder + u'/';
     QStringList relative;
-    CollectInputFiles(FileNameToBytes(root.chopped(1).isEmpty() ? root : root.chopped(1)), QString(), relative);
+    SkippedNames passed;
+    CollectInputFiles(FileNameToBytes(root.chopped(1).isEmpty() ? root : root.chopped(1)), QString(), relative, passed);
+    if (skipped)
+        *skipped += passed;
     std::sort(relative.begin(), relative.end(), TreeOrder);
     QStringList files;
     files.reserve(relative.size());
@@ -138,17 +169,73 @@ QStringList InputFilesInFolder(const QString& folder)
     return files;
 }
 
-QStringList InputFilesFromNames(const QStringList& names)
+FoundInputs InputFilesFromNames(const QStringList& names)
 {
-    QStringList files;
+    struct Named
+    {
+        QString name;
+        struct stat info {};
+        bool exists = false;
+    };
+    std::vector<Named> named;
+    int folders = 0;
     for (QString name : names) {
         // A folder may come with a trailing separator; its own name is what counts.
         while (name.size() > 1 && name.endsWith(u'/'))
             name.chop(1);
-        if (IsFolder(name))
-            files += InputFilesInFolder(name);
-        else if (HasInputExtension(name))
-            files << name;
+        Named n{name};
+        n.exists = stat(FileNameToBytes(name).constData(), &n.info) == 0;
+        folders += n.exists && S_ISDIR(n.info.st_mode);
+        named.push_back(std::move(n));
     }
-    return files;
+
+    FoundInputs found;
+    for (const Named& n : named) {
+        if (!n.exists) {
+            ++found.skipped.missing;
+        } else if (S_ISDIR(n.info.st_mode)) {
+            const QString own = n.name.endsWith(u'/') ? n.name : n.name + u'/';
+            const QString base = folders > 1 && n.name != u"/" ? ExtractFilePath(n.name) : own;
+            for (const QString& file : InputFilesInFolder(n.name, &found.skipped))
+                found.entries.append({file, base});
+        } else if (TakeFile(n.info, n.name, found.skipped)) {
+            found.entries.append({n.name, QString()});
+        }
+    }
+    return found;
+}
+
+SkippedNames& SkippedNames::operator+=(const SkippedNames& other)
+{
+    notAudio += other.notAudio;
+    ac3 += other.ac3;
+    notRegular += other.notRegular;
+    missing += other.missing;
+    notLocal += other.notLocal;
+    return *this;
+}
+
+QString SkippedNamesLine(const SkippedNames& skipped)
+{
+    const std::pair<int, QString> reasons[] = {
+        {skipped.notAudio, QCoreApplication::translate("SkippedNames", "not audio")},
+        {skipped.ac3, QCoreApplication::translate("SkippedNames", "already AC-3")},
+        {skipped.notRegular, QCoreApplication::translate("SkippedNames", "not a regular file")},
+        {skipped.missing, QCoreApplication::translate("SkippedNames", "not found")},
+        {skipped.notLocal, QCoreApplication::translate("SkippedNames", "not on this computer")},
+    };
+    QStringList named;
+    QString only;
+    for (const auto& [count, reason] : reasons)
+        if (count > 0) {
+            named << QStringLiteral("%1 (%2)").arg(reason).arg(count);
+            only = reason;
+        }
+    if (named.isEmpty())
+        return {};
+    // One reason needs no count of its own.
+    const QString why = named.size() == 1 ? only : named.join(QStringLiteral(", "));
+    if (skipped.Total() == 1)
+        return QCoreApplication::translate("SkippedNames", "1 file skipped: %1").arg(why);
+    return QCoreApplication::translate("SkippedNames", "%n files skipped: %1", nullptr, skipped.Total()).arg(why);
 }

@@ -1,5 +1,7 @@
 #include "engine/loudnessprobe.h"
 
+#include "inputkind.h"
+#include "media/medialoudness.h"
 #include "util/nativenames.h"
 #include "wavloudness.h"
 
@@ -10,7 +12,9 @@
 
 QString TLoudnessProbe::MeasureLine(const QString& fileName, const std::atomic<bool>* cancel)
 {
-    const WavLoudness measured = MeasureWavFile(FileNameToBytes(fileName).toStdString(), cancel);
+    // Read as the encoder reads it: by its own WAV reader, or decoded with FFmpeg.
+    const std::string name = FileNameToBytes(fileName).toStdString();
+    const WavLoudness measured = ReadAsWav(name) ? MeasureWavFile(name, cancel) : MeasureMediaFile(fileName, cancel);
     if (!measured.error.empty())
         return tr("Loudness: cannot be measured");
     const double lkfs = measured.reading.lkfs;

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <memory>
 
-// Measures listed files' loudness off the GUI thread for the list's hint, one file at a time,
+// Measures listed files' loudness off the GUI thread (WAV and every kind FFmpeg decodes) for the list's hint, one file at a time,
 // and remembers each result while the file stays as it was.
 class TLoudnessProbe : public QObject
 {

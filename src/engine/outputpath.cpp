@@ -2,6 +2,8 @@
 
 #include "util/filenames.h"
 
+#include <QCoreApplication>
+
 QString OutputFolderFor(const QString& folderText, const QString& inputPath)
 {
     if (folderText.isEmpty())
@@ -22,12 +24,34 @@ QString FreeOutputPath(const QString& path, qint64 firstNumber, const std::funct
     }
 }
 
-QString PlainOutputPathFor(const QString& folderText, const QString& inputPath)
+QString PlainOutputPathFor(const QString& folderText, const TInputEntry& entry, const QString& extension)
 {
-    return OutputFolderFor(folderText, inputPath) + ChangeFileExt(ExtractFileName(inputPath), ".ac3");
+    const QString below = folderText.isEmpty() ? QString() : entry.RelativeFolder();
+    return OutputFolderFor(folderText, entry.file) + below + ChangeFileExt(ExtractFileName(entry.file), extension);
 }
 
-QString OutputPathFor(const QString& folderText, const QString& inputPath, qint32 job)
+QString PlainOutputPathFor(const QString& folderText, const QString& inputPath, const QString& extension)
 {
-    return FreeOutputPath(PlainOutputPathFor(folderText, inputPath), qint64(job) + 1, FileExists);
+    return PlainOutputPathFor(folderText, TInputEntry{inputPath, QString()}, extension);
+}
+
+QString OutputPathFor(const QString& folderText, const TInputEntry& entry, qint32 job, const QString& extension)
+{
+    return FreeOutputPath(PlainOutputPathFor(folderText, entry, extension), qint64(job) + 1, FileExists);
+}
+
+QString OutputPathFor(const QString& folderText, const QString& inputPath, qint32 job, const QString& extension)
+{
+    return OutputPathFor(folderText, TInputEntry{inputPath, QString()}, job, extension);
+}
+
+QString MakeOutputFolderFor(const QString& outputPath)
+{
+    const QString folder = ExtractFilePath(outputPath);
+    if (folder.isEmpty() || IsFolder(folder))
+        return {};
+    const QString failure = MakeFolders(folder);
+    if (failure.isEmpty())
+        return {};
+    return QCoreApplication::translate("OutputPath", "Cannot create the folder %1: %2").arg(folder, failure);
 }

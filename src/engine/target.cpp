@@ -27,15 +27,6 @@ const TargetEntry& EntryOf(TTarget target)
     return Targets.front();
 }
 
-// "44100" as "44 100": digits grouped in threes, as the hint shows rates.
-QString Grouped(quint32 value)
-{
-    QString digits = QString::number(value);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, u' ');
-    return digits;
-}
-
 } // namespace
 
 std::optional<TTargetRules> RulesOf(TTarget target)
@@ -114,5 +105,7 @@ QString TargetRateChange(TTarget target, quint32 fileRate)
     if (!rules || fileRate == quint32(rules->sampleRate))
         return QString();
     return QCoreApplication::translate("TTarget", "%1: %2 Hz → %3 Hz")
-        .arg(TargetName(target), Grouped(fileRate), Grouped(quint32(rules->sampleRate)));
+        .arg(TargetName(target))
+        .arg(fileRate)
+        .arg(rules->sampleRate);
 }

@@ -73,7 +73,7 @@ bool ReadHeaderBlock(const QByteArray& fileName, WavHeaderBlock& block)
     // The 8-bit name goes to the system byte for byte; a name with a NUL in it names no file.
     if (fileName.contains('\0'))
         return false;
-    FileDescriptor file(::open(fileName.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    FileDescriptor file(::open(fileName.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0)
         return false;
     if (!ReadExactly(file.get(), block.Front.data(), block.Front.size()))

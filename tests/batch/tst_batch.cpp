@@ -309,6 +309,26 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(finished(), 10000);
     }
 
+    // When the next file starts, the title, the percentage and the bar all start it from 0,
+    // before its first report as after.
+    void theNextFileStartsFromZeroEverywhere()
+    {
+        script("[a.wav]\nprint progress: 100%\\r\\n\noutput AC3\n"
+               "[b.wav]\npause 800\nprint progress: 40%\\r\\n\npause 400\noutput AC3\n");
+        addEntries({input("a.wav"), input("b.wav")});
+        encode();
+        QTRY_COMPARE_WITH_TIMEOUT(status->panelText(0), ">> " + outDir + "b.ac3", 10000);
+        QCOMPARE(form->windowTitle(), QString::fromUtf8("ZarvoGUI 1.4 — 2/2 · 0%"));
+        QCOMPARE(status->panelText(2), QStringLiteral("0%"));
+        QCOMPARE(bar->value(), 0);
+        QTest::qWait(100); // nothing of the first file's arrives late
+        QCOMPARE(bar->value(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(status->panelText(2), QStringLiteral("40%"), 10000);
+        QCOMPARE(form->windowTitle(), QString::fromUtf8("ZarvoGUI 1.4 — 2/2 · 40%"));
+        QCOMPARE(bar->value(), 40);
+        QTRY_VERIFY_WITH_TIMEOUT(finished(), 10000);
+    }
+
     void failuresAreReported()
     {
         QFile notExecutable(encoderDir + "../bad/zarvo.exe");

@@ -1,13 +1,24 @@
 #include "batchfixture.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace {
 
 const QString Caption = QStringLiteral("ZarvoGUI 1.4");
 const QString EncodeCaption = QString::fromUtf8("&Кодировать");
 const QString StopCaption = QString::fromUtf8("О&становить");
+
+// The Yes/No question on show, if any.
+QMessageBox* OpenQuestion()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible() && box->button(QMessageBox::Yes))
+            return box;
+    return nullptr;
+}
 
 } // namespace
 
@@ -141,6 +152,48 @@ private slots:
         QVERIFY(f.dialogs.messages.isEmpty());
     }
 
+    // The file ends by itself while the user still looks at the question: the question goes,
+    // and the closing message follows on its own.
+    void aBatchEndingUnderTheQuestionClosesIt_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("Stop button") << "button";
+        QTest::newRow("Esc") << "Esc";
+        QTest::newRow("closing the window") << "close";
+    }
+
+    void aBatchEndingUnderTheQuestionClosesIt()
+    {
+        QFETCH(QString, trigger);
+        f.Script("pause 700\noutput AC3\n");
+        f.AddEntries({"a.wav"});
+        f.dialogs.realQuestions = true;
+        bool askedWhenItEnded = false;
+        f.dialogs.onMessage = [&](const FakeDialogs::Shown&) { askedWhenItEnded = OpenQuestion() != nullptr; };
+        // Should the question outlive the batch, Yes after a while, so that the test ends.
+        QTimer lateAnswer;
+        lateAnswer.setSingleShot(true);
+        connect(&lateAnswer, &QTimer::timeout, [] {
+            if (QMessageBox* box = OpenQuestion())
+                box->button(QMessageBox::Yes)->click();
+        });
+        f.Encode();
+        QTRY_COMPARE(f.Runs().size(), 1);
+        lateAnswer.start(3000);
+        if (trigger == "close")
+            QVERIFY(!f.form->close()); // the question goes as if answered No
+        else
+            stopWith(trigger); // returns once the question has gone
+        QCOMPARE(f.dialogs.questions.size(), 1);
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        QVERIFY2(!askedWhenItEnded, "the closing message came up over the question");
+        QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Encoding finished successfully !"));
+        QCOMPARE(OpenQuestion(), nullptr);
+        QVERIFY(f.form->isVisible());
+        QCOMPARE(f.EncodeButton()->text(), EncodeCaption);
+        QVERIFY(lateAnswer.isActive());
+    }
+
     void closingOutsideABatchAsksNothing()
     {
         f.AddEntries({"a.wav"});
@@ -243,15 +296,53 @@ private slots:
         QCOMPARE(f.form->windowTitle(), Caption);
     }
 
-    void aBatchThatIsNotCleanHasNoFolderButton()
+    // However a batch ends, its message says what was written where, numbered names too; only a
+    // clean batch offers the way to the folder.
+    void everyClosingMessageSaysWhatWasWritten_data()
     {
-        f.Script("[bad.wav]\nexit 2\n[*]\noutput AC3\n");
-        f.AddEntries({"a.wav", "bad.wav"});
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("headline");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("with warnings")
+            << QByteArray("[film.wav]\nprint warning: two audio streams\\n\noutput AC3\n[*]\noutput AC3\n")
+            << "Encoding finished with warnings" << "2 files written to @\nfilm.ac3 was already there: written as film - 1.ac3";
+        QTest::newRow("with a failure") << QByteArray("[bad.wav]\nexit 2\n[*]\noutput AC3\n")
+                                        << "Encoding finished with errors"
+                                        << "1 file written to @\nfilm.ac3 was already there: written as film - 1.ac3";
+        QTest::newRow("nothing written") << QByteArray("exit 3\n") << "Encoding finished with errors"
+                                         << "No file was written.";
+    }
+
+    void everyClosingMessageSaysWhatWasWritten()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, headline);
+        QFETCH(QString, summary);
+        f.Script(script);
+        QFile taken(f.outDir + "film.ac3");
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        taken.close();
+        f.AddEntries({"film.wav", "bad.wav"});
         f.Encode();
         QTRY_VERIFY_WITH_TIMEOUT(f.Finished(), 10000);
-        QCOMPARE(f.dialogs.messages[0].informative, QString());
-        QCOMPARE(f.dialogs.messages[0].folder, QString());
-        QVERIFY(!f.dialogs.messages[0].details.isEmpty());
+        const FakeDialogs::Shown& shown = f.dialogs.messages[0];
+        QVERIFY2(shown.text.startsWith(headline), qPrintable(shown.text));
+        QCOMPARE(shown.informative, QString(summary).replace("@", f.outDir));
+        QCOMPARE(shown.folder, QString());
+        QVERIFY(!shown.details.isEmpty());
+    }
+
+    void aStoppedBatchSaysWhatWasWritten()
+    {
+        f.Script("[b.wav]\nrecord TERM\nprint progress: 10%\\n\nhang\n[*]\noutput AC3\n");
+        f.AddEntries({"a.wav", "b.wav"});
+        f.dialogs.confirmAnswers = {true};
+        f.Encode();
+        QTRY_COMPARE_WITH_TIMEOUT(f.form->windowTitle(), QString::fromUtf8("ZarvoGUI 1.4 — 2/2 · 10%"), 10000);
+        f.Encode();
+        QTRY_VERIFY_WITH_TIMEOUT(f.Finished(), 10000);
+        QCOMPARE(f.dialogs.messages[0].text, QStringLiteral("Encoding stopped: 1 done, 1 stopped, 0 failed."));
+        QCOMPARE(f.dialogs.messages[0].informative, "1 file written to " + f.outDir);
     }
 };
 

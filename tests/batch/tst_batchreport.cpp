@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(report.Failures(), 3);
         QCOMPARE(report.ClosingMessage(),
                  QString::fromUtf8("Encoding finished with errors: 3 of 4 files failed.\n"
-                                   "\n/in/bad.wav: exit code 2\n    error: /in/bad.wav: not a WAV file"
+                                   "\n/in/bad.wav: exit code 2\n    error: not a WAV file"
                                    "\n/in/crash.wav: killed by signal 11 (SIGSEGV)"
                                    "\n/in/песня.wav: could not be started"));
     }
@@ -202,6 +202,96 @@ private slots:
                  qPrintable(report.ClosingMessage()));
         report.Start();
         QCOMPARE(report.ClosingMessage(), QStringLiteral("Encoding finished successfully !"));
+    }
+
+    // Under the file's name its lines do not name it again, and no line speaks of a switch the
+    // window does not offer.
+    void theMessageNamesEachFileOnce_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("warning") << QByteArray("warning: /in/a b.mkv: the file is cut short") << 0
+                                 << "warning: the file is cut short";
+        QTest::newRow("error") << QByteArray("error: /in/a b.mkv: cannot read the input") << 2
+                               << "error: cannot read the input";
+        QTest::newRow("another file's name stays")
+            << QByteArray("warning: /in/a b.mkv.bak: old") << 0 << "warning: /in/a b.mkv.bak: old";
+        QTest::newRow("the name further on stays")
+            << QByteArray("warning: reading /in/a b.mkv: slow") << 0 << "warning: reading /in/a b.mkv: slow";
+        QTest::newRow("a film with two audio streams")
+            << QByteArray("warning: /in/a b.mkv: encoding stream 1 (ac3, 5.1(side), 48000 Hz); the file also holds "
+                          "stream 2 (aac, stereo, 48000 Hz) (-track N chooses)")
+            << 0
+            << "warning: encoding stream 1 (ac3, 5.1(side), 48000 Hz); the file also holds stream 2 (aac, stereo, "
+               "48000 Hz)";
+    }
+
+    void theMessageNamesEachFileOnce()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, exitCode);
+        QFETCH(QString, shown);
+        TBatchReport report;
+        report.Start();
+        report.Begin("/in/a b.mkv");
+        report.NoteLine(line);
+        report.Finish(Exited(exitCode));
+        const QString text = report.ClosingMessage();
+        QVERIFY2(text.split('\n').contains("    " + shown), qPrintable(text));
+        QVERIFY2(!text.contains("-track"), qPrintable(text));
+        // What the window does instead is said once, below the list.
+        const QString note = "Of a file with several audio streams, the one the file marks as its main one (else its "
+                             "first) was encoded; the entry's menu “Audio track” chooses another.";
+        QCOMPARE(text.endsWith("\n\n" + note), line.contains("-track"));
+        // The details keep the encoder's own words, the file's name in them too, but the switch.
+        QCOMPARE(report.Details(), QStringLiteral("== /in/a b.mkv (%1)\n").arg(exitCode ? "Failed, exit code 2"
+                                                                                         : "Done with warnings") +
+                                       QString::fromUtf8(line).remove(" (-track N chooses)") + "\n");
+    }
+
+    // Every closing message tells how many files were written, where, and which got a numbered name.
+    void everyOutcomeSaysWhatWasWritten_data()
+    {
+        QTest::addColumn<QStringList>("runs"); // "input|exit code or stop|written|plain", one per file
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("with warnings")
+            << QStringList{"/in/film.mkv|warn|/out/film - 13.ac3|/out/film.ac3", "/in/b.wav|0|/out/b.ac3|/out/b.ac3"}
+            << "2 files written to /out/\nfilm.ac3 was already there: written as film - 13.ac3";
+        QTest::newRow("with failures")
+            << QStringList{"/in/a.wav|0|/out/a - 1.ac3|/out/a.ac3", "/in/b.wav|2|/out/b - 2.ac3|/out/b.ac3"}
+            << "1 file written to /out/\na.ac3 was already there: written as a - 1.ac3";
+        QTest::newRow("stopped after one")
+            << QStringList{"/in/a.wav|0|/out/a - 1.ac3|/out/a.ac3", "/in/b.wav|stop|/out/b.ac3|/out/b.ac3"}
+            << "1 file written to /out/\na.ac3 was already there: written as a - 1.ac3";
+        QTest::newRow("nothing written") << QStringList{"/in/a.wav|stop|/out/a.ac3|/out/a.ac3"}
+                                         << "No file was written.";
+        // A film named below the summary only when it was written; the music beside it is no film.
+        QTest::newRow("films written beside an AC-3 file")
+            << QStringList{"/out/film.mkv|0|/out/film - 1.mkv|/out/film.mkv", "/in/b.wav|0|/out/b.ac3|/out/b.ac3",
+                           "/in/other.mp4|0|/out/other.mkv|/out/other.mkv", "/in/bad.mkv|2|/out/bad.mkv|/out/bad.mkv"}
+            << "3 files written to /out/\nfilm.mkv was already there: written as film - 1.mkv\n"
+               "Films with the AC-3 track: film - 1.mkv, other.mkv";
+    }
+
+    void everyOutcomeSaysWhatWasWritten()
+    {
+        QFETCH(QStringList, runs);
+        QFETCH(QString, summary);
+        TBatchReport report;
+        report.Start();
+        for (const QString& run : runs) {
+            const QStringList part = run.split('|');
+            report.Begin(part[0], part[2], part[3]);
+            if (part[1] == "stop") {
+                report.FinishStopped();
+                continue;
+            }
+            if (part[1] == "warn")
+                report.NoteLine("warning: " + part[0].toUtf8() + ": clipping");
+            report.Finish(Exited(part[1] == "warn" ? 0 : part[1].toInt()));
+        }
+        QCOMPARE(report.WrittenSummary(), summary);
     }
 
     void startForgetsTheLastBatch()

@@ -115,10 +115,10 @@ void TestTarget::hintTellsTheRateChange_data()
     QTest::addColumn<quint32>("fileRate");
     QTest::addColumn<QString>("line");
 
-    QTest::newRow("DVD, CD rate") << TTarget::DvdVideo << 44100u << QStringLiteral("DVD-Video: 44 100 Hz → 48 000 Hz");
-    QTest::newRow("Blu-ray, 96 kHz") << TTarget::BluRay << 96000u << QStringLiteral("Blu-ray: 96 000 Hz → 48 000 Hz");
-    QTest::newRow("DVD, 8 kHz") << TTarget::DvdVideo << 8000u << QStringLiteral("DVD-Video: 8 000 Hz → 48 000 Hz");
-    QTest::newRow("DVD, 192 kHz") << TTarget::DvdVideo << 192000u << QStringLiteral("DVD-Video: 192 000 Hz → 48 000 Hz");
+    QTest::newRow("DVD, CD rate") << TTarget::DvdVideo << 44100u << QStringLiteral("DVD-Video: 44100 Hz → 48000 Hz");
+    QTest::newRow("Blu-ray, 96 kHz") << TTarget::BluRay << 96000u << QStringLiteral("Blu-ray: 96000 Hz → 48000 Hz");
+    QTest::newRow("DVD, 8 kHz") << TTarget::DvdVideo << 8000u << QStringLiteral("DVD-Video: 8000 Hz → 48000 Hz");
+    QTest::newRow("DVD, 192 kHz") << TTarget::DvdVideo << 192000u << QStringLiteral("DVD-Video: 192000 Hz → 48000 Hz");
     QTest::newRow("DVD, already 48 kHz") << TTarget::DvdVideo << 48000u << QString();
     QTest::newRow("as set, CD rate") << TTarget::AsSet << 44100u << QString();
 }

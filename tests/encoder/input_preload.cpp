@@ -2,8 +2,17 @@
 // named by ZARVO_INPUT_PATH reads once the run has begun:
 //   ZARVO_SHRINK_AT=N    as if cut to N bytes, as when another program truncates it;
 //   ZARVO_HOLD_UNTIL=F   its samples wait until file F exists, so that a test can act
-//                        while the run is under way.
+//                        while the run is under way;
+//   ZARVO_READ_DELAY_MS=N each read of its samples takes N ms more, so that a run lasts;
+//   ZARVO_SLOW_CLOSE_MS=N a temporary output (".part") closed makes its closer wait N ms
+//                        after, so that whatever else still uses it shows.
+// An input that is not WAV is read with read(), by FFmpeg:
+//   ZARVO_HOLD_UNTIL=F   likewise holds its reads (after the first 64 KB) until F exists,
+//                        creating ZARVO_HELD_MARK (when set) as the first one waits;
+//   ZARVO_READ_LOG=F     the bytes read from it are written to F when the program ends.
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -15,15 +24,20 @@
 
 namespace {
 
+std::string PathOf(int fd)
+{
+    char target[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    return n > 0 ? std::string(target, std::size_t(n)) : std::string();
+}
+
 bool IsInput(int fd)
 {
     const char* path = std::getenv("ZARVO_INPUT_PATH");
     if (!path)
         return false;
-    char target[4096];
-    const std::string link = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-    return n > 0 && std::string(target, std::size_t(n)) == path;
+    return PathOf(fd) == path;
 }
 
 ssize_t Shrunk(int fd, void* buffer, size_t size, off_t offset, ssize_t (*real)(int, void*, size_t, off_t))
@@ -35,6 +49,8 @@ ssize_t Shrunk(int fd, void* buffer, size_t size, off_t offset, ssize_t (*real)(
     if (const char* gate = std::getenv("ZARVO_HOLD_UNTIL"))
         while (stat(gate, &info) != 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (const char* delay = std::getenv("ZARVO_READ_DELAY_MS"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
     if (const char* at = std::getenv("ZARVO_SHRINK_AT")) {
         const off_t end = off_t(std::atoll(at));
         if (offset >= end)
@@ -45,9 +61,55 @@ ssize_t Shrunk(int fd, void* buffer, size_t size, off_t offset, ssize_t (*real)(
     return real(fd, buffer, size, offset);
 }
 
+std::atomic<long long> bytesRead{0};
+
+// At the end of the program, however it returns from main.
+struct ReadLog {
+    ~ReadLog()
+    {
+        if (const char* log = std::getenv("ZARVO_READ_LOG"))
+            if (std::FILE* f = std::fopen(log, "w")) {
+                std::fprintf(f, "%lld\n", bytesRead.load());
+                std::fclose(f);
+            }
+    }
+} readLog;
+
 } // namespace
 
 extern "C" {
+
+ssize_t read(int fd, void* buffer, size_t size)
+{
+    using Read = ssize_t (*)(int, void*, size_t);
+    static const auto real = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "read"));
+    if (!IsInput(fd))
+        return real(fd, buffer, size);
+    struct stat info {};
+    if (const char* gate = std::getenv("ZARVO_HOLD_UNTIL"); gate && lseek(fd, 0, SEEK_CUR) >= 64 * 1024) {
+        if (const char* mark = std::getenv("ZARVO_HELD_MARK"); mark && stat(gate, &info) != 0)
+            if (std::FILE* f = std::fopen(mark, "w"))
+                std::fclose(f);
+        while (stat(gate, &info) != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const ssize_t n = real(fd, buffer, size);
+    if (n > 0)
+        bytesRead += n;
+    return n;
+}
+
+int close(int fd)
+{
+    using Close = int (*)(int);
+    static const auto real = reinterpret_cast<Close>(dlsym(RTLD_NEXT, "close"));
+    const char* wait = std::getenv("ZARVO_SLOW_CLOSE_MS");
+    const bool part = wait && PathOf(fd).ends_with(".part");
+    const int rc = real(fd);
+    if (part)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(wait)));
+    return rc;
+}
 
 ssize_t pread(int fd, void* buffer, size_t size, off_t offset)
 {

@@ -347,8 +347,12 @@ void TestEncoderFiles::audioEndFollowsReadToEof_data()
     QTest::newRow("LIST after the data, -readtoeof 1") << "1" << qint64(-1) << list << n << QString();
     QTest::newRow("LIST and id3 after the data, -readtoeof 1") << "1" << qint64(-1) << list + id3 << n << QString();
     QTest::newRow("LIST after the data, -readtoeof 0") << "0" << qint64(-1) << list << n << QString();
-    QTest::newRow("size 0, -readtoeof 1") << "1" << qint64(0) << QByteArray() << n << QString();
-    QTest::newRow("size FFFFFFFF, -readtoeof 1") << "1" << qint64(0xFFFFFFFF) << QByteArray() << n << QString();
+    // A recording still being written: as far as it goes, saying so.
+    const QString noLength = "the header gives no length (a recording still being written?): encoding the 1.000 s "
+                             "the file holds now";
+    QTest::newRow("size 0, -readtoeof 1") << "1" << qint64(0) << QByteArray() << n << noLength;
+    QTest::newRow("size FFFFFFFF, -readtoeof 1") << "1" << qint64(0xFFFFFFFF) << QByteArray() << n << noLength;
+    QTest::newRow("size FFFFFFFF, -readtoeof 0") << "0" << qint64(0xFFFFFFFF) << QByteArray() << n << noLength;
     QTest::newRow("size too small, -readtoeof 1") << "1" << qint64(4 * 1000) << QByteArray() << n << QString();
     QTest::newRow("size too small, -readtoeof 0") << "0" << qint64(4 * 1000) << QByteArray() << qint64(1000) << QString();
     QTest::newRow("size too small, audio then LIST, -readtoeof 1") << "1" << qint64(4 * 1000) << list << n + 11 << QString();
@@ -614,15 +618,21 @@ void TestEncoderFiles::signalsEndTheRunCleanly_data()
 {
     QTest::addColumn<QList<int>>("sent");  // sent one after another, 50 ms apart
     QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("switches");
 
-    QTest::newRow("SIGTERM") << QList<int>{SIGTERM} << 143;
-    QTest::newRow("SIGINT (Ctrl-C)") << QList<int>{SIGINT} << 130;
-    QTest::newRow("SIGHUP") << QList<int>{SIGHUP} << 129;
-    QTest::newRow("SIGQUIT") << QList<int>{SIGQUIT} << 131;
-    QTest::newRow("SIGALRM") << QList<int>{SIGALRM} << 142;
-    QTest::newRow("SIGPIPE sent from outside") << QList<int>{SIGPIPE} << 141;
-    QTest::newRow("stray SIGUSR1, then SIGTERM") << QList<int>{SIGUSR1, SIGTERM} << 143;
-    QTest::newRow("stray SIGUSR2, then SIGINT") << QList<int>{SIGUSR2, SIGINT} << 130;
+    const QStringList one{"-threads", "1", "-dcfilter", "1"};
+    const QStringList four{"-threads", "4"};
+    QTest::newRow("SIGTERM") << QList<int>{SIGTERM} << 143 << one;
+    QTest::newRow("SIGTERM, four threads") << QList<int>{SIGTERM} << 143 << four;
+    QTest::newRow("SIGINT (Ctrl-C)") << QList<int>{SIGINT} << 130 << one;
+    QTest::newRow("SIGINT, four threads") << QList<int>{SIGINT} << 130 << four;
+    QTest::newRow("SIGHUP") << QList<int>{SIGHUP} << 129 << one;
+    QTest::newRow("SIGHUP, four threads") << QList<int>{SIGHUP} << 129 << four;
+    QTest::newRow("SIGQUIT") << QList<int>{SIGQUIT} << 131 << one;
+    QTest::newRow("SIGALRM") << QList<int>{SIGALRM} << 142 << one;
+    QTest::newRow("SIGPIPE sent from outside") << QList<int>{SIGPIPE} << 141 << one;
+    QTest::newRow("stray SIGUSR1, then SIGTERM") << QList<int>{SIGUSR1, SIGTERM} << 143 << one;
+    QTest::newRow("stray SIGUSR2, then SIGINT") << QList<int>{SIGUSR2, SIGINT} << 130 << one;
 }
 
 // A signal in the middle of an encode: the temporary file goes, no output appears.
@@ -630,9 +640,17 @@ void TestEncoderFiles::signalsEndTheRunCleanly()
 {
     QFETCH(QList<int>, sent);
     QFETCH(int, exitCode);
+    QFETCH(QStringList, switches);
     QProcess process;
-    process.start(EncoderPath(), WindowDefaults() + QStringList{"-threads", "1", "-dcfilter", "1", longWav(),
-                                                                path("long.ac3")});
+    // Slow reads keep the run going; a close of the temporary output that lingers shows
+    // any worker still writing to it.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LD_PRELOAD", QCoreApplication::applicationDirPath() + "/libzarvo_input.so");
+    environment.insert("ZARVO_INPUT_PATH", QFileInfo(longWav()).canonicalFilePath());
+    environment.insert("ZARVO_READ_DELAY_MS", "1");
+    environment.insert("ZARVO_SLOW_CLOSE_MS", "300");
+    process.setProcessEnvironment(environment);
+    process.start(EncoderPath(), WindowDefaults() + switches + QStringList{longWav(), path("long.ac3")});
     QByteArray seen;
     while (!seen.contains("progress: 2%") && process.waitForReadyRead(20000))
         seen += process.readAllStandardOutput();
@@ -648,7 +666,11 @@ void TestEncoderFiles::signalsEndTheRunCleanly()
     QVERIFY(process.state() == QProcess::NotRunning || process.waitForFinished(20000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), exitCode);
-    QVERIFY(process.readAllStandardError().contains("error: interrupted"));
+    // The signal's line alone: the workers that were writing saw no error of their own.
+    const QByteArray err = process.readAllStandardError();
+    const QByteArray expected = "error: interrupted by signal " + QByteArray::number(exitCode - 128) +
+                                ": the output was not written\n";
+    QVERIFY2(err == expected, err.constData());
     QVERIFY2(Leftovers(dir_->path()).isEmpty(), qPrintable(Leftovers(dir_->path()).join(' ')));
 }
 
@@ -775,17 +797,17 @@ void TestEncoderFiles::lowestBitRateIsNamed_data()
     QTest::addColumn<int>("lowest");          // kbit/s
 
     const int counts[8] = {2, 1, 2, 3, 3, 4, 4, 5};
-    const int lowest[8][2] = {{32, 32}, {32, 32}, {32, 32}, {32, 32}, {32, 32}, {32, 40}, {32, 40}, {40, 48}};
+    const int lowest[8][2] = {{32, 32}, {32, 32}, {32, 32}, {32, 32}, {32, 32}, {40, 40}, {40, 40}, {48, 48}};
     for (int acmod = 0; acmod < 8; ++acmod)
         for (int lfe = 0; lfe < 2; ++lfe)
             QTest::addRow("-acmod %d -lfe %d", acmod, lfe)
                 << QStringList{"-acmod", QString::number(acmod), "-lfe", QString::number(lfe)}
                 << counts[acmod] + lfe << lowest[acmod][lfe];
     // Full bandwidth, gain words and both extra headers take room of their own.
-    QTest::newRow("3/0, -w 60 -dynrng 4") << QStringList{"-acmod", "3", "-w", "60", "-dynrng", "4"} << 3 << 40;
+    QTest::newRow("3/0, -w 60 -dynrng 4") << QStringList{"-acmod", "3", "-w", "60", "-dynrng", "4"} << 3 << 80;
     QTest::newRow("3/2 with LFE, -w 60 -s 1 -dynrng 0 -xbsi1 1 -xbsi2 1")
         << QStringList{"-acmod", "7", "-lfe", "1", "-w", "60", "-s", "1", "-dynrng", "0", "-xbsi1", "1",
-                       "-xbsi2", "1"} << 6 << 64;
+                       "-xbsi2", "1"} << 6 << 112;
 }
 
 // A rate below the lowest is refused before anything is written; the lowest
@@ -804,7 +826,7 @@ void TestEncoderFiles::lowestBitRateIsNamed()
         return (i / 1000) % 3 == 2 ? 0.0 : double(std::int32_t(seed)) / 2147483648.0 * 0.95;
     };
     QVERIFY(WriteWav(path("in.wav"), plan));
-    const int rates[] = {32, 40, 48, 56, 64, 80};
+    const int rates[] = {32, 40, 48, 56, 64, 80, 96, 112};
     const int* at = std::find(std::begin(rates), std::end(rates), lowest);
     if (at != std::begin(rates)) {
         const QString below = QString::number(at[-1]);

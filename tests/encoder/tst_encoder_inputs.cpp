@@ -5,15 +5,20 @@
 #include "encoderrun.h"
 #include "wavmaker.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numbers>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +41,18 @@ WavPlan Tones(int channels, int bits, std::optional<std::uint32_t> mask, double 
     plan.signal = [channels](int ch, std::int64_t i) {
         const double hz = channels >= 6 && ch == 3 ? 60.0 : 300.0 + 170.0 * ch;
         return 0.3 * std::sin(2 * std::numbers::pi * hz * double(i) / kRate);
+    };
+    return plan;
+}
+
+// Stereo noise: it compresses little, so a FLAC of it is large.
+WavPlan Noise(double seconds)
+{
+    WavPlan plan = Tones(2, 16, std::nullopt, seconds);
+    auto seed = std::make_shared<std::uint32_t>(3);
+    plan.signal = [seed](int, std::int64_t) {
+        *seed = *seed * 1664525u + 1013904223u;
+        return double(std::int32_t(*seed)) / 2147483648.0 * 0.5;
     };
     return plan;
 }
@@ -128,9 +145,18 @@ private slots:
     void formatsAreEncoded();
     void streamIsChosen_data();
     void streamIsChosen();
+    void threadsGiveTheSameBytes_data();
     void threadsGiveTheSameBytes();
     void badInputsFailCleanly_data();
     void badInputsFailCleanly();
+    void inputCutWhileDecodedFailsTheRun_data();
+    void inputCutWhileDecodedFailsTheRun();
+    void outputProblemsComeFirst_data();
+    void outputProblemsComeFirst();
+    void messagesSpeakOfTheFile_data();
+    void messagesSpeakOfTheFile();
+    void ratesNoAudioHasAreRefused_data();
+    void ratesNoAudioHasAreRefused();
 
 private:
     QString make(const QString& name, const QString& source, const QStringList& ffmpegArgs, bool withVideo);
@@ -318,18 +344,103 @@ void TestEncoderInputs::streamIsChosen()
         QVERIFY(!QFile::exists(out));
 }
 
-// The segments read the decoded samples in parallel: the bytes match one thread's.
+void TestEncoderInputs::threadsGiveTheSameBytes_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QStringList>("ffmpegArgs");
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<bool>("lossless");    // then every output equals the WAV's
+    QTest::addColumn<bool>("parallel");    // more than one thread encodes
+
+    const QStringList flac{"-c:a", "flac"};
+    QTest::newRow("FLAC 5.1, many segments") << 6 << 48000 << 45.0 << flac << QStringList{"-b", "448"} << true << true;
+    QTest::newRow("E-AC-3 5.1, many segments")
+        << 6 << 48000 << 45.0 << QStringList{"-c:a", "eac3", "-b:a", "640k"} << QStringList{"-b", "448"} << false
+        << true;
+    QTest::newRow("FLAC stereo 44.1 kHz") << 2 << 44100 << 30.0 << flac << QStringList{"-b", "192"} << true << true;
+    QTest::newRow("FLAC 5.1, frames of varying size")
+        << 6 << 48000 << 30.0 << flac << QStringList{"-q", "300"} << true << true;
+    QTest::newRow("FLAC stereo, gain words (long priming)")
+        << 2 << 48000 << 40.0 << flac << QStringList{"-dynrng", "1", "-b", "192"} << true << true;
+    QTest::newRow("FLAC stereo, fast search and variable bandwidth")
+        << 2 << 48000 << 20.0 << flac << QStringList{"-b", "96", "-w", "-2", "-fba", "1"} << true << true;
+    QTest::newRow("FLAC 22.05 kHz, resampled on one thread")
+        << 2 << 22050 << 20.0 << flac << QStringList{"-b", "192"} << true << false;
+}
+
+// A decoded input streams through a bounded window into segments encoded side
+// by side: every thread count gives the bytes of one thread, and a lossless
+// input those of its WAV. Nothing is kept in TMPDIR, which may not even exist.
 void TestEncoderInputs::threadsGiveTheSameBytes()
 {
-    QVERIFY(WriteWav(path("long.wav"), Tones(6, 16, kMask51Side, 4.0)));
-    const QString made = make("long.flac", "long", {"-c:a", "flac"}, false);
+    QFETCH(int, channels);
+    QFETCH(int, rate);
+    QFETCH(double, seconds);
+    QFETCH(QStringList, ffmpegArgs);
+    QFETCH(QStringList, switches);
+    QFETCH(bool, lossless);
+    QFETCH(bool, parallel);
+
+    WavPlan plan;
+    plan.channels = channels;
+    plan.sampleRate = rate;
+    plan.samples = std::int64_t(seconds * rate) + 777;
+    // A sweep with noise-like detail, so that neighbouring frames differ.
+    plan.signal = [rate](int ch, std::int64_t i) {
+        const double t = double(i) / rate;
+        return 0.4 * std::sin(2 * std::numbers::pi * (200.0 + 50.0 * ch) * t * (1.0 + t / 8)) +
+               0.1 * std::sin(double((i * 7919 + ch * 104729) % 65536));
+    };
+    if (channels == 6)
+        plan.mask = kMask51Side;
+    const QString tag = "threads-" + QString(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9]+"), "-");
+    QVERIFY(WriteWav(path(tag + ".wav"), plan));
+    const QString input = tag + (ffmpegArgs.contains("eac3") ? ".mkv" : ".flac");
+    const QString made = make(input, tag, ffmpegArgs, false);
     QVERIFY2(made.isEmpty(), qPrintable(made));
-    const EncoderRun one = encode({"-threads", "1", path("long.flac"), path("long1.ac3")});
-    const EncoderRun two = encode({"-threads", "2", path("long.flac"), path("long2.ac3")});
-    QCOMPARE(one.exitCode, 0);
-    QCOMPARE(two.exitCode, 0);
-    QVERIFY2(two.out.contains("on 2 threads"), two.out.constData());
-    QVERIFY(ReadAll(path("long1.ac3")) == ReadAll(path("long2.ac3")));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", path("no such folder"));
+    QByteArray wavBytes;
+    if (lossless) {
+        const EncoderRun wav = RunEncoder(switches + QStringList{path(tag + ".wav"), path(tag + ".wav.ac3")}, 120000,
+                                          environment);
+        QVERIFY2(wav.exitCode == 0, wav.err.constData());
+        wavBytes = ReadAll(path(tag + ".wav.ac3"));
+    }
+    QByteArray first;
+    for (const int threads : {1, 2, 3, 8}) {
+        const QString out = path(tag + "-" + QString::number(threads) + ".ac3");
+        const EncoderRun run = RunEncoder(switches + QStringList{"-threads", QString::number(threads), path(input), out},
+                                          120000, environment);
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        // Segments that disagree are thrown away and the input encoded again on one
+        // thread: the bytes would still match, so make sure the parallel encode stood.
+        const QStringList done = run.lines("done: ");
+        QVERIFY2(done.size() == 1, run.out.constData());
+        QVERIFY2(done[0].contains(threads > 1 && parallel ? " threads" : " on 1 thread"), qPrintable(done[0]));
+        // Every percentage once, in order, over the decoding and the encoding alike.
+        const QStringList progress = run.lines("progress: ");
+        QCOMPARE(progress.size(), 101);
+        for (int i = 0; i < progress.size(); ++i)
+            QCOMPARE(progress[i], QString("progress: %1%").arg(i));
+        const QByteArray bytes = ReadAll(out);
+        if (threads == 1) {
+            first = bytes;
+            QVERIFY2(!lossless || bytes == wavBytes, "a lossless input must encode as its WAV does");
+            const QString crc = CrcProblems(out);
+            QVERIFY2(crc.isEmpty(), qPrintable(crc));
+            continue;
+        }
+        QCOMPARE(bytes.size(), first.size());
+        qsizetype at = 0;
+        while (at < bytes.size() && bytes[at] == first[at])
+            ++at;
+        QVERIFY2(at == bytes.size(),
+                 qPrintable(QStringLiteral("-threads %1 differs from -threads 1 at byte %2").arg(threads).arg(at)));
+    }
 }
 
 void TestEncoderInputs::badInputsFailCleanly_data()
@@ -342,7 +453,9 @@ void TestEncoderInputs::badInputsFailCleanly_data()
     QTest::newRow("FLAC with a damaged frame") << "damaged.flac" << 0 << "damaged frame";
     QTest::newRow("text named .flac") << "text.flac" << 2 << "cannot read the input as audio";
     QTest::newRow("MKV with only video") << "video.mkv" << 2 << "no audio stream, only stream 0 (video, mpeg4)";
-    QTest::newRow("empty .mka") << "empty.mka" << 2 << "cannot read the input as audio (";
+    QTest::newRow("empty .mka") << "empty.mka" << 2 << "the file is empty";
+    // Its image decoder would print lines of its own before ours: no such decoder may open.
+    QTest::newRow("damaged JPEG XL named .mkv") << "image.mkv" << 2 << "no audio stream, only stream 0 (video, jpegxl)";
 }
 
 void TestEncoderInputs::badInputsFailCleanly()
@@ -365,6 +478,18 @@ void TestEncoderInputs::badInputsFailCleanly()
             bytes.replace(bytes.size() / 2, 16, QByteArray(16, '\xA5'));
         QFile f(in);
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    } else if (file == "image.mkv") {
+        const QString image = bad.filePath("x.jxl");
+        const Tool tool = RunTool("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "color=s=64x48:d=0.1",
+                                             "-frames:v", "1", "-c:v", "libjxl", image});
+        if (tool.exitCode != 0)
+            QSKIP("ffmpeg has no JPEG XL encoder here");
+        QByteArray bytes = ReadAll(image);
+        QFile::remove(image);
+        for (qsizetype i = 20; i < bytes.size(); i += 7)
+            bytes[i] = char(bytes[i] ^ 0x55);
+        QFile f(in);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
     } else if (file == "video.mkv") {
         const Tool tool = RunTool("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
                                              "color=s=64x48:r=10:d=1", "-c:v", "mpeg4", in});
@@ -380,11 +505,226 @@ void TestEncoderInputs::badInputsFailCleanly()
     QCOMPARE(run.exitCode, exitCode);
     const QStringList lines = run.lines(exitCode == 0 ? "warning:" : "error:");
     QVERIFY2(lines.size() == 1 && lines[0].contains(message), qPrintable(lines.join('\n') + run.err));
+    // Only our own lines: nothing FFmpeg's libraries print of their own.
+    for (const QByteArray& line : run.err.split('\n'))
+        QVERIFY2(line.isEmpty() || line.startsWith("error: ") || line.startsWith("warning: "), run.err.constData());
     QCOMPARE(QFile::exists(out), exitCode == 0);
     QDir folder(bad.path());
     QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(), exitCode == 0 ? 2 : 1);
     QVERIFY2(QDir(temp_.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              "the decoded samples' temporary file was left behind");
+}
+
+void TestEncoderInputs::inputCutWhileDecodedFailsTheRun_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("withVideo");
+
+    QTest::newRow("FLAC") << "cut.flac" << false;
+    QTest::newRow("FLAC in a film (MKV)") << "cut.mkv" << true;
+}
+
+// Another program truncates the input to half while it is decoded: as for a WAV, exit 4 and
+// nothing published, though the decoder met an ordinary end of stream.
+void TestEncoderInputs::inputCutWhileDecodedFailsTheRun()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, withVideo);
+    if (!QFile::exists(path("noise.wav")))
+        QVERIFY(WriteWav(path("noise.wav"), Noise(20.0)));
+    const QString made = make(file, "noise", {"-c:a", "flac"}, withVideo);
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    QTemporaryDir folder;
+    const QString in = folder.filePath(file), out = folder.filePath("out.ac3");
+    QVERIFY(QFile::copy(path(file), in));
+    const qint64 size = QFileInfo(in).size();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", temp_.path());
+    environment.insert("LD_PRELOAD", QCoreApplication::applicationDirPath() + "/libzarvo_input.so");
+    environment.insert("ZARVO_INPUT_PATH", QFileInfo(in).canonicalFilePath());
+    environment.insert("ZARVO_HOLD_UNTIL", dir_.filePath("go"));
+    environment.insert("ZARVO_HELD_MARK", dir_.filePath("held"));
+    QFile::remove(dir_.filePath("go"));
+    QFile::remove(dir_.filePath("held"));
+    QProcess encoder;
+    encoder.setProcessEnvironment(environment);
+    encoder.start(EncoderPath(), {in, out});
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir_.filePath("held")), 20000);
+    QVERIFY(QFile::resize(in, size / 2));
+    QFile go(dir_.filePath("go"));
+    QVERIFY(go.open(QIODevice::WriteOnly));
+    go.close();
+    QVERIFY(encoder.waitForFinished(60000));
+    const QByteArray err = encoder.readAllStandardError();
+    QCOMPARE(encoder.exitCode(), 4);
+    const QString expected = QString("error: %1: the input ended early: it was cut from %2 to %3 bytes while it was read")
+                                 .arg(in).arg(size).arg(size / 2);
+    QVERIFY2(err.contains(expected.toUtf8()), err.constData());
+    QVERIFY(!QFile::exists(out));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{file});
+    QVERIFY(QDir(temp_.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+void TestEncoderInputs::outputProblemsComeFirst_data()
+{
+    QTest::addColumn<QString>("output");     // in a fresh folder; "ro/" a folder without write permission
+    QTest::addColumn<QString>("message");    // OUT stands for the output's path
+
+    QTest::newRow("missing output folder") << "nowhere/o.ac3" << "OUT: the output folder";
+    QTest::newRow("existing output") << "taken.ac3" << "OUT: the output file already exists";
+    QTest::newRow("folder as the output") << "folder.ac3" << "OUT: is a folder, not an output file name";
+    QTest::newRow("read-only folder") << "ro/o.ac3" << "OUT: cannot write in the output folder";
+}
+
+// A problem with the output is found before the input is decoded: little of it is read.
+void TestEncoderInputs::outputProblemsComeFirst()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, message);
+    if (output.startsWith("ro/") && geteuid() == 0)
+        QSKIP("permissions do not hold for root");
+    if (!QFile::exists(path("noise.flac"))) {
+        if (!QFile::exists(path("noise.wav")))
+            QVERIFY(WriteWav(path("noise.wav"), Noise(20.0)));
+        const QString made = make("noise.flac", "noise", {"-c:a", "flac"}, false);
+        QVERIFY2(made.isEmpty(), qPrintable(made));
+    }
+    QTemporaryDir folder;
+    const QString out = folder.filePath(output);
+    if (output == "taken.ac3") {
+        QFile taken(out);
+        QVERIFY(taken.open(QIODevice::WriteOnly) && taken.write("mine") == 4);
+    } else if (output == "folder.ac3") {
+        QVERIFY(QDir().mkdir(out));
+    } else if (output.startsWith("ro/")) {
+        QVERIFY(QDir().mkdir(folder.filePath("ro")));
+        QVERIFY(QFile::setPermissions(folder.filePath("ro"), QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const QString in = QFileInfo(path("noise.flac")).canonicalFilePath();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", temp_.path());
+    environment.insert("LD_PRELOAD", QCoreApplication::applicationDirPath() + "/libzarvo_input.so");
+    environment.insert("ZARVO_INPUT_PATH", in);
+    environment.insert("ZARVO_READ_LOG", folder.filePath("read.log"));
+    const EncoderRun run = RunEncoder({in, out}, 60000, environment);
+    QCOMPARE(run.exitCode, 3);
+    const QStringList errors = run.lines("error:");
+    QVERIFY2(errors.size() == 1 && errors[0].contains(QString(message).replace("OUT", out)), run.err.constData());
+    const qint64 bytesRead = ReadAll(folder.filePath("read.log")).trimmed().toLongLong();
+    const qint64 size = QFileInfo(in).size();
+    QVERIFY2(bytesRead > 0 && bytesRead < size / 4,
+             qPrintable(QString("%1 of the input's %2 bytes were read").arg(bytesRead).arg(size)));
+    if (output == "taken.ac3")
+        QCOMPARE(ReadAll(out), QByteArray("mine"));
+    QFile::setPermissions(folder.filePath("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestEncoderInputs::messagesSpeakOfTheFile_data()
+{
+    QTest::addColumn<QString>("file");      // made from the 5.1 WAV by ffmpeg, then cut to `keep` bytes
+    QTest::addColumn<QStringList>("ffmpegArgs");
+    QTest::addColumn<int>("keep");          // -1: whole; 0: a folder of that name
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<QString>("message");   // the error after "IN: "
+
+    QTest::newRow("folder named .flac") << "folder.flac" << QStringList{} << 0 << QStringList{}
+                                        << "is a folder, not a file";
+    QTest::newRow("-lfe 0 on a 5.1 MP4") << "lfe.mp4" << QStringList{"-af", "aformat=channel_layouts=5.1", "-c:a", "aac"} << -1 << QStringList{"-lfe", "0"}
+                                         << "-lfe 0 contradicts the file's channel layout (5.1)";
+    QTest::newRow("FLAC cut inside its header") << "head.flac" << QStringList{"-c:a", "flac"} << 300 << QStringList{}
+                                                << "cannot read the input as audio: the file ends before its header "
+                                                   "does (FFmpeg: End of file)";
+    QTest::newRow("MKV cut inside its header") << "head.mkv" << QStringList{"-c:a", "flac"} << 300 << QStringList{}
+                                               << "cannot read the input as audio: the file ends before its header "
+                                                  "does, or a read failed (FFmpeg: ";
+}
+
+// Errors for a file that is not WAV speak of a file, in our own words; FFmpeg's text comes
+// only after them, as a detail.
+void TestEncoderInputs::messagesSpeakOfTheFile()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, ffmpegArgs);
+    QFETCH(int, keep);
+    QFETCH(QStringList, switches);
+    QFETCH(QString, message);
+    QTemporaryDir folder;
+    const QString in = folder.filePath(file);
+    if (keep == 0) {
+        QVERIFY(QDir().mkdir(in));
+    } else {
+        const QString made = make(file, "surround", ffmpegArgs, false);
+        QVERIFY2(made.isEmpty(), qPrintable(made));
+        QByteArray bytes = ReadAll(path(file));
+        if (keep > 0)
+            bytes.truncate(keep);
+        QFile f(in);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    }
+    const EncoderRun run = encode(switches + QStringList{in, folder.filePath("out.ac3")});
+    QCOMPARE(run.exitCode, switches.isEmpty() ? 2 : 1);
+    const QStringList errors = run.lines("error:");
+    QVERIFY2(errors.size() == 1 && errors[0].startsWith("error: " + in + ": " + message), run.err.constData());
+    QVERIFY2(!errors[0].contains("WAV"), qPrintable(errors[0]));
+    QVERIFY(!QFile::exists(folder.filePath("out.ac3")));
+}
+
+void TestEncoderInputs::ratesNoAudioHasAreRefused_data()
+{
+    QTest::addColumn<QString>("kind");       // "w64" or "caf": where the header keeps its rate
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("W64 at 738245504 Hz") << "w64" << 738245504.0 << 2;
+    QTest::newRow("CAF at 2 GHz") << "caf" << 2e9 << 2;
+    QTest::newRow("CAF at 1 MHz") << "caf" << 1e6 << 2;
+    QTest::newRow("CAF at 768001 Hz") << "caf" << 768001.0 << 2;
+    QTest::newRow("CAF at 999 Hz") << "caf" << 999.0 << 2;
+    QTest::newRow("CAF at 768 kHz") << "caf" << 768000.0 << 0;
+    QTest::newRow("CAF at 1 kHz") << "caf" << 1000.0 << 0;
+}
+
+// The rates a WAV may not declare, refused in any other file alike before anything is decoded.
+void TestEncoderInputs::ratesNoAudioHasAreRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(double, rate);
+    QFETCH(int, exitCode);
+    const QString made = make("rate." + kind, "stereo16", {"-c:a", "pcm_s16le"}, false);
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    QByteArray bytes = ReadAll(path("rate." + kind));
+    if (kind == "w64") {
+        // The format chunk's body follows its 16-byte GUID and 8-byte size; the rate is its third field.
+        const qsizetype fmt = bytes.indexOf("fmt ");
+        QVERIFY(fmt > 0);
+        const auto value = std::uint32_t(rate);
+        for (int i = 0; i < 4; ++i)
+            bytes[fmt + 24 + 4 + i] = char(value >> (8 * i) & 0xFF);
+    } else {
+        // The description chunk begins with the rate, a big-endian double.
+        const qsizetype desc = bytes.indexOf("desc");
+        QVERIFY(desc > 0);
+        std::uint64_t value;
+        std::memcpy(&value, &rate, sizeof value);
+        for (int i = 0; i < 8; ++i)
+            bytes[desc + 12 + i] = char(value >> (8 * (7 - i)) & 0xFF);
+    }
+    QTemporaryDir folder;
+    const QString in = folder.filePath("in." + kind), out = folder.filePath("out.ac3");
+    QFile file(in);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    const EncoderRun run = encode({in, out});
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode == 0)
+        return;
+    const QStringList errors = run.lines("error:");
+    const QString expected = in + ": the file declares a sample rate of " + QString::number(qint64(rate)) +
+                             " Hz, outside the 1 to 768 kHz of audio";
+    QVERIFY2(errors == QStringList{"error: " + expected}, run.err.constData());
+    QVERIFY2(run.lines("progress:").isEmpty(), "the run began before the rate was refused");
+    QVERIFY(!QFile::exists(out));
 }
 
 QTEST_GUILESS_MAIN(TestEncoderInputs)

@@ -6,6 +6,7 @@
 #include "wavmaker.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,6 +82,8 @@ private slots:
     void badInputWarns_data();
     void badInputWarns();
     void threadsGiveTheSameBytes();
+    void levelSetAfterwardsEqualsANumber_data();
+    void levelSetAfterwardsEqualsANumber();
     void aNumberAfterAutoWins();
 
 private:
@@ -212,6 +215,58 @@ void TestEncoderLoudness::threadsGiveTheSameBytes()
     }
     QVERIFY(!bytes[0].isEmpty());
     QVERIFY(bytes[0] == bytes[1]);
+}
+
+void TestEncoderLoudness::levelSetAfterwardsEqualsANumber_data()
+{
+    QTest::addColumn<WavPlan>("plan");
+    QTest::addColumn<bool>("asFlac");       // decoded and streamed rather than read from the WAV
+    QTest::addColumn<QStringList>("switches");
+    const WavPlan surround = Tones(48000, k51, {{12, {-20, -20, -24, -20, -30, -30}}, {10, Same(6, -40)}});
+    const WavPlan stereo = Tones(48000, kStereo, {{15, Same(2, -26)}, {5, Same(2, -12)}});
+    QTest::newRow("5.1 WAV, 3 threads") << surround << false << QStringList{"-threads", "3"};
+    QTest::newRow("5.1 FLAC, 3 threads") << surround << true << QStringList{"-threads", "3"};
+    QTest::newRow("stereo 44.1 kHz FLAC") << Tones(44100, kStereo, {{20, Same(2, -17)}}) << true << QStringList{};
+    QTest::newRow("stereo 22.05 kHz, resampled") << Tones(22050, kStereo, {{20, Same(2, -17)}}) << true
+                                                 << QStringList{};
+    QTest::newRow("stereo, -dcfilter 1") << stereo << false << QStringList{"-dcfilter", "1"};
+    QTest::newRow("stereo FLAC, -q 300") << stereo << true << QStringList{"-q", "300"};
+    QTest::newRow("stereo FLAC, gain words") << stereo << true << QStringList{"-dynrng", "2", "-threads", "2"};
+}
+
+// The level is measured beside the encode and written into the finished frames
+// afterwards (with gain words, which depend on it, measured first): either way
+// the bytes are those of the same level given as a number.
+void TestEncoderLoudness::levelSetAfterwardsEqualsANumber()
+{
+    QFETCH(WavPlan, plan);
+    QFETCH(bool, asFlac);
+    QFETCH(QStringList, switches);
+    const QString wav = dir_.filePath("level.wav"), flac = dir_.filePath("level.flac");
+    QVERIFY(WriteWav(wav, plan));
+    QFile::remove(flac);
+    if (asFlac) {
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-nostdin", "-v", "error", "-i", wav, "-c:a", "flac", flac});
+        QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    }
+    const QString in = asFlac ? flac : wav;
+    const QString autoOut = dir_.filePath("auto.ac3"), numberOut = dir_.filePath("number.ac3");
+    QFile::remove(autoOut);
+    QFile::remove(numberOut);
+    const EncoderRun measured = RunEncoder(switches + QStringList{"-dnorm", "auto", in, autoOut}, 120000);
+    QVERIFY2(measured.exitCode == 0, measured.err.constData());
+    static const QRegularExpression level("dialogue level (\\d+)");
+    const QRegularExpressionMatch m = level.match(measured.lines("loudness: ").value(0));
+    QVERIFY2(m.hasMatch(), measured.out.constData());
+    QVERIFY2(m.captured(1) != "31", "a level the frames are not first encoded with");
+    const EncoderRun given = RunEncoder(switches + QStringList{"-dnorm", m.captured(1), in, numberOut}, 120000);
+    QVERIFY2(given.exitCode == 0, given.err.constData());
+    QFile a(autoOut), b(numberOut);
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    const QByteArray autoBytes = a.readAll();
+    QVERIFY(!autoBytes.isEmpty());
+    QVERIFY2(autoBytes == b.readAll(), "-dnorm auto differs from the level it measured given as a number");
 }
 
 void TestEncoderLoudness::aNumberAfterAutoWins()

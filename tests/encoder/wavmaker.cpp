@@ -81,7 +81,8 @@ QByteArray MakeWav(const WavPlan& s)
     body += data;
     body += s.afterData;
     QByteArray file = "RIFF";
-    PutLe(file, std::uint64_t(body.size()), 4);
+    // A data size of FFFFFFFF is what a recorder writes until it stops: the RIFF size likewise.
+    PutLe(file, s.declaredDataSize == 0xFFFFFFFFu ? 0xFFFFFFFFu : std::uint64_t(body.size()), 4);
     return file + body;
 }
 

@@ -3,13 +3,17 @@
 #include "../batch/batchfixture.h"
 #include "../wav/wavbytes.h"
 #include "../window/layoutfaults.h"
+#include "app/audiotrackmenu.h"
 #include "app/defaultsmenu.h"
 #include "app/designfont.h"
 #include "app/optiontips.h"
+#include "app/outputchoice.h"
+#include "app/statusbar.h"
 #include "app/stopcontrol.h"
 #include "app/translations.h"
 #include "wav/WAVfile.h"
 #include "wav/fileinfohint.h"
+#include "media/filefacts.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -243,7 +247,11 @@ private slots:
         for (auto it = shown.begin(); it != shown.end(); ++it)
             if (HasCyrillic(it.value()))
                 russian << it.key() + " \"" + it.value() + "\"";
-        for (const QString& text : {TStopControl::StopCaption(), TDefaultsMenu::Caption()})
+        QStringList menus{TStopControl::StopCaption(), TDefaultsMenu::Caption(), TOutputChoice::SubmenuCaption(),
+                          TOutputChoice::TitleTag(TOutputForm::FilmReplaced), TAudioTrackMenu::SubmenuCaption()};
+        for (TOutputForm form : {TOutputForm::Ac3File, TOutputForm::FilmWithAc3, TOutputForm::FilmReplaced})
+            menus << TOutputChoice::Caption(form) << TOutputChoice::ToolTip(form);
+        for (const QString& text : menus)
             if (HasCyrillic(text))
                 russian << text;
         QVERIFY2(russian.isEmpty(), qPrintable(russian.join("; ")));
@@ -380,6 +388,30 @@ private slots:
         if (!stop)
             QCOMPARE(shown.informative,
                      Expected("1 file written to ", "1 file written to ", "Записано 1 файл в ") + f.outDir);
+        else
+            QCOMPARE(shown.informative,
+                     Expected("No file was written.", "No file was written.", "Ни один файл не записан."));
+    }
+
+    // The window's own words around the encoder's: the measured loudness in the details, and
+    // what a drop passed over.
+    void detailsAndSkippedNamesInTheWindowsLanguage()
+    {
+        f.Script("print loudness: -21.9 LKFS, dialogue level 22\\n\nprint warning: clipping\\n\noutput AC3\n");
+        f.AddEntries({"a.wav"});
+        f.Encode();
+        QTRY_VERIFY_WITH_TIMEOUT(f.Finished(), 10000);
+        const QString details = f.dialogs.messages.front().details;
+        const QString header = Expected("(Done with warnings; -21.9 LKFS, dialogue level 22)",
+                                        "(Done with warnings; -21.9 LKFS, dialogue level 22)",
+                                        "(Готово с предупреждениями; -21.9 LKFS, уровень диалога 22)");
+        QVERIFY2(details.contains(header), qPrintable(details));
+
+        const QString notes = f.Input("notes.txt");
+        f.form->WMDropFiles({QUrl::fromLocalFile(notes), QUrl::fromLocalFile(f.tmp.filePath("none.wav"))});
+        QCOMPARE(f.form->findChild<TStatusBar*>("StatusBar")->panelText(0),
+                 Expected("2 files skipped: not audio (1), not found (1)", "2 files skipped: not audio (1), not found (1)",
+                          "Пропущено 2 файла: не аудио (1), не найдено (1)"));
     }
 
     void missingOutputFolderQuestion()
@@ -463,6 +495,67 @@ private slots:
             QCOMPARE(shown.front(), lines.front());
         else
             QCOMPARE(shown, lines);
+    }
+
+    // A film's hint: FFmpeg's layout names and our own lines in the window's language; the
+    // names of formats and codecs are FFmpeg's own.
+    void filmHint_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("5.1(side)") << "5.1(side)" << Expected("5.1(side)", "5.1(side)", "5.1, боковые");
+        QTest::newRow("stereo") << "stereo" << Expected("stereo", "stereo", "стерео");
+        QTest::newRow("7.1: a number reads alike") << "7.1" << QString("7.1");
+        QTest::newRow("unnamed: its speakers") << "3 channels (FL+FR+LFE)" << QString("FL+FR+LFE");
+        QTest::newRow("unknown passes through") << "9.1.6" << QString("9.1.6");
+    }
+
+    void filmHint()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, shown);
+        MediaFacts film;
+        film.container = "Matroska / WebM";
+        film.codec = "ATSC A/52B (AC-3, E-AC-3)";
+        film.channels = 6;
+        film.layout = layout;
+        film.sampleRate = 48000;
+        film.seconds = 5400;
+        film.audioStreams = 2;
+        film.streams = {{1, "eng", "", film.codec, 6, layout, 48000, 0}, {2, "fra", "Commentaire", "AAC", 2, "stereo", 48000, 0}};
+        film.mainStream = film.encodedStream = 1;
+        QCOMPARE(MediaInfoText(film).split("\r\n"),
+                 QStringList({Expected("Format: Matroska / WebM, ATSC A/52B (AC-3, E-AC-3)",
+                                       "Format: Matroska / WebM, ATSC A/52B (AC-3, E-AC-3)",
+                                       "Формат: Matroska / WebM, ATSC A/52B (AC-3, E-AC-3)"),
+                              Expected("Channels: 6 (%1)", "Channels: 6 (%1)", "Каналы: 6 (%1)").arg(shown),
+                              Expected("Sampling rate: 48000 Hz", "Sampling rate: 48000 Hz",
+                                       "Частота дискретизации: 48000 Гц"),
+                              Expected("Duration: 1:30:00", "Duration: 1:30:00", "Длительность: 1:30:00"),
+                              Expected("Audio tracks: 2 (● is encoded)", "Audio tracks: 2 (● is encoded)",
+                                       "Звуковых дорожек: 2 (● — кодируемая)"),
+                              Expected("● 1: eng, ATSC A/52B (AC-3, E-AC-3), channels: 6 (%1), 48000 Hz",
+                                       "● 1: eng, ATSC A/52B (AC-3, E-AC-3), channels: 6 (%1), 48000 Hz",
+                                       "● 1: eng, ATSC A/52B (AC-3, E-AC-3), каналы: 6 (%1), 48000 Гц")
+                                  .arg(shown),
+                              Expected("○ 2: fra, “Commentaire”, AAC, channels: 2 (stereo), 48000 Hz",
+                                       "○ 2: fra, “Commentaire”, AAC, channels: 2 (stereo), 48000 Hz",
+                                       "○ 2: fra, «Commentaire», AAC, каналы: 2 (стерео), 48000 Гц")}));
+    }
+
+    void unreadableFileHint()
+    {
+        const QString path = f.tmp.filePath("empty.flac");
+        QVERIFY(WriteFile(path, {}));
+        QCOMPARE(FileFactsText(ReadFileFacts(path)),
+                 Expected("Cannot be encoded: the file is empty", "Cannot be encoded: the file is empty",
+                          "Кодирование невозможно: файл пуст"));
+        TFileFacts refused;
+        refused.problem = {THintProblem::SampleRate, 2000000000, {}};
+        QCOMPARE(FileFactsText(refused),
+                 Expected("Cannot be encoded: the sample rate of 2000000000 Hz lies outside the 1 to 768 kHz of audio",
+                          "Cannot be encoded: the sample rate of 2000000000 Hz lies outside the 1 to 768 kHz of audio",
+                          "Кодирование невозможно: частота дискретизации 2000000000 Гц лежит вне звуковых 1–768 кГц"));
     }
 };
 

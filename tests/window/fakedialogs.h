@@ -23,6 +23,7 @@ public:
     struct State
     {
         std::deque<std::optional<QStringList>> openAnswers;
+        std::deque<std::optional<QString>> folderAnswers; // for the folder dialogs in turn
         QList<Shown> messages;
         QStringList filters;
         QStringList openFolders; // the folder each file-open dialog was to show first
@@ -31,6 +32,8 @@ public:
         std::deque<bool> confirmAnswers;
         QStringList questions;
         std::function<void(const QString&)> onQuestion;
+        // Questions go to the real modal box, for the user (or a timer) to answer.
+        bool realQuestions = false;
     };
 
     explicit FakeDialogs(State& state) : m_state(state) {}
@@ -47,6 +50,17 @@ public:
         return answer;
     }
 
+    std::optional<QString> OpenFolder(QWidget*, const QString&) override
+    {
+        m_state.openFolders << m_openFolder;
+        std::optional<QString> answer;
+        if (!m_state.folderAnswers.empty()) {
+            answer.swap(m_state.folderAnswers.front());
+            m_state.folderAnswers.pop_front();
+        }
+        return answer;
+    }
+
     void Message(QWidget*, QMessageBox::Icon icon, const QString& caption, const QString& text) override
     {
         const TMessageExtras extras = TakeExtras();
@@ -55,9 +69,11 @@ public:
             m_state.onMessage(m_state.messages.back());
     }
 
-    bool Confirm(QWidget*, const QString&, const QString& text) override
+    bool Confirm(QWidget* parent, const QString& caption, const QString& text) override
     {
         m_state.questions << text;
+        if (m_state.realQuestions)
+            return TUserDialogs::Confirm(parent, caption, text);
         if (m_state.onQuestion)
             m_state.onQuestion(text);
         if (m_state.confirmAnswers.empty())

@@ -1,5 +1,8 @@
 #include "app/UMain.h"
+#include "app/inputlistentries.h"
+#include "app/statusbar.h"
 #include "dialogs/OpenDirDialog.h"
+#include "engine/inputfiles.h"
 #include "fakedialogs.h"
 #include "util/startarguments.h"
 #include "../wav/wavbytes.h"
@@ -14,8 +17,16 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <sys/stat.h>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -47,7 +58,10 @@ private:
     QLineEdit* output = nullptr;
     QPushButton* encode = nullptr;
 
-    QStringList entries() const
+    // The files the entries stand for.
+    QStringList entries() const { return ListedFiles(list); }
+    // What the entries show.
+    QStringList shown() const
     {
         QStringList all;
         for (int i = 0; i < list->count(); ++i)
@@ -78,6 +92,21 @@ private:
 
     void click(const char* button) { QTest::mouseClick(form->findChild<QPushButton*>(button), Qt::LeftButton); }
 
+    QTemporaryDir m_files;
+
+    // An empty file of that name in the test's folder ("@" in a table stands for it); its path.
+    QString file(const QString& name)
+    {
+        const QString path = m_files.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    QString skippedLine() const { return form->findChild<TStatusBar*>("StatusBar")->panelText(0); }
+
 private slots:
     void init()
     {
@@ -98,6 +127,10 @@ private slots:
         QVERIFY2(dialogs.filters[0].startsWith("Audio and video files (*.wav *.flac ") &&
                      dialogs.filters[0].contains(" *.mkv ") && dialogs.filters[0].endsWith(");;Wav Files (*.wav)"),
                  qPrintable(dialogs.filters[0]));
+        // The dialog offers every kind a drop takes.
+        for (const QString& extension : MediaExtensions())
+            QVERIFY2(dialogs.filters[0].contains(" *." + extension + (extension == MediaExtensions().last() ? ")" : " ")),
+                     qPrintable(extension));
         QCOMPARE(entries(), (QStringList{"/music/a/one.wav", "/music/a/two.wav"}));
         QCOMPARE(list->currentRow(), 0);
         QVERIFY(encode->isEnabled());
@@ -144,7 +177,7 @@ private slots:
         if (then.endsWith("Add"))
             add({"/other/two.wav"});
         if (then == "drop")
-            drop({QUrl::fromLocalFile("/dropped/three.wav")});
+            drop({QUrl::fromLocalFile(file("dropped/three.wav"))});
         QCOMPARE(output->text(), folder);
 
         // Once the user empties the field, the program fills it again.
@@ -181,6 +214,34 @@ private slots:
         QCOMPARE(list->count(), 0);
     }
 
+    // The Delete key in the list removes as Удалить does, and only when the button may.
+    void deleteKeyRemovesLikeTheButton()
+    {
+        add({"/a/0.wav", "/a/1.wav", "/a/2.wav"});
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentRow(), 1);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(entries(), (QStringList{"/a/0.wav", "/a/2.wav"}));
+        QCOMPARE(list->currentRow(), 0);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(entries(), QStringList{"/a/2.wav"});
+
+        auto* remove = form->findChild<QPushButton*>("btRemove");
+        remove->setEnabled(false);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(entries(), QStringList{"/a/2.wav"});
+        remove->setEnabled(true);
+
+        // Elsewhere Delete is the field's own key.
+        output->setText("/typed/");
+        output->setFocus();
+        output->setCursorPosition(0);
+        QTest::keyClick(output, Qt::Key_Delete);
+        QCOMPARE(entries(), QStringList{"/a/2.wav"});
+        QCOMPARE(output->text(), QStringLiteral("typed/"));
+    }
+
     void clearEmptiesListAndFolderAndDisablesEncode()
     {
         add({"/a/0.wav"});
@@ -196,45 +257,92 @@ private slots:
 
     void drops_data()
     {
-        QTest::addColumn<QList<QUrl>>("urls");
+        QTest::addColumn<QStringList>("made");    // files made in the test's folder first
+        QTest::addColumn<QStringList>("dropped"); // "@" stands for the test's folder
         QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("skipped");
 
-        const auto file = [](const QString& path) { return QUrl::fromLocalFile(path); };
-        QTest::newRow("wav in any letter case")
-            << QList<QUrl>{file("/d/a.wav"), file("/d/B.WAV"), file("/d/c.Wav")}
-            << QStringList{"/d/a.wav", "/d/B.WAV", "/d/c.Wav"};
-        QTest::newRow("other names skipped")
-            << QList<QUrl>{file("/d/a.wave"), file("/d/b.txt"), file("/d/noext"), file("/d.wav/x"), file("/d/ok.wav")}
-            << QStringList{"/d/ok.wav"};
+        const QStringList wav{"a.wav", "B.WAV", "c.Wav"};
+        QTest::newRow("wav in any letter case") << wav << QStringList{"@a.wav", "@B.WAV", "@c.Wav"}
+                                                << QStringList{"@a.wav", "@B.WAV", "@c.Wav"} << QString();
+        const QStringList films{"@film.avi", "@film.MOV", "@dvd.vob", "@talk.wma", "@book.m4b", "@a.ape", "@b.mpg"};
+        QTest::newRow("films and other audio")
+            << QStringList(films).replaceInStrings("@", "") << films << films << QString();
+        QTest::newRow("other names skipped, and counted")
+            << QStringList{"a.wave", "b.txt", "noext", "d.wav/x", "ok.wav"}
+            << QStringList{"@a.wave", "@b.txt", "@noext", "@d.wav/x", "@ok.wav"} << QStringList{"@ok.wav"}
+            << "4 files skipped: not audio";
         QTest::newRow("non-local url skipped")
-            << QList<QUrl>{QUrl("https://example.org/a.wav"), QUrl("smb://host/share/b.wav")} << QStringList{};
-        QTest::newRow("hard names kept whole")
-            << QList<QUrl>{file(QString::fromUtf8("/d/моя песня \"1\" $x;.wav")), file("/d/line\nbreak.wav"),
-                           file("/d/-dash.wav"), file("/d/a:b.wav")}
-            << QStringList{QString::fromUtf8("/d/моя песня \"1\" $x;.wav"), "/d/line\nbreak.wav", "/d/-dash.wav",
-                           "/d/a:b.wav"};
-        QTest::newRow("long name not truncated")
-            << QList<QUrl>{file("/d/" + QString(400, u'x') + ".wav")} << QStringList{"/d/" + QString(400, u'x') + ".wav"};
-        QTest::newRow("folder named .wav")
-            << QList<QUrl>{QUrl("file:///d/album.wav/")} << QStringList{"/d/album.wav"};
+            << QStringList{} << QStringList{"https://example.org/a.wav", "smb://host/share/b.wav"} << QStringList{}
+            << "2 files skipped: not on this computer";
+        QTest::newRow("a name of nothing") << QStringList{} << QStringList{"@none/a.wav"} << QStringList{}
+                                           << "1 file skipped: not found";
+        const QStringList hard{QString::fromUtf8("моя песня \"1\" $x;.wav"), "line\nbreak.wav", "-dash.wav", "a:b.wav"};
+        const QStringList hardAt = QStringList(hard).replaceInStrings(QRegularExpression("^"), "@");
+        QTest::newRow("hard names kept whole") << hard << hardAt << hardAt << QString();
+        const QString deep = QString(200, u'x') + "/" + QString(200, u'y') + ".wav";
+        QTest::newRow("long name not truncated") << QStringList{deep} << QStringList{"@" + deep}
+                                                 << QStringList{"@" + deep} << QString();
+        QTest::newRow("folder named .wav is a folder") << QStringList{"album.wav/1.wav"} << QStringList{"@album.wav/"}
+                                                       << QStringList{"@album.wav/1.wav"} << QString();
     }
 
     void drops()
     {
-        QFETCH(QList<QUrl>, urls);
+        QFETCH(QStringList, made);
+        QFETCH(QStringList, dropped);
         QFETCH(QStringList, listed);
+        QFETCH(QString, skipped);
+        for (const QString& name : made)
+            file(name);
+        const QString at = m_files.path() + "/";
+        QList<QUrl> urls;
+        for (const QString& name : dropped)
+            urls << (name.startsWith('@') ? QUrl::fromLocalFile(at + name.mid(1)) : QUrl(name));
+        listed.replaceInStrings(QRegularExpression("^@"), at);
         drop(urls);
         QCOMPARE(entries(), listed);
+        QCOMPARE(skippedLine(), skipped);
         QCOMPARE(encode->isEnabled(), !listed.isEmpty());
         QCOMPARE(output->text(), listed.isEmpty() ? QString() : listed.first().left(listed.first().lastIndexOf('/') + 1));
+    }
+
+    // Opening a pipe waits for a writer: a pipe named like audio must never reach the list, where
+    // selecting it would read it.
+    void aPipeIsNeverListed_data()
+    {
+        QTest::addColumn<bool>("fromCommandLine");
+        QTest::newRow("dropped") << false;
+        QTest::newRow("command line") << true;
+    }
+
+    void aPipeIsNeverListed()
+    {
+        QFETCH(bool, fromCommandLine);
+        const QString pipe = m_files.filePath("x.flac");
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const QString song = file("song.wav");
+        if (fromCommandLine) {
+            QList<QUrl> urls;
+            for (const QString& name : ParseStartArguments({"x.flac", "song.wav"}, m_files.path()).names)
+                urls << QUrl::fromLocalFile(name);
+            form->WMDropFiles(urls);
+        } else {
+            drop({QUrl::fromLocalFile(pipe), QUrl::fromLocalFile(song)});
+        }
+        QCOMPARE(entries(), QStringList{song});
+        QCOMPARE(skippedLine(), QStringLiteral("1 file skipped: not a regular file"));
+        QTest::keyClick(list, Qt::Key_Down); // the window still answers
+        QFile::remove(pipe);
     }
 
     void dropFollowsTheFirstListedEntry()
     {
         add({"/first/one.wav"});
         output->clear();
-        drop({QUrl::fromLocalFile("/dropped/two.wav")});
-        QCOMPARE(entries(), (QStringList{"/first/one.wav", "/dropped/two.wav"}));
+        const QString dropped = file("dropped/two.wav");
+        drop({QUrl::fromLocalFile(dropped)});
+        QCOMPARE(entries(), (QStringList{"/first/one.wav", dropped}));
         QCOMPARE(output->text(), QStringLiteral("/first/"));
         QCOMPARE(list->currentRow(), 0);
     }
@@ -258,6 +366,10 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
         const QString single = dir.filePath("single.wav");
+        for (const QString& path : {single, dir.filePath("notes.txt")}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
 
         if (fromCommandLine) {
             // What main() does with its arguments: relative names against the working folder.
@@ -273,6 +385,7 @@ private slots:
         }
         QCOMPARE(entries(), (QStringList{album + "/1 start.wav", album + "/2 middle.WAV", album + "/10 end.wav",
                                          album + "/cd2/1 again.wav", single}));
+        QCOMPARE(skippedLine(), QStringLiteral("2 files skipped: not audio")); // cover.jpg, notes.txt
         QCOMPARE(list->currentRow(), 0);
         QVERIFY(encode->isEnabled());
         QCOMPARE(output->text(), album + "/");
@@ -281,8 +394,9 @@ private slots:
     void dropWithoutInputFilesChangesNothing()
     {
         output->setText("/typed/");
-        drop({QUrl::fromLocalFile("/d/a.txt"), QUrl::fromLocalFile("/d/a.ac3")});
+        drop({QUrl::fromLocalFile(file("a.txt")), QUrl::fromLocalFile(file("a.ac3"))});
         QCOMPARE(list->count(), 0);
+        QCOMPARE(skippedLine(), QStringLiteral("2 files skipped: not audio (1), already AC-3 (1)"));
         QCOMPARE(output->text(), QStringLiteral("/typed/"));
         QVERIFY(!encode->isEnabled());
     }
@@ -304,10 +418,10 @@ private slots:
         QCOMPARE(list->toolTip(), QString()); // selecting from code reads nothing
 
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
-        QCOMPARE(list->toolTip(), QString());
+        QTRY_COMPARE(list->toolTip(), QStringLiteral("Cannot be encoded: the file is not there (moved, renamed or deleted?)"));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
-        QCOMPARE(list->toolTip(),
-                 QStringLiteral("Channels: 2\r\nBitrate: 1411 kbps\r\nSampling-Rate: 44100 hz\r\nDuration: 00:03:25"));
+        QTRY_COMPARE(list->toolTip(),
+                     QStringLiteral("Channels: 2\r\nBitrate: 1411 kbps\r\nSampling-Rate: 44100 hz\r\nDuration: 00:03:25"));
 
         click("btClear"); // the hint outlives the entries
         QVERIFY(!list->toolTip().isEmpty());
@@ -333,16 +447,16 @@ private slots:
         add({wav("a.wav", 8000), wav("b.wav", 22050), wav("c.wav", 48000)});
         QCOMPARE(list->toolTip(), QString()); // selecting from code reads nothing
         clickEntry(0); // already selected
-        QCOMPARE(rateShown(), QStringLiteral("Sampling-Rate: 8000 hz"));
+        QTRY_COMPARE(rateShown(), QStringLiteral("Sampling-Rate: 8000 hz"));
         QTest::keyClick(list, Qt::Key_Down);
-        QCOMPARE(rateShown(), QStringLiteral("Sampling-Rate: 22050 hz"));
+        QTRY_COMPARE(rateShown(), QStringLiteral("Sampling-Rate: 22050 hz"));
         QTest::keyClick(list, Qt::Key_Down);
-        QCOMPARE(rateShown(), QStringLiteral("Sampling-Rate: 48000 hz"));
+        QTRY_COMPARE(rateShown(), QStringLiteral("Sampling-Rate: 48000 hz"));
         QTest::keyClick(list, Qt::Key_Up);
-        QCOMPARE(rateShown(), QStringLiteral("Sampling-Rate: 22050 hz"));
+        QTRY_COMPARE(rateShown(), QStringLiteral("Sampling-Rate: 22050 hz"));
         wav("b.wav", 11025); // changed on disk: the next click on it tells
         clickEntry(1);
-        QCOMPARE(rateShown(), QStringLiteral("Sampling-Rate: 11025 hz"));
+        QTRY_COMPARE(rateShown(), QStringLiteral("Sampling-Rate: 11025 hz"));
 
         // A press dragged to another entry is one click, for the entry it ends on.
         const QPoint from = list->visualItemRect(list->item(0)).center();
@@ -353,13 +467,85 @@ private slots:
         QApplication::sendEvent(list->viewport(), &move);
         QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, to);
         QCOMPARE(list->currentRow(), 2);
-        QCOMPARE(rateShown(), QStringLiteral("Sampling-Rate: 48000 hz"));
+        QTRY_COMPARE(rateShown(), QStringLiteral("Sampling-Rate: 48000 hz"));
 
         // After Clear, a file added and clicked shows its own facts, not the cleared file's.
         click("btClear");
         add({wav("d.wav", 32000)});
         clickEntry(0);
-        QCOMPARE(rateShown(), QStringLiteral("Sampling-Rate: 32000 hz"));
+        QTRY_COMPARE(rateShown(), QStringLiteral("Sampling-Rate: 32000 hz"));
+    }
+
+    // A read that hangs (a pipe, a network mount that stopped answering) holds up neither the
+    // click nor the window, nor the hint of the next entry; its late result is dropped.
+    void hangingReadLeavesTheWindowAnswering()
+    {
+        // Shared with the reading thread, which may outlive a failed test.
+        struct Hang {
+            QSemaphore release;
+            std::atomic<bool> ended = false;
+        };
+        const auto hang = std::make_shared<Hang>();
+        form->setFileFactsReader([hang](const QString& name) {
+            TFileFacts facts;
+            facts.problem.kind = THintProblem::Empty;
+            if (name.endsWith("hangs.flac")) {
+                hang->release.tryAcquire(1, 20000);
+                facts.problem.kind = THintProblem::Unreadable;
+                hang->ended = true;
+            }
+            return facts;
+        });
+        add({"/music/hangs.flac", "/music/next.flac"});
+        const auto clickEntry = [&](int row) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        };
+        QElapsedTimer clock;
+        clock.start();
+        clickEntry(0);
+        const qint64 clickMs = clock.elapsed();
+        QVERIFY2(clickMs < 100, qPrintable(QString("the click took %1 ms").arg(clickMs)));
+        QCOMPARE(list->toolTip(), QStringLiteral("Reading the file..."));
+
+        // The event loop keeps its timers while the read hangs.
+        qint64 worstLateMs = 0;
+        QElapsedTimer since;
+        QTimer tick;
+        tick.setInterval(10);
+        connect(&tick, &QTimer::timeout, this, [&] {
+            worstLateMs = std::max(worstLateMs, since.restart() - 10);
+        });
+        since.start();
+        tick.start();
+        QTest::qWait(500);
+        tick.stop();
+        qInfo("while the read hangs, a 10 ms timer came at worst %lld ms late", worstLateMs);
+        QVERIFY2(worstLateMs < 100, qPrintable(QString("a timer came %1 ms late").arg(worstLateMs)));
+        QVERIFY(!hang->ended);
+
+        clickEntry(1);
+        QTRY_COMPARE(list->toolTip(), QStringLiteral("Cannot be encoded: the file is empty"));
+        hang->release.release();
+        QTRY_VERIFY(hang->ended.load());
+        QTest::qWait(50);
+        QCOMPARE(list->toolTip(), QStringLiteral("Cannot be encoded: the file is empty"));
+    }
+
+    // A listed file that has become a pipe is never opened for reading as a file.
+    void pipeEntryIsNotWaitedFor()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("became a pipe.flac");
+        QVERIFY(WriteFile(path, "fLaC"));
+        add({path});
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QVERIFY(clock.elapsed() < 100);
+        QTRY_COMPARE(list->toolTip(),
+                     QStringLiteral("Cannot be encoded: this is not a regular file but a pipe or a device"));
     }
 
     void hintShowsAsFourLinesForTenSeconds()

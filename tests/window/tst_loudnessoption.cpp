@@ -13,7 +13,9 @@
 #include <QDir>
 #include <QListWidget>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,14 +132,45 @@ private slots:
         QVERIFY(list->isEnabled());
     }
 
+    // Every kind the encoder reads: the WAV by our own reader, the rest decoded with FFmpeg.
+    void theHintAddsTheFilesLoudnessWhenReady_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("codec");
+        QTest::addColumn<QString>("loudness");
+        // 3 s of 1 kHz at -20 dBFS in both channels: -20 LKFS; lossy codecs come within a tenth.
+        const QString exact = QStringLiteral("^Loudness: -20\\.0 LKFS, dialogue level 20$");
+        const QString near = QStringLiteral("^Loudness: -(19\\.9|20\\.0|20\\.1) LKFS, dialogue level 20$");
+        QTest::newRow("WAV") << "tone.wav" << QStringList() << exact;
+        QTest::newRow("FLAC") << "tone.flac" << QStringList{"-c:a", "flac"} << exact;
+        QTest::newRow("FLAC in MKV beside a video")
+            << "tone.mkv" << QStringList{"-c:v", "mpeg4", "-c:a", "flac"} << exact;
+        QTest::newRow("Ogg Vorbis") << "tone.ogg" << QStringList{"-c:a", "libvorbis", "-q:a", "8"} << near;
+        QTest::newRow("MP3") << "tone.mp3" << QStringList{"-c:a", "libmp3lame", "-b:a", "256k"} << near;
+    }
+
     void theHintAddsTheFilesLoudnessWhenReady()
     {
+        QFETCH(QString, name);
+        QFETCH(QStringList, codec);
+        QFETCH(QString, loudness);
         QTemporaryDir dir;
-        const QString path = dir.filePath("tone.wav");
-        WavPlan plan; // 3 s of 1 kHz at -20 dBFS in both channels: -20 LKFS
+        const QString wav = dir.filePath("source.wav");
+        WavPlan plan;
         plan.samples = 3 * 48000;
         plan.signal = [](int, std::int64_t i) { return 0.1 * std::sin(2 * std::numbers::pi * 1000 * double(i) / 48000); };
-        QVERIFY(WriteWav(path, plan));
+        QVERIFY(WriteWav(wav, plan));
+        QString path = wav;
+        if (!codec.isEmpty()) {
+            path = dir.filePath(name);
+            QStringList args{"-nostdin", "-v", "error", "-y"};
+            if (name.endsWith(".mkv"))
+                args << "-f" << "lavfi" << "-i" << "color=s=64x48:r=10:d=3";
+            args << "-i" << wav << codec << path;
+            QProcess ffmpeg;
+            ffmpeg.start("ffmpeg", args);
+            QVERIFY2(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0, "ffmpeg cannot make the file");
+        }
         dialogs.openAnswers.push_back(QStringList{path});
         QTest::mouseClick(form->findChild<QPushButton*>("btAdd"), Qt::LeftButton);
         auto* input = form->findChild<QListWidget*>("InputList");
@@ -146,16 +179,39 @@ private slots:
             QTest::mouseClick(input->viewport(), Qt::LeftButton, {}, input->visualItemRect(input->item(0)).center());
         };
         click();
-        QCOMPARE(input->toolTip().count("\r\n"), 3); // the four lines alone while measuring is off
+        QTRY_VERIFY(input->toolTip().contains("Duration"));
+        const int lines = int(input->toolTip().count("\r\n")) + 1; // without a loudness line while measuring is off
+        QVERIFY(!input->toolTip().contains("Loudness"));
 
         form->ApplySettings([] {
             EncoderSettings s;
             s.MeasureLoudness = true;
             return s;
         }());
-        QTRY_COMPARE(input->toolTip().section("\r\n", 4), QStringLiteral("Loudness: -20.0 LKFS, dialogue level 20"));
-        click(); // known now: at once
-        QCOMPARE(input->toolTip().section("\r\n", 4), QStringLiteral("Loudness: -20.0 LKFS, dialogue level 20"));
+        const QRegularExpression expected(loudness);
+        QTRY_VERIFY2_WITH_TIMEOUT(expected.match(input->toolTip().section("\r\n", lines)).hasMatch(),
+                                  qPrintable(input->toolTip()), 20000);
+        const QString known = input->toolTip();
+        click(); // known now: once read, at once
+        QTRY_COMPARE(input->toolTip(), known);
+    }
+
+    // A file the encoder cannot read gets no loudness line, only the reason.
+    void unreadableFileGetsNoLoudnessLine()
+    {
+        form->ApplySettings([] {
+            EncoderSettings s;
+            s.MeasureLoudness = true;
+            return s;
+        }());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("empty.flac");
+        QFile(path).open(QIODevice::WriteOnly);
+        dialogs.openAnswers.push_back(QStringList{path});
+        QTest::mouseClick(form->findChild<QPushButton*>("btAdd"), Qt::LeftButton);
+        auto* input = form->findChild<QListWidget*>("InputList");
+        QTest::mouseClick(input->viewport(), Qt::LeftButton, {}, input->visualItemRect(input->item(0)).center());
+        QTRY_COMPARE(input->toolTip(), QStringLiteral("Cannot be encoded: the file is empty"));
     }
 };
 

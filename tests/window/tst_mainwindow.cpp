@@ -85,6 +85,9 @@ private slots:
         QCOMPARE(child<QComboBox>("cbSurroundMix1")->itemText(2), QStringLiteral("   0.0 dB  "));
         QCOMPARE(child<QComboBox>("cbCenterMix2")->itemText(7), QStringLiteral("-   inf dB"));
         QCOMPARE(child<QComboBox>("cbCenterMix3")->itemText(7), QStringLiteral("-   inf dB "));
+        // Code 1 of the Lt/Rt and Lo/Ro levels is +1.5 dB.
+        for (const char* list : {"cbCenterMix2", "cbCenterMix3", "cbSurroundMix2", "cbSurroundMix3"})
+            QCOMPARE(child<QComboBox>(list)->itemText(1), QStringLiteral("+ 1.5 dB"));
         QCOMPARE(child<QComboBox>("cbCenterMix1")->currentText(), QStringLiteral("-  3.0 dB"));
         QCOMPARE(child<QComboBox>("cbCBR")->currentText(), QStringLiteral("384"));
         QCOMPARE(child<QComboBox>("cbDRC")->currentText(), QString::fromUtf8("Нет"));

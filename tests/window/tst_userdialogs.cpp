@@ -43,6 +43,13 @@ void answerBox(const QString& button, QStringList& texts)
 
 } // namespace
 
+// A desktop without a file manager.
+class NoFileManager : public TUserDialogs
+{
+protected:
+    bool ShowInFileManager(const QString&) override { return false; }
+};
+
 class TestUserDialogs : public QObject
 {
     Q_OBJECT
@@ -86,6 +93,31 @@ private slots:
         answerBox("OK", texts);
         dialogs.Message(nullptr, QMessageBox::NoIcon, "Information", "next");
         QCOMPARE(texts.value(1), QString());
+    }
+
+    // Open Folder that nothing can answer says so, rather than doing nothing visible.
+    void noFileManagerIsToldInAMessage()
+    {
+        NoFileManager dialogs;
+        dialogs.setNextFolder("/out/");
+        QStringList texts;
+        QStringList told;
+        answerBox("Open Folder", texts);
+        // The second box comes up once the first has gone.
+        QTimer second;
+        connect(&second, &QTimer::timeout, &second, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box->text() == "Encoding finished successfully !")
+                return;
+            second.stop();
+            told = QStringList{box->text(), QString::number(box->icon())};
+            box->button(QMessageBox::Ok)->click();
+        });
+        second.start(10);
+        dialogs.Message(nullptr, QMessageBox::NoIcon, "Information", "Encoding finished successfully !");
+        QCOMPARE(texts.value(0), QStringLiteral("Encoding finished successfully !"));
+        QCOMPARE(told, (QStringList{"No file manager could be started to show /out/.",
+                                    QString::number(QMessageBox::Warning)}));
     }
 };
 

@@ -1,0 +1,182 @@
+#include "samplestream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr std::int64_t kNoNeed = std::numeric_limits<std::int64_t>::max();
+
+} // namespace
+
+SampleStream::SampleStream(int readers, std::int64_t capacity, const SegmentPlan& plan)
+    : readable_(std::size_t(readers)), waitingFor_(std::size_t(readers), kNoNeed), plan_(plan),
+      capacity_(std::max<std::int64_t>(1, capacity)), positions_(std::size_t(readers) + 1, kNoNeed)
+{
+    positions_.back() = 0;
+}
+
+void SampleStream::WakeAll()
+{
+    more_.notify_all();
+    for (auto& readable : readable_)
+        readable.notify_all();
+}
+
+std::int64_t SampleStream::Oldest() const { return *std::min_element(positions_.begin(), positions_.end()); }
+
+void SampleStream::Start(const InputFormat& format)
+{
+    std::lock_guard lock(mutex_);
+    format_ = format;
+    align_ = std::max(1, format.blockAlign);
+    ring_.assign(std::size_t(capacity_ * align_), 0);
+    more_.notify_all();
+}
+
+void SampleStream::ReadElsewhere(std::int64_t samples)
+{
+    std::lock_guard lock(mutex_);
+    produced_ = samples;
+    ended_ = true;
+    WakeAll();
+}
+
+bool SampleStream::Write(const std::uint8_t* bytes, std::size_t size)
+{
+    std::unique_lock lock(mutex_);
+    std::int64_t left = std::int64_t(size) / std::max(1, align_);
+    while (left > 0) {
+        room_.wait(lock, [&] { return cancelled_ || produced_ < Oldest() + capacity_; });
+        if (cancelled_)
+            return false;
+        // Up to the oldest needed sample, and up to the ring's end in one copy.
+        const std::int64_t room = Oldest() + capacity_ - produced_;
+        const std::int64_t at = produced_ % capacity_;
+        const std::int64_t n = std::min({left, room, capacity_ - at});
+        std::memcpy(ring_.data() + at * align_, bytes, std::size_t(n * align_));
+        bytes += n * align_;
+        produced_ += n;
+        left -= n;
+        for (std::size_t r = 0; r < readable_.size(); ++r)
+            if (waitingFor_[r] <= produced_)
+                readable_[r].notify_one();
+        if (reaching_ > 0)
+            more_.notify_all();
+    }
+    return true;
+}
+
+void SampleStream::End(const std::string& error, int exitCode)
+{
+    std::lock_guard lock(mutex_);
+    if (!ended_ && !error.empty()) {
+        error_ = error;
+        exitCode_ = exitCode;
+    }
+    ended_ = true;
+    WakeAll();
+}
+
+std::optional<InputFormat> SampleStream::WaitForFormat()
+{
+    std::unique_lock lock(mutex_);
+    more_.wait(lock, [&] { return cancelled_ || ended_ || format_; });
+    return cancelled_ ? std::nullopt : format_;
+}
+
+std::int64_t SampleStream::TakeSegment(int reader)
+{
+    std::lock_guard lock(mutex_);
+    const std::int64_t segment = nextSegment_++;
+    positions_[std::size_t(reader)] = std::max<std::int64_t>(0, segment * plan_.samples - plan_.primingSamples);
+    positions_.back() = std::max<std::int64_t>(0, nextSegment_ * plan_.samples - plan_.primingSamples);
+    room_.notify_one();
+    return segment;
+}
+
+void SampleStream::ReadWhole(int reader)
+{
+    std::lock_guard lock(mutex_);
+    positions_[std::size_t(reader)] = 0;
+}
+
+bool SampleStream::Reaches(std::int64_t sample)
+{
+    std::unique_lock lock(mutex_);
+    ++reaching_;
+    more_.wait(lock, [&] { return cancelled_ || ended_ || produced_ > sample; });
+    --reaching_;
+    return !cancelled_ && error_.empty() && produced_ > sample;
+}
+
+std::int64_t SampleStream::Read(int reader, std::int64_t from, std::int64_t count, std::uint8_t* out)
+{
+    std::unique_lock lock(mutex_);
+    auto& position = positions_[std::size_t(reader)];
+    // A whole read's worth at once, so that the reader wakes a few times a segment.
+    waitingFor_[std::size_t(reader)] = from + count;
+    readable_[std::size_t(reader)].wait(lock, [&] { return cancelled_ || ended_ || produced_ >= from + count; });
+    waitingFor_[std::size_t(reader)] = kNoNeed;
+    if (cancelled_ || !error_.empty())
+        return -1;
+    if (produced_ <= from)
+        return 0;
+    // Samples the window has dropped are a fault of the caller: never read stale ones.
+    if (from < position || from < produced_ - capacity_) {
+        error_ = "the samples were read out of order";
+        return -1;
+    }
+    const std::int64_t n = std::min(count, produced_ - from);
+    for (std::int64_t done = 0; done < n;) {
+        const std::int64_t at = (from + done) % capacity_;
+        const std::int64_t piece = std::min(n - done, capacity_ - at);
+        std::memcpy(out + done * align_, ring_.data() + at * align_, std::size_t(piece * align_));
+        done += piece;
+    }
+    position = from + n;
+    room_.notify_one();
+    return n;
+}
+
+void SampleStream::Leave(int reader)
+{
+    std::lock_guard lock(mutex_);
+    positions_[std::size_t(reader)] = kNoNeed;
+    room_.notify_one();
+}
+
+void SampleStream::Cancel()
+{
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
+    if (error_.empty())
+        error_ = "cancelled";
+    WakeAll();
+    room_.notify_all();
+}
+
+std::string SampleStream::Error() const
+{
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+
+int SampleStream::ExitCode() const
+{
+    std::lock_guard lock(mutex_);
+    return exitCode_;
+}
+
+std::int64_t SampleStream::Produced() const
+{
+    std::lock_guard lock(mutex_);
+    return produced_;
+}
+
+bool SampleStream::Ended() const
+{
+    std::lock_guard lock(mutex_);
+    return ended_;
+}
