@@ -126,6 +126,8 @@ private:
     // A channel's SNR index in a block whose frame-wide index is `blockSnr`: the
     // coarse offset stays shared, the fine one moves by the channel's spread.
     int ChannelSnrIndex(int blockSnr, int c) const;
+    // Fine SNR steps a channel always gets above the others.
+    int CentreLift(int c) const;
     // Exponents, side information, masks and the SNR search at the current
     // bandwidth; the SNR index reached, or -1 when not even the side information fits.
     int Fit(std::int64_t frameIndex);

@@ -47,7 +47,6 @@ void FrameEncoder::Listen()
 // sets, which are computed with them too.
 void FrameEncoder::CorrectCurve()
 {
-    const DeltaSegments relief = CurveCorrection(params_.fscod, lowerTreble_);
     AudioBlock& first = frame_.blocks[0];
     first.deltbaie = true;
     first.cpl.deltbae = DeltaMode::None;
@@ -55,6 +54,9 @@ void FrameEncoder::CorrectCurve()
         Channel& ch = ch_[std::size_t(c)];
         ChannelBlock& slot = Slot(0, c);
         slot.deltbae = DeltaMode::New;
+        const DeltaSegments relief =
+            CurveCorrection(params_.fscod, lowerTreble_ && TrebleWorthLowering(params_.fscod, ch.coefs, ch.end),
+                            RelievedBands(ch.coefs, ch.end));
         slot.delta = relief;
         for (int b = 0; b < kAudioBlocks; ++b)
             if (ch.strategy[std::size_t(b)] != ExpStrategy::Reuse)
@@ -62,10 +64,23 @@ void FrameEncoder::CorrectCurve()
     }
 }
 
+// The centre of 3/0, 3/1 and 3/2 carries a film's dialogue, which the ear follows most
+// closely and which is usually quieter than the music around it: its noise sits up to 8 fine
+// steps (1.5 dB; the shared coarse offset caps them) below the other channels'. On 5.1 film
+// mixes the centre's noise-to-mask ratio fell 0.4-0.8 dB on both ear models at 256-448 kbit/s
+// for 0.01-0.05 dB more in the others; 4 steps left the centre of a mix with guitars noisier
+// than ffmpeg's, and the centre's curve left uncorrected cost the other channels more.
+int FrameEncoder::CentreLift(int c) const
+{
+    constexpr int kLift = 8;
+    const int acmod = setup_.bsi.acmod;
+    return c == 1 && acmod >= 3 && (acmod & 1) ? kLift : 0;
+}
+
 void FrameEncoder::ShapeMasks()
 {
     for (int c = 0; c < CodedChannels(); ++c)
-        ch_[std::size_t(c)].fineSpread = 0;
+        ch_[std::size_t(c)].fineSpread = CentreLift(c);
     if (setup_.lowBandRelief && relieve_ && !setup_.deltaBitAllocation)
         CorrectCurve();
     if (!setup_.shapeMasks)
@@ -119,7 +134,7 @@ void FrameEncoder::ShapeMasks()
     SpreadFineOffsets(std::span(excess).first(std::size_t(CodedChannels())),
                       std::span(spread).first(std::size_t(CodedChannels())));
     for (int c = 0; c < CodedChannels(); ++c)
-        ch_[std::size_t(c)].fineSpread = Coded(c) ? spread[std::size_t(c)] : 0;
+        ch_[std::size_t(c)].fineSpread = Coded(c) ? std::min(spread[std::size_t(c)] + CentreLift(c), 15) : 0;
 }
 
 int FrameEncoder::ChannelSnrIndex(int blockSnr, int c) const

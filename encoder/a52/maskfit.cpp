@@ -117,19 +117,56 @@ BandRange CorrectedTreble(int fscod)
     return {kBinToBand[std::size_t(bin(kFirstBinAt48k))], kBinToBand[std::size_t(bin(kEndBinAt48k) - 1)]};
 }
 
-DeltaSegments CurveCorrection(int fscod, bool lowerTreble)
+bool TrebleWorthLowering(int fscod, const BlockCoefs& coefs, int end)
 {
-    constexpr int kSingleBinBands = 28;
+    // Lowered where the treble holds under -25 dB of the channel's energy: on recordings with
+    // louder treble (drum kits, rock, cymbals in 5.1 surrounds) the extra bits cost up to
+    // 1.5 dB of noise-to-mask ratio at stereo 224-256 and 5.1 384-448 kbit/s; quieter treble
+    // (brass, guitars, an ensemble over noise) still gains (a -30 dB limit lost 1 dB on
+    // guitars). A channel coding under 8 bins of it (its band or coupling begins there)
+    // keeps the curve: lowering those few bins cost 0.05-0.1 dB.
+    constexpr double kLoudTreble = 0.00316;
+    const BandRange treble = CorrectedTreble(fscod);
+    const int from = kBandStart[std::size_t(treble.first)];
+    const int to = std::min<int>(end, kBandStart[std::size_t(treble.last)] + kBandSize[std::size_t(treble.last)]);
+    if (to - from < 8)
+        return false;
+    double high = 0, all = 0;
+    for (const auto& block : coefs)
+        for (int k = 0; k < end; ++k) {
+            const double e = double(block[std::size_t(k)]) * block[std::size_t(k)];
+            all += e;
+            if (k >= from && k < to)
+                high += e;
+        }
+    return high <= kLoudTreble * all;
+}
+
+int RelievedBands(const BlockCoefs& coefs, int end)
+{
+    constexpr int kHalf = kSingleBinBands / 2;
+    constexpr double kSparse = 0.1;   // 10 dB
+    double upper = 0, above = 0;
+    for (const auto& block : coefs)
+        for (int k = kHalf; k < end; ++k) {
+            const double e = double(block[std::size_t(k)]) * block[std::size_t(k)];
+            (k < kSingleBinBands ? upper : above) += e;
+        }
+    return upper < kSparse * above ? kHalf : kSingleBinBands;
+}
+
+DeltaSegments CurveCorrection(int fscod, bool lowerTreble, int relievedBands)
+{
     constexpr int kRaiseOneStep = 4, kLowerOneStep = 3;   // deltba codes
     DeltaSegments out;
-    for (int band = 0; band < kSingleBinBands; band += kMaxLength) {
+    for (int band = 0; band < relievedBands; band += kMaxLength) {
         out.offset[out.count] = 0;       // each segment starts where the one before ended
-        out.length[out.count] = std::uint8_t(std::min(kMaxLength, kSingleBinBands - band));
+        out.length[out.count] = std::uint8_t(std::min(kMaxLength, relievedBands - band));
         out.code[out.count++] = kRaiseOneStep;
     }
     if (lowerTreble) {
         const BandRange treble = CorrectedTreble(fscod);
-        out.offset[out.count] = std::uint8_t(treble.first - kSingleBinBands);
+        out.offset[out.count] = std::uint8_t(treble.first - relievedBands);
         out.length[out.count] = std::uint8_t(treble.last - treble.first + 1);
         out.code[out.count++] = kLowerOneStep;
     }

@@ -22,13 +22,30 @@ DeltaSegments ChooseDeltaSegments(const ChannelMask& mask, const BandLevels& hea
 // 8-14.7 kHz: bands 41-45 at 48 kHz, 41-46 at 44.1, 44-49 at 32) less closely:
 // segments raising it one step (6 dB) over the first and, with `lowerTreble`,
 // lowering it one step over the second.
-DeltaSegments CurveCorrection(int fscod, bool lowerTreble);
+// The relief may cover only the first `relievedBands` of them.
+inline constexpr int kSingleBinBands = 28;
+DeltaSegments CurveCorrection(int fscod, bool lowerTreble, int relievedBands = kSingleBinBands);
+
+// The single-bin bands CurveCorrection should raise in a channel: all of them, or only the
+// lower half where the upper (about 1.3-2.6 kHz) holds a tenth or less of the energy the
+// channel codes above it (a glockenspiel's partials over a celesta, a kit's cymbals). The
+// few partials the upper half then holds are heard against little else, and a curve a
+// step higher left them without bits: the glockenspiel recording was 0.2-0.7 dB (FFT ear
+// model) and 0.5-1.8 dB (gammatone) behind ffmpeg at stereo 160-256 kbit/s, 0.5-0.9 ahead
+// with it. A quarter cost generated castanets 0.2 dB, and the limit taken bin for bin
+// (3 dB) the harpsichords 0.3.
+int RelievedBands(const BlockCoefs& coefs, int end);
 
 // The bands [first, last] of the treble CurveCorrection lowers at a sample rate.
 struct BandRange {
     int first, last;
 };
 BandRange CorrectedTreble(int fscod);
+
+// Whether a channel's treble (the bands CorrectedTreble names, within its coded bins
+// [0, end)) is quiet enough for lowering the curve there to pay: loud treble (cymbals,
+// a bright mix) takes more bits at the lowered curve than the other bands can spare.
+bool TrebleWorthLowering(int fscod, const BlockCoefs& coefs, int end);
 
 // How far the masking curve lies above the thresholds in the bands the ear hears,
 // as a power mean over all the bins that get bits (allocation units), gathered

@@ -258,7 +258,8 @@ private slots:
             const AudioBlock& first = frame.blocks[0];
             std::vector<int> indices;
             for (int c = 0; c < channels; ++c)
-                indices.push_back(first.csnroffst * 16 + first.channels[std::size_t(c)].fsnroffst);
+                if (c != 1 || acmod != 7)   // the centre sits higher (centreIsNeverNoisierThanTheFronts)
+                    indices.push_back(first.csnroffst * 16 + first.channels[std::size_t(c)].fsnroffst);
             if (first.cplinu)
                 indices.push_back(first.csnroffst * 16 + first.cpl.fsnroffst);
             const auto [lowest, highest] = std::minmax_element(indices.begin(), indices.end());
@@ -281,6 +282,67 @@ private slots:
         }
         QVERIFY2(raised > 0, "no frame raised a single channel");
         QVERIFY2(unused < 0.005 * frameBits, qPrintable(QString("%1 % of the bits unused").arg(100 * unused / frameBits)));
+    }
+
+    // The centre of a film carries its dialogue, quieter than the music around it: its
+    // SNR offsets never fall below the other channels', and lie above them where the
+    // shared coarse offset leaves room.
+    void centreIsNeverNoisierThanTheFronts_data()
+    {
+        QTest::addColumn<int>("acmod");
+        QTest::addColumn<bool>("lfe");
+        QTest::addColumn<int>("rateIndex");
+        QTest::newRow("3/0 at 192 kbit/s") << 3 << false << 10;
+        QTest::newRow("3/1 at 256 kbit/s") << 5 << false << 12;
+        QTest::newRow("3/2 with LFE at 384 kbit/s") << 7 << true << 14;
+    }
+    void centreIsNeverNoisierThanTheFronts()
+    {
+        QFETCH(int, acmod);
+        QFETCH(bool, lfe);
+        QFETCH(int, rateIndex);
+        constexpr int kFrames = 8;
+        int above = 0;
+        for (int f = 0; f < kFrames; ++f) {
+            FrameSetup setup;
+            setup.bsi.acmod = acmod;
+            setup.bsi.lfeon = lfe;
+            setup.rateIndex = rateIndex;
+            const int channels = setup.bsi.Channels();
+            std::vector<std::vector<float>> samples;
+            for (int c = 0; c < channels; ++c) {
+                if (c == 1) {   // a voice 20 dB under the music: a 130 Hz buzz and its harmonics
+                    std::vector<float> voice = Noise(0.0005, unsigned(100 * f + c));
+                    for (int h = 1; h <= 24; ++h)
+                        voice = Sum(voice, Tone(130.0 * h + 3.0 * f, 0.02 / h));
+                    samples.push_back(voice);
+                } else {
+                    samples.push_back(Sum(Noise(0.08, unsigned(100 * f + c)), Tone(200.0 * (c + 1), 0.2)));
+                }
+            }
+            std::vector<const float*> input;
+            for (const auto& s : samples)
+                input.push_back(s.data());
+            FrameEncoder encoder(setup);
+            QVERIFY(!encoder.Encode(input, 0).empty());
+            const Frame& frame = encoder.LastFrame();
+            for (int b = 0; b < kAudioBlocks; ++b) {
+                const AudioBlock& block = frame.blocks[std::size_t(b)];
+                if (!block.snroffste)
+                    continue;
+                const int centre = block.channels[1].fsnroffst;
+                int others = 0;
+                for (int c = 0; c < setup.bsi.FullChannels(); ++c)
+                    if (c != 1) {
+                        QVERIFY2(centre >= block.channels[std::size_t(c)].fsnroffst,
+                                 qPrintable(QString("frame %1: centre %2, channel %3 %4").arg(f).arg(centre).arg(c)
+                                                .arg(block.channels[std::size_t(c)].fsnroffst)));
+                        others = std::max(others, int(block.channels[std::size_t(c)].fsnroffst));
+                    }
+                above += centre > others;
+            }
+        }
+        QVERIFY2(above > 0, "the centre never sat above the others");
     }
 
     // The frame's SNR index is the highest whose mantissas fit: asked for any of the
@@ -369,18 +431,27 @@ private slots:
         QTest::addColumn<int>("fscod");
         QTest::addColumn<int>("trebleFirst");   // the bands lowered a step; none when trebleFirst is 0
         QTest::addColumn<int>("trebleLast");
-        QTest::newRow("5.1 at 320 kbit/s: the lowest bands only") << 7 << true << 13 << 0 << 0 << 0;
-        QTest::newRow("5.1 at 448 kbit/s: and the treble") << 7 << true << 15 << 0 << 41 << 45;
-        QTest::newRow("stereo at 192 kbit/s: and the treble") << 2 << false << 10 << 0 << 41 << 45;
-        QTest::newRow("stereo at 192 kbit/s, 44.1 kHz: the same treble in hertz") << 2 << false << 10 << 1 << 41 << 46;
-        QTest::newRow("stereo at 192 kbit/s, 32 kHz: the same treble in hertz") << 2 << false << 10 << 2 << 44 << 49;
-        QTest::newRow("stereo at 320 kbit/s, bits plentiful: the lowest bands only") << 2 << false << 13 << 0 << 0 << 0;
-        QTest::newRow("mono at 96 kbit/s: the lowest bands only") << 1 << false << 6 << 0 << 0 << 0;
+        QTest::addColumn<double>("trebleLevel");   // of a 9-11 kHz partial in every full-bandwidth channel
+        QTest::addColumn<double>("midLevel");      // of a 1.5-2.3 kHz partial, likewise
+        QTest::addColumn<int>("relieved");         // the single-bin bands raised
+        QTest::newRow("5.1 at 320 kbit/s: the lowest bands only") << 7 << true << 13 << 0 << 0 << 0 << 0.0 << 0.05 << 28;
+        QTest::newRow("5.1 at 448 kbit/s: and the treble") << 7 << true << 15 << 0 << 41 << 45 << 0.0 << 0.05 << 28;
+        QTest::newRow("5.1 at 448 kbit/s, loud treble: the lowest bands only") << 7 << true << 15 << 0 << 0 << 0 << 0.05 << 0.05 << 28;
+        QTest::newRow("stereo at 192 kbit/s: and the treble") << 2 << false << 10 << 0 << 41 << 45 << 0.0 << 0.05 << 28;
+        QTest::newRow("stereo at 192 kbit/s, treble 30 dB down: and the treble") << 2 << false << 10 << 0 << 41 << 45 << 0.006 << 0.05 << 28;
+        QTest::newRow("stereo at 192 kbit/s, treble 12 dB down: the lowest bands only") << 2 << false << 10 << 0 << 0 << 0 << 0.05 << 0.05 << 28;
+        QTest::newRow("stereo at 192 kbit/s, 44.1 kHz: the same treble in hertz") << 2 << false << 10 << 1 << 41 << 46 << 0.0 << 0.05 << 28;
+        QTest::newRow("stereo at 192 kbit/s, 32 kHz: the same treble in hertz") << 2 << false << 10 << 2 << 44 << 49 << 0.0 << 0.05 << 28;
+        QTest::newRow("stereo at 320 kbit/s, bits plentiful: the lowest bands only") << 2 << false << 13 << 0 << 0 << 0 << 0.0 << 0.05 << 28;
+        QTest::newRow("stereo at 320 kbit/s, a treble partial far louder than the upper half: the lower half")
+            << 2 << false << 13 << 0 << 0 << 0 << 0.03 << 0.0 << 14;
+        QTest::newRow("mono at 96 kbit/s: the lowest bands only") << 1 << false << 6 << 0 << 0 << 0 << 0.0 << 0.05 << 28;
     }
 
     // By default block 0 raises every full-bandwidth channel's curve a step over
-    // the single-bin bands, and where the rate affords it lowers it a step over the
-    // treble; later blocks keep it, the coupling channel and the LFE untouched; a
+    // the single-bin bands (their lower half where the upper holds no more than the
+    // bins above it), and where the rate affords it and the treble is quiet
+    // lowers it a step over the treble; later blocks keep it, the coupling channel and the LFE untouched; a
     // decoder that rebuilds the allocation from it decodes cleanly.
     void curveIsCorrectedOncePerFrame()
     {
@@ -390,6 +461,9 @@ private slots:
         QFETCH(int, fscod);
         QFETCH(int, trebleFirst);
         QFETCH(int, trebleLast);
+        QFETCH(double, trebleLevel);
+        QFETCH(double, midLevel);
+        QFETCH(int, relieved);
         FrameSetup setup;
         setup.bsi.fscod = fscod;
         setup.bsi.acmod = acmod;
@@ -405,7 +479,11 @@ private slots:
         for (std::size_t c = 0; c < pcm.size(); ++c) {
             const double hz = int(c) == full ? 60.0 : 150.0 + 70.0 * double(c);   // the LFE (last) low
             for (int i = 0; i < samples; ++i)
-                pcm[c][std::size_t(i)] = float(0.2 * std::sin(2 * std::numbers::pi * hz * i / 48000.0)) + noise(random);
+                pcm[c][std::size_t(i)] = float(0.2 * std::sin(2 * std::numbers::pi * hz * i / 48000.0) +
+                                               (int(c) < full ? trebleLevel * std::sin(2 * std::numbers::pi * (9000.0 + 400.0 * double(c)) * i / 48000.0) +
+                                                                    midLevel * std::sin(2 * std::numbers::pi * (1500.0 + 200.0 * double(c)) * i / 48000.0)
+                                                              : 0.0)) +
+                                         noise(random);
         }
         std::vector<std::uint8_t> stream;
         for (int f = 0; f < kFrames; ++f) {
@@ -430,7 +508,7 @@ private slots:
                         steps[std::size_t(band++)] = DeltaSteps(slot.delta.code[std::size_t(seg)]);
                 }
                 for (int b = 0; b < kAllocBands; ++b) {
-                    const int expected = b < 28 ? 1 : trebleFirst > 0 && b >= trebleFirst && b <= trebleLast ? -1 : 0;
+                    const int expected = b < relieved ? 1 : trebleFirst > 0 && b >= trebleFirst && b <= trebleLast ? -1 : 0;
                     QVERIFY2(steps[std::size_t(b)] == expected,
                              qPrintable(QString("band %1 moved %2 steps").arg(b).arg(steps[std::size_t(b)])));
                 }
