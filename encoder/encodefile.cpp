@@ -16,6 +16,8 @@
 #include "input/mediadecoder.h"
 #include "input/inputfeed.h"
 #include "input/samplestream.h"
+#include "output/filmmuxer.h"
+#include "output/tracktitle.h"
 
 #include <atomic>
 #include <chrono>
@@ -155,11 +157,27 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
                                : "no bit rate is high enough for " + arrangement + " with these switches");
         }
     }
+    // A film output: the film the AC-3 goes into (none for an input that holds its audio
+    // alone), checked before anything is written.
+    const bool filmOutput = IsFilmOutput(o.output);
+    FilmMux film;
+    if (filmOutput) {
+        film = {media && HoldsMoreThanItsAudio(o.input) ? o.input : "", media ? media->StreamIndex() : -1,
+                o.keepSource, "", "", o.output};
+        const FilmMuxResult checked = CheckFilmMux(film);
+        if (!checked.ok())
+            return Fail(checked.failure == FilmMuxFailure::Input ? kExitInput : kExitOutput, checked.error);
+    }
     // The output is claimed before the input is read through: a missing folder or a name
     // taken fails at once, not after the whole decode.
     std::string error;
     if (!output.Create(o.output, error))
         return Fail(kExitOutput, error);
+    // A film's AC-3 goes first into an unnamed file on the output's disk.
+    ScratchFile scratch;
+    if (filmOutput && (scratch = output.CreateScratch(error)).Descriptor() < 0)
+        return Fail(kExitOutput, error);
+    const int ac3Fd = filmOutput ? scratch.Descriptor() : output.Descriptor();
 
     const double bandwidthHz = o.bandwidthFilter ? a52::NominalEndBin(settings.core) * double(rate) / 512.0 : 0.0;
 
@@ -241,7 +259,7 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
     StreamOutcome outcome;
     InputLoudness loudness;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        StreamJob job{source, settings, threads, SegmentFrames(estimatedFrames, threads, oneSegment, Ac3Encoder::PrimingFrames(settings)), output.Descriptor()};
+        StreamJob job{source, settings, threads, SegmentFrames(estimatedFrames, threads, oneSegment, Ac3Encoder::PrimingFrames(settings)), ac3Fd};
         const SegmentPlan plan = PlanSegments(settings, job.segmentFrames);
         // The loudness is read as one more reader of the stream, the last.
         SampleStream stream(threads + 1, WindowSamples(plan, threads), plan);
@@ -301,7 +319,7 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
             break;
         // The segments did not line up: start again on one thread.
         threads = 1;
-        if (ftruncate(output.Descriptor(), 0) != 0)
+        if (ftruncate(ac3Fd, 0) != 0)
             return Fail(kExitOutput, o.output + ": cannot rewrite the output");
     }
     warnAboutInput();
@@ -317,13 +335,20 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
         reportLoudness(loudness);
         const a52::Bsi& measured = settings.core.bsi;
         if ((measured.dialnorm != dialnorm || measured.dialnorm2 != dialnorm2) &&
-            !SetStreamDialnorm(output.Descriptor(), outcome.bytes, measured.dialnorm, measured.dialnorm2, error))
+            !SetStreamDialnorm(ac3Fd, outcome.bytes, measured.dialnorm, measured.dialnorm2, error))
             return Fail(error.rfind("cannot write", 0) == 0 ? kExitOutput : kExitEncoder, o.output + ": " + error);
     }
-    if (ftruncate(output.Descriptor(), outcome.bytes) != 0)
+    if (ftruncate(ac3Fd, outcome.bytes) != 0)
         return Fail(kExitOutput, o.output + ": cannot finish the output");
-    if (!output.Publish(error))
+    if (filmOutput) {
+        film.ac3 = scratch.Path();
+        film.title = Ac3TrackTitle(channels.acmod, channels.lfe, o.vbrQuality ? 0 : int(settings.bitRate / 1000));
+        const FilmMuxResult muxed = MuxFilm(film, output);
+        if (!muxed.ok())
+            return Fail(muxed.failure == FilmMuxFailure::Input ? kExitInput : kExitOutput, muxed.error);
+    } else if (!output.Publish(error)) {
         return Fail(kExitOutput, error);
+    }
 
     progress.Complete();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

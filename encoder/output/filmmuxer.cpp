@@ -6,6 +6,7 @@
 #include "outputfile.h"
 
 extern "C" {
+#include <libavutil/dict.h>
 #include <libavutil/mathematics.h>
 }
 
@@ -25,7 +26,11 @@ InputPtr OpenInput(const MuxLibrary& av, const std::string& path, const char* fo
 {
     AVFormatContext* file = nullptr;
     const AVInputFormat* forced = format ? av.findInputFormat(format) : nullptr;
-    const int opened = av.openInput(&file, path.c_str(), forced, nullptr);
+    // Only the file itself: a name is never taken for a URL, nor may a playlist reach elsewhere.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int opened = av.openInput(&file, ("file:" + path).c_str(), forced, &options);
+    av_dict_free(&options);
     if (opened < 0) {
         error = path + ": cannot open it (" + AvText(opened) + ")";
         return InputPtr(nullptr, {&av});
@@ -195,7 +200,7 @@ FilmMuxResult WriteFilm(const MuxLibrary& av, const FilmMux& mux, Checked& check
     if (!AddStreams(av, muxer.get(), film, mux, ac3Stream, plan))
         return Failed(FilmMuxFailure::Output, mux.output + ": out of memory");
 
-    if (!output.Create(mux.output, error))
+    if (output.Descriptor() < 0 && !output.Create(mux.output, error))
         return Failed(FilmMuxFailure::Output, error);
     Sink sink{output.Descriptor()};
     if (!muxer.Attach(sink))

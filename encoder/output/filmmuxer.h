@@ -42,6 +42,6 @@ bool HoldsMoreThanItsAudio(const std::string& path);
 // is not read). Nothing is written.
 FilmMuxResult CheckFilmMux(const FilmMux& mux);
 
-// Checks again, then writes the film through `output` (created here, published
-// only when whole, removed on any failure).
+// Checks again, then writes the film through `output` (created here unless it was
+// claimed before, published only when whole, removed on any failure).
 FilmMuxResult MuxFilm(const FilmMux& mux, OutputFile& output);
