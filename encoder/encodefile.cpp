@@ -72,6 +72,17 @@ std::string FilterChain(const EncoderOptions& o, const ChannelChoice& channels, 
     return chain;
 }
 
+// The share of the run the copy of a film takes, for the progress: here a film is
+// copied at about 230 MB/s and its audio encoded at about 330 times its length.
+double CopyShare(const FilmMuxResult& checked)
+{
+    if (checked.bytes <= 0 || checked.seconds <= 0)
+        return 0.0;
+    const double copy = double(checked.bytes) / 230e6;
+    const double encode = checked.seconds / 330.0;
+    return copy / (copy + encode);
+}
+
 } // namespace
 
 int EncodeFile(const EncoderOptions& o, OutputFile& output)
@@ -161,12 +172,14 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
     // alone), checked before anything is written.
     const bool filmOutput = IsFilmOutput(o.output);
     FilmMux film;
+    double copyShare = 0.0;
     if (filmOutput) {
         film = {media && HoldsMoreThanItsAudio(o.input) ? o.input : "", media ? media->StreamIndex() : -1,
                 o.keepSource, "", "", o.output};
         const FilmMuxResult checked = CheckFilmMux(film);
         if (!checked.ok())
             return Fail(checked.failure == FilmMuxFailure::Input ? kExitInput : kExitOutput, checked.error);
+        copyShare = CopyShare(checked);
     }
     // The output is claimed before the input is read through: a missing folder or a name
     // taken fails at once, not after the whole decode.
@@ -191,6 +204,7 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
     }
 
     ProgressPrinter progress;
+    progress.Within(0.0, 1.0 - copyShare);
     // Each pass over a decoded input streams it again: a decoder reads a file
     // once, so a pass after the first opens it afresh.
     int passes = 0;
@@ -343,6 +357,8 @@ int EncodeFile(const EncoderOptions& o, OutputFile& output)
     if (filmOutput) {
         film.ac3 = scratch.Path();
         film.title = Ac3TrackTitle(channels.acmod, channels.lfe, o.vbrQuality ? 0 : int(settings.bitRate / 1000));
+        progress.Within(1.0 - copyShare, 1.0);
+        film.progress = [&](double share) { progress.Show(std::int64_t(share * 1000), 1000); };
         const FilmMuxResult muxed = MuxFilm(film, output);
         if (!muxed.ok())
             return Fail(muxed.failure == FilmMuxFailure::Input ? kExitInput : kExitOutput, muxed.error);

@@ -10,9 +10,11 @@ extern "C" {
 #include <libavutil/mathematics.h>
 }
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -68,6 +70,9 @@ Checked Check(const MuxLibrary& av, const FilmMux& mux)
         return checked;
     }
     const AVFormatContext* film = checked.film.get();
+    struct stat info {};
+    checked.result.bytes = stat(mux.film.c_str(), &info) == 0 ? std::int64_t(info.st_size) : 0;
+    checked.result.seconds = film->duration > 0 ? double(film->duration) / AV_TIME_BASE : 0.0;
     if (mux.sourceStream < 0 || unsigned(mux.sourceStream) >= film->nb_streams ||
         film->streams[mux.sourceStream]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) {
         checked.result = Failed(FilmMuxFailure::Input, mux.film + ": stream " + std::to_string(mux.sourceStream) +
@@ -222,7 +227,11 @@ FilmMuxResult WriteFilm(const MuxLibrary& av, const FilmMux& mux, Checked& check
     MuxPtr<AVPacket> packet(av.packetAlloc(), {&av});
     if (!packet)
         return writeFailure(AVERROR(ENOMEM));
+    const std::int64_t filmBytes = checked.result.bytes;
+    std::int64_t packets = 0;
     for (int read; film && (read = av.readFrame(film, packet.get())) != AVERROR_EOF;) {
+        if (mux.progress && filmBytes > 0 && ++packets % 64 == 0 && film->pb)
+            mux.progress(std::min(1.0, double(film->pb->pos) / double(filmBytes)));
         if (read < 0) {
             output.Discard();
             return Failed(FilmMuxFailure::Input, mux.film + ": cannot read it to the end (" + AvText(read) + ")");
