@@ -66,9 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The rest as a file, read by its descriptor's path as the encoder reads a named file.
     static const int file = memfd_create("input", MFD_CLOEXEC);
-    static const int samples = memfd_create("samples", MFD_CLOEXEC);
-    Check(file >= 0 && samples >= 0, "no memory file");
-    Check(ftruncate(file, 0) == 0 && ftruncate(samples, 0) == 0 && lseek(samples, 0, SEEK_SET) == 0, "cannot reset");
+    Check(file >= 0, "no memory file");
+    Check(ftruncate(file, 0) == 0, "cannot reset");
     Check(pwrite(file, data + 1, size - 1, 0) == ssize_t(size - 1), "cannot write the input");
     const std::optional<int> track = data[0] < 0x80 ? std::nullopt : std::optional<int>(data[0] & 0x7);
     MediaDecoder decoder("/proc/self/fd/" + std::to_string(file), track);
@@ -76,10 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const InputFormat before = decoder.Format();
     Check(before.channels > 0 && before.sampleRate > 0, "an open stream without channels or rate");
-    if (decoder.DecodeTo(samples, [](double share) { Check(share >= 0 && share <= 1, "progress outside 0..1"); })) {
+    std::int64_t bytes = 0;
+    const MediaDecoder::SampleSink count = [&](const std::uint8_t*, std::size_t n) {
+        bytes += std::int64_t(n);
+        return true;
+    };
+    if (decoder.DecodeTo(count, [](double share) { Check(share >= 0 && share <= 1, "progress outside 0..1"); }, 1)) {
         const InputFormat& f = decoder.Format();
         Check(f.samples > 0 && f.blockAlign == f.channels * f.bytesPerSample, "decoded samples that do not add up");
-        Check(lseek(samples, 0, SEEK_END) == f.samples * f.blockAlign, "the samples file holds another length");
+        Check(bytes == f.samples * f.blockAlign, "the samples handed on hold another length");
     } else {
         Check(!decoder.Error().empty(), "a failed decode without a reason");
     }

@@ -206,8 +206,20 @@
         <translation>Duration: %1</translation>
     </message>
     <message>
-        <source>Audio streams: %1 (the one described is encoded)</source>
-        <translation>Audio streams: %1 (the one described is encoded)</translation>
+        <source>“%1”</source>
+        <translation>“%1”</translation>
+    </message>
+    <message>
+        <source>channels: %1</source>
+        <translation>channels: %1</translation>
+    </message>
+    <message>
+        <source>%1 Hz</source>
+        <translation>%1 Hz</translation>
+    </message>
+    <message>
+        <source>Audio tracks: %1 (● is encoded)</source>
+        <translation>Audio tracks: %1 (● is encoded)</translation>
     </message>
 </context>
 <context>
@@ -354,6 +366,45 @@
     </message>
 </context>
 <context>
+    <name>TAudioTrackMenu</name>
+    <message>
+        <source>audio track %1</source>
+        <translation>audio track %1</translation>
+    </message>
+    <message>
+        <source>Звуковая дорожка</source>
+        <translation>Audio track</translation>
+    </message>
+    <message>
+        <source>Reading the file...</source>
+        <translation>Reading the file...</translation>
+    </message>
+    <message>
+        <source>Которую из звуковых дорожек файла кодировать.</source>
+        <translation>Which of the file&apos;s audio tracks to encode.</translation>
+    </message>
+    <message>
+        <source>A WAV file holds one audio track</source>
+        <translation>A WAV file holds one audio track</translation>
+    </message>
+    <message>
+        <source>No audio track of the file can be read</source>
+        <translation>No audio track of the file can be read</translation>
+    </message>
+    <message>
+        <source>The file&apos;s main audio track: the one encoded unless another is chosen.</source>
+        <translation>The file&apos;s main audio track: the one encoded unless another is chosen.</translation>
+    </message>
+    <message>
+        <source>Encode this track (-track %1) in place of the file&apos;s main one.</source>
+        <translation>Encode this track (-track %1) in place of the file&apos;s main one.</translation>
+    </message>
+    <message>
+        <source>Audio track %1 is encoded (chosen in the entry&apos;s menu)</source>
+        <translation>Audio track %1 is encoded (chosen in the entry&apos;s menu)</translation>
+    </message>
+</context>
+<context>
     <name>TBatchReport</name>
     <message>
         <source>exit code %1</source>
@@ -442,12 +493,16 @@
         <translation>, %1 done with warnings.</translation>
     </message>
     <message>
-        <source>Of a file with several audio streams, the window encodes the one the file marks as its main one, else its first; it offers no choice among them.</source>
-        <translation>Of a file with several audio streams, the window encodes the one the file marks as its main one, else its first; it offers no choice among them.</translation>
-    </message>
-    <message>
         <source>No file was written.</source>
         <translation>No file was written.</translation>
+    </message>
+    <message>
+        <source>Of a file with several audio streams, the one the file marks as its main one (else its first) was encoded; the entry&apos;s menu “Audio track” chooses another.</source>
+        <translation>Of a file with several audio streams, the one the file marks as its main one (else its first) was encoded; the entry&apos;s menu “Audio track” chooses another.</translation>
+    </message>
+    <message>
+        <source>Films with the AC-3 track: %1</source>
+        <translation>Films with the AC-3 track: %1</translation>
     </message>
     <message>
         <source>%1 written to %2 and its sub-folders</source>
@@ -731,6 +786,10 @@ The file being encoded is abandoned and its unfinished output removed; the files
         <source>Reading the file...</source>
         <translation>Reading the file...</translation>
     </message>
+    <message>
+        <source>Reading %1...</source>
+        <translation>Reading %1...</translation>
+    </message>
 </context>
 <context>
     <name>TOptionTips</name>
@@ -891,6 +950,45 @@ Without a choice (the default) they are taken from the WAV file; other channel c
     <message>
         <source>Removes the selected file from the list; the Delete key in the list does the same.</source>
         <translation>Removes the selected file from the list; the Delete key in the list does the same.</translation>
+    </message>
+</context>
+<context>
+    <name>TOutputChoice</name>
+    <message>
+        <source>Вывод</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>Файл AC-3</source>
+        <translation>AC-3 file</translation>
+    </message>
+    <message>
+        <source>Фильм с дорожкой AC-3 (MKV)</source>
+        <translation>Film with the AC-3 track (MKV)</translation>
+    </message>
+    <message>
+        <source>Фильм, дорожка заменена (MKV)</source>
+        <translation>Film, track replaced (MKV)</translation>
+    </message>
+    <message>
+        <source>Каждый файл даёт файл AC-3 с тем же именем в каталоге вывода.</source>
+        <translation>Each file gives an AC-3 file of the same name in the output folder.</translation>
+    </message>
+    <message>
+        <source>Фильм копируется в каталог вывода как ИМЯ.mkv со всеми своими потоками, а дорожка AC-3 встаёт сразу после звуковой дорожки, из которой сделана. Файл без видео даёт файл AC-3.</source>
+        <translation>The film is copied to the output folder as NAME.mkv with all of its streams, the AC-3 track right after the audio track it was made from. A file without video gives an AC-3 file.</translation>
+    </message>
+    <message>
+        <source>Как «Фильм с дорожкой AC-3», но звуковая дорожка, из которой сделан AC-3, не копируется: её место занимает AC-3. Файл без видео даёт файл AC-3.</source>
+        <translation>As “Film with the AC-3 track”, but the audio track the AC-3 was made from is not copied: the AC-3 takes its place. A file without video gives an AC-3 file.</translation>
+    </message>
+    <message>
+        <source>MKV, дорожка заменена</source>
+        <translation>MKV, track replaced</translation>
+    </message>
+    <message>
+        <source>Что пишет каждый файл списка: файл AC-3 или фильм с дорожкой AC-3.</source>
+        <translation>What each listed file gives: an AC-3 file, or the film with an AC-3 track.</translation>
     </message>
 </context>
 <context>

@@ -206,8 +206,20 @@
         <translation>Длительность: %1</translation>
     </message>
     <message>
-        <source>Audio streams: %1 (the one described is encoded)</source>
-        <translation>Аудиопотоков: %1 (кодируется описанный выше)</translation>
+        <source>“%1”</source>
+        <translation>«%1»</translation>
+    </message>
+    <message>
+        <source>channels: %1</source>
+        <translation>каналы: %1</translation>
+    </message>
+    <message>
+        <source>%1 Hz</source>
+        <translation>%1 Гц</translation>
+    </message>
+    <message>
+        <source>Audio tracks: %1 (● is encoded)</source>
+        <translation>Звуковых дорожек: %1 (● — кодируемая)</translation>
     </message>
 </context>
 <context>
@@ -355,6 +367,45 @@
     </message>
 </context>
 <context>
+    <name>TAudioTrackMenu</name>
+    <message>
+        <source>audio track %1</source>
+        <translation>звуковая дорожка %1</translation>
+    </message>
+    <message>
+        <source>Звуковая дорожка</source>
+        <translation>Звуковая дорожка</translation>
+    </message>
+    <message>
+        <source>Reading the file...</source>
+        <translation>Файл читается...</translation>
+    </message>
+    <message>
+        <source>Которую из звуковых дорожек файла кодировать.</source>
+        <translation>Которую из звуковых дорожек файла кодировать.</translation>
+    </message>
+    <message>
+        <source>A WAV file holds one audio track</source>
+        <translation>Файл WAV содержит одну звуковую дорожку</translation>
+    </message>
+    <message>
+        <source>No audio track of the file can be read</source>
+        <translation>Ни одну звуковую дорожку файла прочитать нельзя</translation>
+    </message>
+    <message>
+        <source>The file&apos;s main audio track: the one encoded unless another is chosen.</source>
+        <translation>Основная звуковая дорожка файла: кодируется, если не выбрана другая.</translation>
+    </message>
+    <message>
+        <source>Encode this track (-track %1) in place of the file&apos;s main one.</source>
+        <translation>Кодировать эту дорожку (-track %1) вместо основной.</translation>
+    </message>
+    <message>
+        <source>Audio track %1 is encoded (chosen in the entry&apos;s menu)</source>
+        <translation>Кодируется звуковая дорожка %1 (выбрана в меню записи)</translation>
+    </message>
+</context>
+<context>
     <name>TBatchReport</name>
     <message>
         <source>exit code %1</source>
@@ -445,12 +496,16 @@
         <translation>, с предупреждениями: %1.</translation>
     </message>
     <message>
-        <source>Of a file with several audio streams, the window encodes the one the file marks as its main one, else its first; it offers no choice among them.</source>
-        <translation>Из файла с несколькими звуковыми потоками окно кодирует тот, что файл отмечает как основной, а иначе первый; выбора между ними окно не даёт.</translation>
-    </message>
-    <message>
         <source>No file was written.</source>
         <translation>Ни один файл не записан.</translation>
+    </message>
+    <message>
+        <source>Of a file with several audio streams, the one the file marks as its main one (else its first) was encoded; the entry&apos;s menu “Audio track” chooses another.</source>
+        <translation>Из файла с несколькими звуковыми потоками закодирован тот, что файл отмечает как основной (а иначе первый); другой выбирают в меню записи «Звуковая дорожка».</translation>
+    </message>
+    <message>
+        <source>Films with the AC-3 track: %1</source>
+        <translation>Фильмы с дорожкой AC-3: %1</translation>
     </message>
     <message>
         <source>%1 written to %2 and its sub-folders</source>
@@ -734,6 +789,10 @@ The file being encoded is abandoned and its unfinished output removed; the files
         <source>Reading the file...</source>
         <translation>Файл читается...</translation>
     </message>
+    <message>
+        <source>Reading %1...</source>
+        <translation>Чтение %1...</translation>
+    </message>
 </context>
 <context>
     <name>TOptionTips</name>
@@ -894,6 +953,45 @@ Without a choice (the default) they are taken from the WAV file; other channel c
     <message>
         <source>Removes the selected file from the list; the Delete key in the list does the same.</source>
         <translation>Убирает выбранный файл из списка; то же делает клавиша Delete в списке.</translation>
+    </message>
+</context>
+<context>
+    <name>TOutputChoice</name>
+    <message>
+        <source>Вывод</source>
+        <translation>Вывод</translation>
+    </message>
+    <message>
+        <source>Файл AC-3</source>
+        <translation>Файл AC-3</translation>
+    </message>
+    <message>
+        <source>Фильм с дорожкой AC-3 (MKV)</source>
+        <translation>Фильм с дорожкой AC-3 (MKV)</translation>
+    </message>
+    <message>
+        <source>Фильм, дорожка заменена (MKV)</source>
+        <translation>Фильм, дорожка заменена (MKV)</translation>
+    </message>
+    <message>
+        <source>Каждый файл даёт файл AC-3 с тем же именем в каталоге вывода.</source>
+        <translation>Каждый файл даёт файл AC-3 с тем же именем в каталоге вывода.</translation>
+    </message>
+    <message>
+        <source>Фильм копируется в каталог вывода как ИМЯ.mkv со всеми своими потоками, а дорожка AC-3 встаёт сразу после звуковой дорожки, из которой сделана. Файл без видео даёт файл AC-3.</source>
+        <translation>Фильм копируется в каталог вывода как ИМЯ.mkv со всеми своими потоками, а дорожка AC-3 встаёт сразу после звуковой дорожки, из которой сделана. Файл без видео даёт файл AC-3.</translation>
+    </message>
+    <message>
+        <source>Как «Фильм с дорожкой AC-3», но звуковая дорожка, из которой сделан AC-3, не копируется: её место занимает AC-3. Файл без видео даёт файл AC-3.</source>
+        <translation>Как «Фильм с дорожкой AC-3», но звуковая дорожка, из которой сделан AC-3, не копируется: её место занимает AC-3. Файл без видео даёт файл AC-3.</translation>
+    </message>
+    <message>
+        <source>MKV, дорожка заменена</source>
+        <translation>MKV, дорожка заменена</translation>
+    </message>
+    <message>
+        <source>Что пишет каждый файл списка: файл AC-3 или фильм с дорожкой AC-3.</source>
+        <translation>Что пишет каждый файл списка: файл AC-3 или фильм с дорожкой AC-3.</translation>
     </message>
 </context>
 <context>

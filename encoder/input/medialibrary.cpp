@@ -51,6 +51,7 @@ Loaded Load()
         BindFunction(format, f, "av_channel_layout_describe", l.describeLayout, e) &
         BindFunction(format, f, "av_dict_set", l.dictSet, e) &
         BindFunction(format, f, "av_dict_free", l.dictFree, e) &
+        BindFunction(format, f, "av_dict_get", l.dictGet, e) &
         BindFunction(format, f, "av_frame_alloc", l.frameAlloc, e) &
         BindFunction(format, f, "av_frame_free", l.frameFree, e) &
         BindFunction(format, f, "av_frame_unref", l.frameUnref, e) &

@@ -33,6 +33,7 @@ struct MediaLibrary {
     decltype(&av_channel_layout_describe) describeLayout = nullptr;
     decltype(&av_dict_set) dictSet = nullptr;
     decltype(&av_dict_free) dictFree = nullptr;
+    decltype(&av_dict_get) dictGet = nullptr;
     decltype(&av_frame_alloc) frameAlloc = nullptr;
     decltype(&av_frame_free) frameFree = nullptr;
     decltype(&av_frame_unref) frameUnref = nullptr;

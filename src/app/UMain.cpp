@@ -1,6 +1,7 @@
 #include "app/UMain.h"
 
 #include "app/anchors.h"
+#include "app/audiotrackmenu.h"
 #include "app/batchprogressview.h"
 #include "app/channelrateoption.h"
 #include "app/compacttabs.h"
@@ -12,16 +13,19 @@
 #include "app/listclick.h"
 #include "app/optiontips.h"
 #include "app/loudnessoption.h"
+#include "app/outputchoice.h"
 #include "app/outputfolderfield.h"
 #include "app/stopcontrol.h"
 #include "app/spinedit.h"
 #include "app/statusbar.h"
 #include "app/targetchoice.h"
+#include "app/windowcaption.h"
 #include "dialogs/OpenDirDialog.h"
 #include "engine/batchreport.h"
-#include "engine/channelcounts.h"
 #include "engine/channelrate.h"
 #include "engine/doscommand.h"
+#include "engine/filefactscache.h"
+#include "engine/filmoutput.h"
 #include "engine/inputfiles.h"
 #include "engine/hintreader.h"
 #include "engine/loudnessprobe.h"
@@ -132,19 +136,30 @@ TMainForm::TMainForm(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
     connect(m_stopControl, &TStopControl::StopRequested, this, &TMainForm::StopBatch);
     m_targets = new TTargetChoice(this);
     connect(m_targets, &TTargetChoice::Changed, this, &TMainForm::TargetChanged);
-    auto* defaultsMenu = new TDefaultsMenu(ui->PageControl, [this] { RestoreDefaults(); }, m_targets);
+    // What is known of the listed files: their tracks, whether each is a film, their channels.
+    m_factsCache = new TFileFactsCache(ReadFileFacts, this);
+    connect(m_factsCache, &TFileFactsCache::Known, this, &TMainForm::FactsKnown);
+    m_outputs = new TOutputChoice(this);
+    connect(m_outputs, &TOutputChoice::Changed, this, [this] {
+        WantFacts(ListedFiles(ui->InputList));
+        TargetChanged();
+    });
+    auto* defaultsMenu = new TDefaultsMenu(ui->PageControl, [this] { RestoreDefaults(); }, m_targets, m_outputs);
     m_loudnessOption = new TLoudnessOption(ui->cbDiagNorm, defaultsMenu);
     m_channelRate = new TChannelRateOption(ui->cbCBR, defaultsMenu);
-    m_channelCounts = new TChannelCounts(ReadFileFacts, this);
     connect(m_channelRate, &TChannelRateOption::Toggled, this, [this] {
-        WantChannels(ListedFiles(ui->InputList));
+        WantFacts(ListedFiles(ui->InputList));
         ShowHint();
     });
     connect(ui->rbCBR, &QRadioButton::toggled, this, &TMainForm::ShowHint); // the rate line is for CBR only
     connect(ui->InputList->model(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
-        WantChannels(ListedFiles(ui->InputList).mid(first, last - first + 1));
+        WantFacts(ListedFiles(ui->InputList).mid(first, last - first + 1));
     });
-    connect(new TInputListMenu(ui->InputList), &TInputListMenu::AddFolder, this, &TMainForm::AddFolderClick);
+    // One menu for the list: Add folder, and for the entry under the click its audio track.
+    auto* listMenu = new TInputListMenu(ui->InputList);
+    connect(listMenu, &TInputListMenu::AddFolder, this, &TMainForm::AddFolderClick);
+    auto* trackMenu = new TAudioTrackMenu(ui->InputList, listMenu, m_factsCache);
+    connect(trackMenu, &TAudioTrackMenu::Chosen, this, &TMainForm::TrackChosen);
     // A deep tree's entries keep their start and their file name in sight; the tooltip has it all.
     ui->InputList->setTextElideMode(Qt::ElideMiddle);
     ui->InputList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -173,8 +188,8 @@ void TMainForm::setEncoderFolder(const QString& folder)
 
 void TMainForm::setFileFactsReader(std::function<TFileFacts(const QString&)> read)
 {
-    m_channelCounts->SetReadFunction(read);
-    m_hintReader->SetReadFunction(std::move(read));
+    m_hintReader->SetReadFunction(read);
+    m_factsCache->SetReadFunction(std::move(read));
 }
 
 void TMainForm::FormCreate()
@@ -291,6 +306,7 @@ void TMainForm::RestoreState()
     const TRememberedState state = m_settingsStore.Load();
     ApplySettings(state.options);
     m_targets->Set(state.target);
+    m_outputs->Set(state.outputForm);
     m_outputFolder->Restore(state.outputFolder, state.outputFollowsFiles);
     m_addFolder = state.addFolder;
     m_openDirDialog->setPath(state.browseFolder);
@@ -303,6 +319,7 @@ void TMainForm::SaveState()
     TRememberedState state;
     state.options = CurrentSettings();
     state.target = m_targets->Current();
+    state.outputForm = m_outputs->Current();
     state.outputFolder = m_outputFolder->Text();
     state.outputFollowsFiles = m_outputFolder->FollowsFiles();
     state.addFolder = m_addFolder;
@@ -316,8 +333,13 @@ void TMainForm::TargetChanged()
     if (m_stopControl->Running())
         ShowBatchTitle();
     else
-        setWindowTitle(m_targets->WindowCaption(Caption));
+        setWindowTitle(TitleCaption());
     ShowHint(); // the hint's rate line follows the target
+}
+
+QString TMainForm::TitleCaption() const
+{
+    return CaptionWithTags(Caption, {m_targets->TitleTag(), TOutputChoice::TitleTag(m_outputs->Current())});
 }
 
 // ---- Input list and output folder
@@ -358,10 +380,13 @@ void TMainForm::btRemoveClick()
     for (int row : selected) {
         delete ui->InputList->takeItem(row);
         // Keep a running batch on the entry that was next: the later entries move down by one.
-        if (m_dosCommand->IsRunning() && row <= CurrentJob)
+        // A step still waiting for its file's reading stays at its place, whichever entry is there now.
+        if ((m_dosCommand->IsRunning() && row <= CurrentJob) || (m_waitingForFacts && row < CurrentJob))
             --CurrentJob;
     }
     ui->InputList->setCurrentRow(0);
+    if (m_waitingForFacts && !selected.isEmpty())
+        EncodeNext();
 }
 
 void TMainForm::btClearClick()
@@ -370,11 +395,12 @@ void TMainForm::btClearClick()
     if (m_stopControl->Running()) {
         if (!m_stopping && !m_dialogs->Confirm(this, TUserDialogs::InformationCaption(), StopQuestion()))
             return;
-        for (int row = CurrentJob + 1; row < ui->InputList->count(); ++row)
-            m_batch->NotReached(FileAt(ui->InputList, row));
         m_stopControl->KeepDisabledAfter();
+        // A stop that ends the batch at once (no run under way) notes the entries itself.
         if (!m_stopping)
             RequestStop();
+        for (int row = CurrentJob + 1; row < ui->InputList->count(); ++row)
+            m_batch->NotReached(FileAt(ui->InputList, row));
     }
     {
         const QSignalBlocker fromCode(ui->InputList);
@@ -471,6 +497,7 @@ void TMainForm::FileFactsRead(const QString& fileName, const TFileFacts& facts)
     if (fileName != m_hintFile)
         return;
     m_hintFacts = facts;
+    m_factsCache->Store(fileName, facts);
     ShowHint();
 }
 
@@ -480,20 +507,41 @@ void TMainForm::LoudnessMeasured(const QString& fileName)
         ShowHint();
 }
 
+void TMainForm::TrackChosen(QListWidgetItem* item)
+{
+    TFileStateList::SetNote(item, TAudioTrackMenu::ChoiceNote(item));
+    if (item == ui->InputList->currentItem())
+        ShowHint();
+}
+
+void TMainForm::FactsKnown()
+{
+    // Any file read may be the one the waiting step needs, or the entry there now.
+    if (m_waitingForFacts && !m_closing && !m_stopping)
+        EncodeNext();
+}
+
 void TMainForm::ShowHint()
 {
     if (m_hintFile.isEmpty())
         return;
-    QString hint = m_hintFacts ? FileFactsText(*m_hintFacts) : tr("Reading the file...");
+    // The selected entry's own choice of track decides what the hint describes as encoded.
+    const QListWidgetItem* entry = ui->InputList->currentItem();
+    const std::optional<int> track =
+        entry && EntryOf(entry).file == m_hintFile ? TAudioTrackMenu::ChosenTrack(entry) : std::nullopt;
+    const std::optional<TFileFacts> facts =
+        m_hintFacts ? std::optional<TFileFacts>(ForTrack(*m_hintFacts, track)) : std::nullopt;
+    QString hint = facts ? FileFactsText(*facts) : tr("Reading the file...");
     // The target's rate and the loudness (measured in the background) only for what the encoder reads.
-    if (m_hintFacts && m_hintFacts->Encodable()) {
-        if (const QString rateChange = TargetRateChange(m_targets->Current(), m_hintFacts->SampleRate());
+    if (facts && facts->Encodable()) {
+        if (const QString rateChange = TargetRateChange(m_targets->Current(), facts->SampleRate());
             !rateChange.isEmpty())
             hint += QStringLiteral("\r\n") + rateChange;
-        if (m_loudnessOption->IsOn())
+        // The loudness is measured on the file's main track only: another track chosen goes unmeasured here.
+        const bool mainTrack = !facts->media || facts->media->encodedStream == facts->media->mainStream;
+        if (m_loudnessOption->IsOn() && mainTrack)
             hint += QStringLiteral("\r\n") + m_loudnessProbe->HintLine(m_hintFile);
-        if (const QString rate = ChannelRateLine(CurrentSettings(), TChannelCounts::ChannelsOf(*m_hintFacts));
-            !rate.isEmpty())
+        if (const QString rate = ChannelRateLine(CurrentSettings(), facts->Channels()); !rate.isEmpty())
             hint += QStringLiteral("\r\n") + rate;
     }
     ui->InputList->setToolTip(hint);
@@ -558,7 +606,8 @@ void TMainForm::EndStoppedBatch(const TRunResult& result)
         // The file had ended by itself before the stop reached it.
         m_fileStates->FinishRun(result.run, m_batch->Finish(result));
     }
-    for (int row = CurrentJob + 1; row < ui->InputList->count(); ++row)
+    // A file still being read for its step was not reached either.
+    for (int row = CurrentJob + (m_waitingForFacts ? 0 : 1); row < ui->InputList->count(); ++row)
         m_batch->NotReached(FileAt(ui->InputList, row));
     m_fileStates->StopWaiting(0);
     m_batch->FinishStopped();
@@ -578,21 +627,33 @@ void TMainForm::EncodeNext()
     // A report still waiting is the ended file's: the next file starts from 0 in the bar, the
     // percentage and the title alike.
     m_pendingProgress.reset();
+    m_waitingForFacts = false;
     if (CurrentJob < ui->InputList->count()) {
         const TInputEntry entry = EntryAt(ui->InputList, CurrentJob);
         const QString& input = entry.file;
-        const QString output = OutputPathFor(ui->edOutput->text(), entry, CurrentJob);
-        // Read in the background since it was listed; a file not read yet is read now.
+        const std::optional<TFileFacts> facts = m_factsCache->Find(input);
+        const std::optional<TOutputPlan> plan = PlanOutputFor(m_outputs->Current(), facts);
+        if (!plan || (m_channelRate->IsOn() && !facts)) {
+            // Only the file's reading tells a film from music, and its channels: the step goes
+            // on once it is read.
+            m_waitingForFacts = true;
+            ui->StatusBar->setPanelText(0, tr("Reading %1...").arg(input));
+            m_factsCache->Request(input);
+            return;
+        }
+        const QString output = OutputPathFor(ui->edOutput->text(), entry, CurrentJob, plan->extension);
+        // The channels of the track that is encoded: the chosen one's, else the main one's.
         const std::optional<int> channels =
-            m_channelRate->IsOn() ? std::optional<int>(m_channelCounts->ReadNow(input)) : std::nullopt;
+            m_channelRate->IsOn() ? std::optional<int>(ForTrack(*facts, entry.track).Channels()) : std::nullopt;
         BuildCommandLine(channels);
+        AppendSwitches(m_command, TrackSwitches(entry.track) + plan->switches);
         AppendFileTail(m_command, input, output);
         EncoderCommand = m_command.Text;
         m_dosCommand->setCommandLine(ToAnsi(EncoderCommand));
         m_dosCommand->setProgram(m_command.Program);
         m_dosCommand->setArguments(m_command.Arguments);
         ui->StatusBar->setPanelText(0, QStringLiteral(">> ") + output);
-        m_batch->Begin(input, output, PlainOutputPathFor(ui->edOutput->text(), entry));
+        m_batch->Begin(input, output, PlainOutputPathFor(ui->edOutput->text(), entry, plan->extension));
         m_batch->NoteRate(ChannelRateLine(CurrentSettings(), channels));
         // The output folder itself was asked for when the batch started; a tree's folders below it are made here.
         if (const QString failure = MakeOutputFolderFor(output); !failure.isEmpty())
@@ -618,7 +679,7 @@ void TMainForm::EncodeNext()
 
 void TMainForm::EndBatchFeedback()
 {
-    m_progressView->End(m_targets->WindowCaption(Caption));
+    m_progressView->End(TitleCaption());
     m_stopControl->BatchEnded();
     m_fileStates->EndBatch();
     // Someone working in another window hears how it ended.
@@ -712,7 +773,7 @@ void TMainForm::ShowProgress()
 void TMainForm::ShowBatchTitle()
 {
     if (m_stopControl->Running())
-        m_progressView->Show(m_targets->WindowCaption(Caption), CurrentJob + 1,
+        m_progressView->Show(TitleCaption(), CurrentJob + 1,
                              std::max<int>(CurrentJob + 1, ui->InputList->count()), m_percent);
 }
 
@@ -768,19 +829,27 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 
 QString TMainForm::EntryToolTip(int row) const
 {
-    const QString file = FileAt(ui->InputList, row);
-    QString text = file;
-    if (file == m_hintFile && !ui->InputList->toolTip().isEmpty())
+    const QListWidgetItem* item = ui->InputList->item(row);
+    const TInputEntry entry = EntryOf(item);
+    QString text = entry.file;
+    // The hint is the selected entry's: another entry of the same file may have another track.
+    if (entry.file == m_hintFile && row == ui->InputList->currentRow() && !ui->InputList->toolTip().isEmpty())
         return text + u'\n' + QString(ui->InputList->toolTip()).replace("\r\n", "\n");
-    if (const QString rate = ChannelRateLine(CurrentSettings(), m_channelCounts->Known(file)); !rate.isEmpty())
+    if (const QString track = TAudioTrackMenu::ChoiceLine(item); !track.isEmpty())
+        text += u'\n' + track;
+    const std::optional<TFileFacts> facts = m_factsCache->Find(entry.file);
+    const std::optional<int> channels =
+        facts ? std::optional<int>(ForTrack(*facts, entry.track).Channels()) : std::nullopt;
+    if (const QString rate = ChannelRateLine(CurrentSettings(), channels); !rate.isEmpty())
         text += u'\n' + rate;
     return text;
 }
 
-void TMainForm::WantChannels(const QStringList& files)
+void TMainForm::WantFacts(const QStringList& files)
 {
-    if (m_channelRate->IsOn())
-        m_channelCounts->Want(files);
+    // Read ahead only for what needs them: the rate by channels, and telling films from music.
+    if (m_channelRate->IsOn() || m_outputs->Current() != TOutputForm::Ac3File)
+        m_factsCache->Want(files);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

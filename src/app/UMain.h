@@ -16,17 +16,20 @@
 #include <optional>
 
 namespace Ui { class TMainForm; }
+class QListWidgetItem;
+class TAudioTrackMenu;
 class TBatchProgressView;
 class TBatchReport;
-class TChannelCounts;
 class TChannelRateOption;
 class TDesktopNotifier;
 class TDosCommand;
+class TFileFactsCache;
 class TFileStateList;
 class THintReader;
 class TLoudnessOption;
 class TLoudnessProbe;
 class TStopControl;
+class TOutputChoice;
 class TTargetChoice;
 class TOpenDirDialog;
 class TOutputFolderField;
@@ -102,7 +105,8 @@ private:
     // The hover text of the entry at row: its whole path, its rate by channels, and the hint
     // when the hint is about it.
     QString EntryToolTip(int row) const;
-    void WantChannels(const QStringList& files);
+    // Reads the files' facts in the background when an option needs them.
+    void WantFacts(const QStringList& files);
     void FitCaptions();
     void ShowStartFailure(const QString& message);
     void ShowProgress();
@@ -114,7 +118,10 @@ private:
     void RestoreState();
     void SaveState();
     void TargetChanged();
+    QString TitleCaption() const;
     void ShowHint();
+    void TrackChosen(QListWidgetItem* item);
+    void FactsKnown();
 
     std::unique_ptr<Ui::TMainForm> ui;
     std::unique_ptr<TUserDialogs> m_dialogs;
@@ -133,13 +140,15 @@ private:
     TFileStateList* m_fileStates = nullptr;
     TLoudnessOption* m_loudnessOption = nullptr;
     TChannelRateOption* m_channelRate = nullptr;
-    TChannelCounts* m_channelCounts = nullptr;
     TLoudnessProbe* m_loudnessProbe = nullptr;
     THintReader* m_hintReader = nullptr;
     QString m_hintFile;          // the file the list's hint describes
     std::optional<TFileFacts> m_hintFacts; // its facts, once read
     TStopControl* m_stopControl = nullptr;
     TTargetChoice* m_targets = nullptr;
+    TOutputChoice* m_outputs = nullptr;
+    TFileFactsCache* m_factsCache = nullptr; // what is known of listed files, read in the background
+    bool m_waitingForFacts = false;          // the running step waits for its file to be read
     std::unique_ptr<TBatchProgressView> m_progressView;
     std::unique_ptr<TDesktopNotifier> m_notifier;
     QByteArray m_unfinishedLine; // the start of a line still open when a run ends is logged too

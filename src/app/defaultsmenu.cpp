@@ -1,13 +1,15 @@
 #include "app/defaultsmenu.h"
 
+#include "app/outputchoice.h"
 #include "app/targetchoice.h"
 
 #include <QComboBox>
 #include <QMenu>
 #include <QTabWidget>
 
-TDefaultsMenu::TDefaultsMenu(QTabWidget* pages, std::function<void()> restoreDefaults, TTargetChoice* targets)
-    : QObject(pages), m_restoreDefaults(std::move(restoreDefaults)), m_targets(targets)
+TDefaultsMenu::TDefaultsMenu(QTabWidget* pages, std::function<void()> restoreDefaults, TTargetChoice* targets,
+                             TOutputChoice* outputs)
+    : QObject(pages), m_restoreDefaults(std::move(restoreDefaults)), m_targets(targets), m_outputs(outputs)
 {
     // A right click on a label, a group box or a box travels up to its page; a pick list keeps
     // the click to itself, so it offers the menu too.
@@ -30,10 +32,13 @@ void TDefaultsMenu::ShowAt(QWidget* widget, const QPoint& pos)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setObjectName(QStringLiteral("DefaultsMenu"));
     menu->addAction(Caption(), this, [this] { m_restoreDefaults(); });
-    if (m_targets) {
+    menu->setToolTipsVisible(true);
+    if (m_targets || m_outputs)
         menu->addSeparator();
+    if (m_targets)
         m_targets->AddSubmenuTo(menu);
-    }
+    if (m_outputs)
+        m_outputs->AddSubmenuTo(menu);
     emit AboutToShow(menu, widget, pos);
     menu->popup(widget->mapToGlobal(pos));
 }

@@ -5,11 +5,12 @@
 class QMenu;
 class QTabWidget;
 class QWidget;
+class TOutputChoice;
 class TTargetChoice;
 
 // The context menu of the option pages: "Восстановить значения по умолчанию" puts every option
-// back to its default; the targets' submenu follows when one is given. Fields with a menu of
-// their own keep it.
+// back to its default; the submenus of the target and of the output follow when they are
+// given. Fields with a menu of their own keep it.
 class TDefaultsMenu : public QObject
 {
     Q_OBJECT
@@ -17,7 +18,8 @@ class TDefaultsMenu : public QObject
 public:
     static QString Caption() { return tr("Восстановить значения по умолчанию"); }
 
-    TDefaultsMenu(QTabWidget* pages, std::function<void()> restoreDefaults, TTargetChoice* targets = nullptr);
+    TDefaultsMenu(QTabWidget* pages, std::function<void()> restoreDefaults, TTargetChoice* targets = nullptr,
+                  TOutputChoice* outputs = nullptr);
 
 signals:
     // The menu is about to open for a right click at `pos` in `widget`: other options add theirs.
@@ -28,4 +30,5 @@ private:
 
     std::function<void()> m_restoreDefaults;
     TTargetChoice* m_targets;
+    TOutputChoice* m_outputs;
 };

@@ -9,6 +9,15 @@ namespace {
 
 constexpr int StateRole = Qt::UserRole + 1;
 constexpr int RunRole = Qt::UserRole + 2;
+constexpr int NoteRole = Qt::UserRole + 4;
+
+// The state, then what else there is to say of the entry.
+QString Description(TFileState state, const QString& note)
+{
+    QStringList parts{FileStateDescription(state), note};
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral("; "));
+}
 
 struct StateLook
 {
@@ -109,7 +118,13 @@ void TFileStateList::Set(QListWidgetItem* item, TFileState state)
         icon = Icon(state);
     item->setData(StateRole, int(state));
     item->setIcon(icon);
-    item->setData(Qt::AccessibleDescriptionRole, FileStateDescription(state));
+    item->setData(Qt::AccessibleDescriptionRole, Description(state, item->data(NoteRole).toString()));
+}
+
+void TFileStateList::SetNote(QListWidgetItem* item, const QString& note)
+{
+    item->setData(NoteRole, note.isEmpty() ? QVariant() : QVariant(note));
+    item->setData(Qt::AccessibleDescriptionRole, Description(State(item), note));
 }
 
 void TFileStateList::StartBatch()

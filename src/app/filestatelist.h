@@ -29,6 +29,9 @@ public:
     // Every entry from row on that still waits.
     void StopWaiting(int fromRow);
 
+    // What else the entry's description says after its state ("audio track 2").
+    static void SetNote(QListWidgetItem* item, const QString& note);
+
     static TFileState State(const QListWidgetItem* item);
     static QIcon Icon(TFileState state);
 

@@ -15,6 +15,8 @@ class QListWidgetItem;
 
 void AppendEntries(QListWidget* list, const QList<TInputEntry>& entries);
 TInputEntry EntryOf(const QListWidgetItem* item);
+// The entry's choice of audio track (none: the file's main one).
+void SetEntryTrack(QListWidgetItem* item, std::optional<int> track);
 TInputEntry EntryAt(const QListWidget* list, int row);
 QString FileAt(const QListWidget* list, int row);
 // Every listed file, in list order.

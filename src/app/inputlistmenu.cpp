@@ -18,8 +18,11 @@ void TInputListMenu::ShowAt(const QPoint& pos)
     QAction* addFolder = menu->addAction(AddFolderCaption(), this, &TInputListMenu::AddFolder);
     addFolder->setObjectName(QStringLiteral("AddFolderAction"));
     addFolder->setToolTip(AddFolderToolTip());
-    // A list's menu request comes in its viewport's coordinates.
+    // A list's menu request comes in its viewport's coordinates. The menu key opens it where
+    // no entry may lie: then it is the selected entry's.
     const QListWidgetItem* item = m_list->itemAt(pos);
+    if (!item && m_list->currentItem() && m_list->currentItem()->isSelected())
+        item = m_list->currentItem();
     emit AboutToShow(menu, item ? m_list->row(item) : -1);
     menu->popup(m_list->viewport()->mapToGlobal(pos));
 }

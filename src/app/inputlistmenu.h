@@ -6,9 +6,9 @@
 class QListWidget;
 class QMenu;
 
-// The input list's context menu: "Добавить папку…" lists every input file of a folder and its
-// sub-folders, each keeping its place in that folder's tree. Others add their items for the
-// entry under the click through AboutToShow.
+// The input list's context menu, offered by a right click or the menu key: "Добавить папку…"
+// lists every input file of a folder and its sub-folders, each keeping its place in that
+// folder's tree. Those who serve the entries add their items through AboutToShow.
 class TInputListMenu : public QObject
 {
     Q_OBJECT
@@ -25,7 +25,8 @@ public:
 
 signals:
     void AddFolder();
-    // The menu is about to open; row is the entry under the click, -1 when there is none.
+    // The menu is about to open; row is the entry it is for (the one under the click, else the
+    // selected one when the menu key opened it), -1 when there is none.
     void AboutToShow(QMenu* menu, int row);
 
 private:

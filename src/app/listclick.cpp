@@ -5,7 +5,7 @@
 #include <utility>
 
 TListClick::TListClick(QListWidget* list)
-    : QObject(list), m_list(list)
+    : QObject(list), m_list(list), m_viewport(list->viewport())
 {
     // A press selects before it is released: that click is raised once, on the release.
     connect(list, &QListWidget::itemSelectionChanged, this, [this] {
@@ -19,7 +19,7 @@ TListClick::TListClick(QListWidget* list)
 
 bool TListClick::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_list->viewport())
+    if (watched != m_viewport)
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:

@@ -21,6 +21,9 @@ protected:
 
 private:
     QListWidget* m_list;
+    // Compared by address only: events still reach the filter while the list is being
+    // destroyed, when asking it for its viewport is no longer valid.
+    const QObject* m_viewport;
     bool m_pressed = false;
     bool m_selectionMovedWhilePressed = false;
 };

@@ -49,7 +49,7 @@ void TTargetChoice::AddSubmenuTo(QMenu* menu)
     }
 }
 
-QString TTargetChoice::WindowCaption(const QString& caption) const
+QString TTargetChoice::TitleTag() const
 {
-    return m_current == TTarget::AsSet ? caption : caption + QStringLiteral(" (") + TargetName(m_current) + u')';
+    return m_current == TTarget::AsSet ? QString() : TargetName(m_current);
 }

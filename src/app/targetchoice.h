@@ -26,8 +26,8 @@ public:
     static QString Caption(TTarget target);
     static QString ToolTip(TTarget target);
 
-    // The window's title: the caption alone as set, else followed by the target's name.
-    QString WindowCaption(const QString& caption) const;
+    // What the window's title adds for the target: nothing as set, else the target's name.
+    QString TitleTag() const;
 
 signals:
     void Changed(TTarget target);

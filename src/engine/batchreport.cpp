@@ -1,5 +1,6 @@
 #include "engine/batchreport.h"
 
+#include "engine/filmoutput.h"
 #include "engine/loudnessline.h"
 #include "util/codepage.h"
 #include "util/filenames.h"
@@ -127,8 +128,8 @@ QString TBatchReport::ClosingMessage() const
 {
     QStringList all = m_notes;
     if (ChoseAmongStreams())
-        all << tr("Of a file with several audio streams, the window encodes the one the file marks as its main one, "
-                  "else its first; it offers no choice among them.");
+        all << tr("Of a file with several audio streams, the one the file marks as its main one (else its first) was "
+                  "encoded; the entry's menu “Audio track” chooses another.");
     const QString notes = all.isEmpty() ? QString() : QStringLiteral("\n\n") + all.join(u'\n');
     switch (Result()) {
     case Outcome::Success: return SuccessMessage() + notes;
@@ -215,6 +216,18 @@ QString TBatchReport::WrittenSummary() const
     }
     if (listed > MaxListed)
         text += u'\n' + tr("and %1 more under numbered names").arg(listed - MaxListed);
+    QStringList films;
+    for (const FileRecord& f : m_files)
+        if (IsWritten(f.state) && IsFilmOutputPath(f.output))
+            films << ExtractFileName(f.output);
+    if (!films.isEmpty()) {
+        const qsizetype all = films.size();
+        if (all > MaxListed) {
+            films.resize(MaxListed);
+            films << tr("and %1 more").arg(all - MaxListed);
+        }
+        text += u'\n' + tr("Films with the AC-3 track: %1").arg(films.join(QStringLiteral(", ")));
+    }
     return text;
 }
 

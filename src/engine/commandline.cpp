@@ -91,6 +91,13 @@ EncoderCommandLine ComposeCommandLine(const EncoderSettings& s, const QString& e
     return command;
 }
 
+void AppendSwitches(EncoderCommandLine& command, const QStringList& switches)
+{
+    for (const QString& argument : switches)
+        command.Text += QLatin1Char(' ') + argument;
+    command.Arguments << switches;
+}
+
 void AppendFileTail(EncoderCommandLine& command, const QString& inputPath, const QString& outputPath)
 {
     command.Text += QStringLiteral(" \"") + inputPath + QStringLiteral("\" \"") + outputPath + QLatin1Char('"');

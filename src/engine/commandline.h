@@ -21,5 +21,8 @@ QString EncoderPathIn(const QString& folder);
 // The quoted encoder path and the switches of the settings, in their fixed order.
 EncoderCommandLine ComposeCommandLine(const EncoderSettings& settings, const QString& encoderPath);
 
+// Appends switches (names and values, in pairs) after those the options gave.
+void AppendSwitches(EncoderCommandLine& command, const QStringList& switches);
+
 // Appends the quoted input and output paths (and the two matching arguments).
 void AppendFileTail(EncoderCommandLine& command, const QString& inputPath, const QString& outputPath);

@@ -11,8 +11,8 @@ struct THintReader::Mailbox {
     THintReader* reader = nullptr;
 };
 
-THintReader::THintReader(ReadFunction read, QObject* parent)
-    : QObject(parent), m_read(std::move(read)), m_mailbox(std::make_shared<Mailbox>())
+THintReader::THintReader(ReadFunction read, QObject* parent, TDelivery delivery)
+    : QObject(parent), m_read(std::move(read)), m_delivery(delivery), m_mailbox(std::make_shared<Mailbox>())
 {
     qRegisterMetaType<TFileFacts>();
     m_mailbox->reader = this;
@@ -50,6 +50,6 @@ void THintReader::Read(const QString& fileName)
 
 void THintReader::Deliver(quint64 request, const QString& fileName, const TFileFacts& facts)
 {
-    if (request == m_lastRequest)
+    if (request == m_lastRequest || m_delivery == TDelivery::Every)
         emit Ready(fileName, facts);
 }

@@ -24,25 +24,25 @@ QString FreeOutputPath(const QString& path, qint64 firstNumber, const std::funct
     }
 }
 
-QString PlainOutputPathFor(const QString& folderText, const TInputEntry& entry)
+QString PlainOutputPathFor(const QString& folderText, const TInputEntry& entry, const QString& extension)
 {
     const QString below = folderText.isEmpty() ? QString() : entry.RelativeFolder();
-    return OutputFolderFor(folderText, entry.file) + below + ChangeFileExt(ExtractFileName(entry.file), ".ac3");
+    return OutputFolderFor(folderText, entry.file) + below + ChangeFileExt(ExtractFileName(entry.file), extension);
 }
 
-QString PlainOutputPathFor(const QString& folderText, const QString& inputPath)
+QString PlainOutputPathFor(const QString& folderText, const QString& inputPath, const QString& extension)
 {
-    return PlainOutputPathFor(folderText, TInputEntry{inputPath, QString()});
+    return PlainOutputPathFor(folderText, TInputEntry{inputPath, QString()}, extension);
 }
 
-QString OutputPathFor(const QString& folderText, const TInputEntry& entry, qint32 job)
+QString OutputPathFor(const QString& folderText, const TInputEntry& entry, qint32 job, const QString& extension)
 {
-    return FreeOutputPath(PlainOutputPathFor(folderText, entry), qint64(job) + 1, FileExists);
+    return FreeOutputPath(PlainOutputPathFor(folderText, entry, extension), qint64(job) + 1, FileExists);
 }
 
-QString OutputPathFor(const QString& folderText, const QString& inputPath, qint32 job)
+QString OutputPathFor(const QString& folderText, const QString& inputPath, qint32 job, const QString& extension)
 {
-    return OutputPathFor(folderText, TInputEntry{inputPath, QString()}, job);
+    return OutputPathFor(folderText, TInputEntry{inputPath, QString()}, job, extension);
 }
 
 QString MakeOutputFolderFor(const QString& outputPath)

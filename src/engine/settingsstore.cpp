@@ -167,6 +167,8 @@ TRememberedState TSettingsStore::Load() const
         ReadNumberText(s, f, o);
     if (ReadText(s, OptionKey("Target"), &text))
         state.target = TargetFromKey(text).value_or(TTarget::AsSet);
+    if (ReadText(s, OptionKey("Output"), &text))
+        state.outputForm = OutputFormFromKey(text).value_or(TOutputForm::Ac3File);
 
     ReadText(s, QStringLiteral("Folders/Output"), &state.outputFolder);
     if (ReadText(s, QStringLiteral("Folders/OutputFollowsFiles"), &text))
@@ -201,6 +203,7 @@ bool TSettingsStore::Save(const TRememberedState& state) const
     for (const TextField& f : TextFields)
         s.setValue(OptionKey(f.key), o.*f.field);
     s.setValue(OptionKey("Target"), TargetKey(state.target));
+    s.setValue(OptionKey("Output"), OutputFormKey(state.outputForm));
     s.setValue(QStringLiteral("Folders/Output"), state.outputFolder);
     s.setValue(QStringLiteral("Folders/OutputFollowsFiles"),
                state.outputFollowsFiles ? QStringLiteral("true") : QStringLiteral("false"));

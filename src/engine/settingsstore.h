@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/encodersettings.h"
+#include "engine/filmoutput.h"
 #include "engine/target.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@ struct TRememberedState
 {
     EncoderSettings options;
     TTarget target = TTarget::AsSet;
+    TOutputForm outputForm = TOutputForm::Ac3File;
     QString outputFolder;
     bool outputFollowsFiles = false; // the program filled it in from a listed file
     QString addFolder;          // where the Add dialog was last used

@@ -1,5 +1,4 @@
 #include "media/filefacts.h"
-
 #include "inputkind.h"
 #include "media/regularfile.h"
 #include "util/nativenames.h"
@@ -8,6 +7,8 @@
 #include "wavformat.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -59,6 +60,29 @@ quint32 TFileFacts::SampleRate() const
     if (wav)
         return wav->SamplesPerSec();
     return media ? quint32(media->sampleRate) : 0;
+}
+
+int TFileFacts::Channels() const
+{
+    if (!Encodable())
+        return 0;
+    if (wav)
+        return wav->Channels();
+    return media ? std::max(0, media->channels) : 0;
+}
+
+const std::vector<AudioStreamFacts>& TFileFacts::AudioStreams() const
+{
+    static const std::vector<AudioStreamFacts> none;
+    return media ? media->streams : none;
+}
+
+TFileFacts ForTrack(const TFileFacts& facts, std::optional<int> track)
+{
+    TFileFacts chosen = facts;
+    if (track && chosen.media)
+        chosen.media = ForTrack(*chosen.media, *track);
+    return chosen;
 }
 
 TFileFacts ReadFileFacts(const QString& fileName)

@@ -19,6 +19,14 @@ struct TFileFacts {
     bool Encodable() const { return problem.kind == THintProblem::None; }
     // The file's own rate, 0 when it is not known.
     quint32 SampleRate() const;
+    // The read found what the file is, and it is no film (a WAV, or no picture stream beside
+    // its audio): its AC-3 goes into a file of its own. A file that could not be read is not
+    // known to be none.
+    bool KnownNotFilm() const { return wav || (media && !media->video); }
+    // The channels the encoder will read from the file: 0 when it cannot read it.
+    int Channels() const;
+    // The audio streams the encoder can be told to take with -track; empty for a WAV.
+    const std::vector<AudioStreamFacts>& AudioStreams() const;
 };
 Q_DECLARE_METATYPE(TFileFacts)
 
@@ -27,6 +35,9 @@ Q_DECLARE_METATYPE(TFileFacts)
 // libavformat; then the encoder's rule for sample rates. Blocks for as long as the file
 // system does: call it off the GUI thread. Only a regular file is read at all.
 TFileFacts ReadFileFacts(const QString& fileName);
+
+// The facts as they are when that audio stream is encoded (nothing: the main one).
+TFileFacts ForTrack(const TFileFacts& facts, std::optional<int> track);
 
 // The hint's lines joined by "\r\n": the facts, then, for a file the encoder cannot read,
 // the reason. Translated as the window is.

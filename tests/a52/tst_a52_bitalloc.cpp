@@ -230,17 +230,18 @@ private slots:
         QTest::addColumn<int>("end");
         QTest::addColumn<bool>("smooth");
         for (int fscod = 0; fscod < 3; ++fscod) {
-            const auto tag = [&](const char* what) { return qPrintable(QString("%1 fscod %2").arg(what).arg(fscod)); };
-            QTest::newRow(tag("full band, noise")) << fscod << 0 << 253 << false;
-            QTest::newRow(tag("full band, spectrum")) << fscod << 0 << 253 << true;
-            QTest::newRow(tag("narrowest bandwidth")) << fscod << 0 << 73 << true;
-            QTest::newRow(tag("odd bandwidth code")) << fscod << 0 << 76 << true;
-            QTest::newRow(tag("coupled channel below 37")) << fscod << 0 << 37 << true;
-            QTest::newRow(tag("LFE")) << fscod << 0 << 7 << true;
-            QTest::newRow(tag("LFE, noise")) << fscod << 0 << 7 << false;
-            QTest::newRow(tag("coupling 37..253")) << fscod << 37 << 253 << true;
-            QTest::newRow(tag("coupling 133..229")) << fscod << 133 << 229 << false;
-            QTest::newRow(tag("coupling 61..97")) << fscod << 61 << 97 << true;
+            // addRow copies the name it formats: a pointer into a temporary QString would dangle.
+            const auto row = [&](const char* what) -> QTestData& { return QTest::addRow("%s fscod %d", what, fscod); };
+            row("full band, noise") << fscod << 0 << 253 << false;
+            row("full band, spectrum") << fscod << 0 << 253 << true;
+            row("narrowest bandwidth") << fscod << 0 << 73 << true;
+            row("odd bandwidth code") << fscod << 0 << 76 << true;
+            row("coupled channel below 37") << fscod << 0 << 37 << true;
+            row("LFE") << fscod << 0 << 7 << true;
+            row("LFE, noise") << fscod << 0 << 7 << false;
+            row("coupling 37..253") << fscod << 37 << 253 << true;
+            row("coupling 133..229") << fscod << 133 << 229 << false;
+            row("coupling 61..97") << fscod << 61 << 97 << true;
         }
     }
 

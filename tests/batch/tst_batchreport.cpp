@@ -241,8 +241,8 @@ private slots:
         QVERIFY2(text.split('\n').contains("    " + shown), qPrintable(text));
         QVERIFY2(!text.contains("-track"), qPrintable(text));
         // What the window does instead is said once, below the list.
-        const QString note = "Of a file with several audio streams, the window encodes the one the file marks as its "
-                             "main one, else its first; it offers no choice among them.";
+        const QString note = "Of a file with several audio streams, the one the file marks as its main one (else its "
+                             "first) was encoded; the entry's menu “Audio track” chooses another.";
         QCOMPARE(text.endsWith("\n\n" + note), line.contains("-track"));
         // The details keep the encoder's own words, the file's name in them too, but the switch.
         QCOMPARE(report.Details(), QStringLiteral("== /in/a b.mkv (%1)\n").arg(exitCode ? "Failed, exit code 2"
@@ -266,6 +266,12 @@ private slots:
             << "1 file written to /out/\na.ac3 was already there: written as a - 1.ac3";
         QTest::newRow("nothing written") << QStringList{"/in/a.wav|stop|/out/a.ac3|/out/a.ac3"}
                                          << "No file was written.";
+        // A film named below the summary only when it was written; the music beside it is no film.
+        QTest::newRow("films written beside an AC-3 file")
+            << QStringList{"/out/film.mkv|0|/out/film - 1.mkv|/out/film.mkv", "/in/b.wav|0|/out/b.ac3|/out/b.ac3",
+                           "/in/other.mp4|0|/out/other.mkv|/out/other.mkv", "/in/bad.mkv|2|/out/bad.mkv|/out/bad.mkv"}
+            << "3 files written to /out/\nfilm.mkv was already there: written as film - 1.mkv\n"
+               "Films with the AC-3 track: film - 1.mkv, other.mkv";
     }
 
     void everyOutcomeSaysWhatWasWritten()

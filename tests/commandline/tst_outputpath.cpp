@@ -1,6 +1,7 @@
 // Where each output goes: the folder from the output folder text, and a name that is free.
 #include "engine/outputpath.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -39,14 +40,19 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("output");
-        QTest::newRow("listed alone: the output folder") << "/out/" << "/m/A/Disc 1/01 Intro.flac" << "" << "/out/01 Intro.ac3";
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("a film from a folder: its sub-folder, its container")
+            << "/out/" << "/m/Album/Disc 1/film.mkv" << "/m/" << "/out/Album/Disc 1/film.mkv" << ".mkv";
+        QTest::newRow("a film listed alone: the output folder") << "/out" << "/m/A/film.mkv" << "" << "/out/film.mkv"
+                                                                << ".mkv";
+        QTest::newRow("listed alone: the output folder") << "/out/" << "/m/A/Disc 1/01 Intro.flac" << "" << "/out/01 Intro.ac3" << ".ac3";
         QTest::newRow("from a folder: its sub-folders")
-            << "/out/" << "/m/A/Disc 1/01 Intro.flac" << "/m/" << "/out/A/Disc 1/01 Intro.ac3";
-        QTest::newRow("typed without its separator") << "/out" << "/m/A/x.wav" << "/m/" << "/out/A/x.ac3";
+            << "/out/" << "/m/A/Disc 1/01 Intro.flac" << "/m/" << "/out/A/Disc 1/01 Intro.ac3" << ".ac3";
+        QTest::newRow("typed without its separator") << "/out" << "/m/A/x.wav" << "/m/" << "/out/A/x.ac3" << ".ac3";
         QTest::newRow("empty text: beside the input, the tree as it is")
-            << "" << "/m/A/Disc 1/x.wav" << "/m/" << "/m/A/Disc 1/x.ac3";
+            << "" << "/m/A/Disc 1/x.wav" << "/m/" << "/m/A/Disc 1/x.ac3" << ".ac3";
         QTest::newRow("a climbing path goes to the output folder itself")
-            << "/out/" << "/m/../x.wav" << "/m/" << "/out/x.ac3";
+            << "/out/" << "/m/../x.wav" << "/m/" << "/out/x.ac3" << ".ac3";
     }
 
     void treeKeptBelowTheOutputFolder()
@@ -55,7 +61,8 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, base);
         QFETCH(QString, output);
-        QCOMPARE(PlainOutputPathFor(text, TInputEntry{file, base}), output);
+        QFETCH(QString, extension);
+        QCOMPARE(PlainOutputPathFor(text, TInputEntry{file, base}, extension), output);
     }
 
     // The " - N" rule looks within each sub-folder: same names in two albums are no clash.
@@ -69,6 +76,10 @@ private slots:
         QCOMPARE(OutputPathFor(root, b, 1), root + "B/01 Intro.ac3");
         QCOMPARE(OutputPathFor(root, a, 2), root + "A/01 Intro - 3.ac3");
         QVERIFY(QFileInfo(root + "A").isDir());
+        // A film listed from the output folder itself: its copy never takes the input's place.
+        QVERIFY(QDir().mkpath(root + "Sub"));
+        QFile(root + "Sub/film.mkv").open(QIODevice::WriteOnly);
+        QCOMPARE(OutputPathFor(root, TInputEntry{root + "Sub/film.mkv", root}, 3, ".mkv"), root + "Sub/film - 4.mkv");
         QFile(root + "C").open(QIODevice::WriteOnly); // a file where a folder is to be
         QVERIFY(!MakeOutputFolderFor(root + "C/x.ac3").isEmpty());
     }

@@ -2,6 +2,8 @@
 
 #include "ac3reader.h"
 #include "app/UMain.h"
+#include "app/audiotrackmenu.h"
+#include "app/outputchoice.h"
 #include "app/inputlistentries.h"
 #include "app/targetchoice.h"
 #include "app/userdialogs.h"
@@ -19,6 +21,7 @@
 #include <QUrl>
 
 Q_DECLARE_METATYPE(TTarget)
+Q_DECLARE_METATYPE(TOutputForm)
 
 #include <cmath>
 #include <numbers>
@@ -43,6 +46,33 @@ private:
     QStringList& messages_;
 };
 
+bool Ffmpeg(const QStringList& args)
+{
+    QProcess process;
+    process.start("ffmpeg", QStringList{"-nostdin", "-v", "error", "-y"} + args);
+    return process.waitForFinished(60000) && process.exitCode() == 0;
+}
+
+// A film of a picture, a DTS 5.1 main track and an AAC stereo commentary in French.
+bool MakeTwoTrackFilm(const QString& path)
+{
+    return Ffmpeg({"-f", "lavfi", "-i", "color=s=64x48:r=10:d=1",
+                   "-f", "lavfi", "-i", "sine=f=440:r=48000:d=1,aformat=channel_layouts=5.1(side)",
+                   "-f", "lavfi", "-i", "sine=f=660:r=48000:d=1,aformat=channel_layouts=stereo",
+                   "-map", "0", "-map", "1", "-map", "2", "-c:v", "mpeg4", "-c:a:0", "dca", "-strict", "-2",
+                   "-c:a:1", "aac", "-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=fra", path});
+}
+
+// The codec of each stream of a file, as ffprobe lists them ("mpeg4 dts ac3 aac").
+QString StreamCodecs(const QString& path)
+{
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", path});
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).join(' ');
+}
+
 } // namespace
 
 class TestEncoderWindow : public QObject {
@@ -56,6 +86,10 @@ private slots:
     void targetMakesDiscAudio_data();
     void targetMakesDiscAudio();
     void measuringEachFilesLoudness();
+    void theChosenAudioTrackIsEncoded_data();
+    void theChosenAudioTrackIsEncoded();
+    void filmOutputHoldsTheFilmsStreams_data();
+    void filmOutputHoldsTheFilmsStreams();
 };
 
 void TestEncoderWindow::windowEncodesThreeFiles()
@@ -311,6 +345,86 @@ void TestEncoderWindow::measuringEachFilesLoudness()
         QVERIFY2(stream.error.isEmpty() && !stream.frames.empty(), qPrintable(stream.error));
         QCOMPARE(stream.frames.front().dialnorm, level);
     }
+}
+
+// The track chosen in the entry's menu is the one encoded: the numbers the window gives are
+// the ones zarvo.exe's -track takes.
+void TestEncoderWindow::theChosenAudioTrackIsEncoded_data()
+{
+    QTest::addColumn<int>("track"); // -1: none chosen
+    QTest::addColumn<int>("channels");
+    QTest::newRow("the main track, unchosen") << -1 << 6;
+    QTest::newRow("the commentary") << 2 << 2;
+    QTest::newRow("the main track, chosen") << 1 << 6;
+}
+
+void TestEncoderWindow::theChosenAudioTrackIsEncoded()
+{
+    QFETCH(int, track);
+    QFETCH(int, channels);
+    QTemporaryDir in;
+    QTemporaryDir out;
+    QVERIFY(in.isValid() && out.isValid());
+    QVERIFY2(MakeTwoTrackFilm(in.filePath("film.mkv")), "ffmpeg cannot make the film");
+
+    QStringList messages;
+    TMainForm form(std::make_unique<RecordingDialogs>(messages));
+    form.setEncoderFolder(QCoreApplication::applicationDirPath() + "/");
+    form.WMDropFiles({QUrl::fromLocalFile(in.filePath("film.mkv"))});
+    form.findChild<QLineEdit*>("edOutput")->setText(out.path() + "/");
+    auto* list = form.findChild<QListWidget*>("InputList");
+    list->setCurrentRow(0);
+    form.InputListClick();
+    QTRY_VERIFY(list->toolTip().contains("○ 2: fra"));
+    if (track >= 0)
+        TAudioTrackMenu::SetChosenTrack(list->item(0), track);
+    form.btEncodeClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty(), 60000);
+    // Without a choice the encoder says which it took, and the message says how to choose.
+    QCOMPARE(messages[0].contains("Audio track"), track < 0);
+    const Ac3Stream stream = ReadAc3File(out.filePath("film.ac3"));
+    QVERIFY2(stream.error.isEmpty(), qPrintable(stream.error));
+    QCOMPARE(FullBandwidthChannels(stream.frames.front().acmod) + stream.frames.front().lfeon, channels);
+}
+
+// The film output through the real encoder: ffprobe finds the film's streams with the AC-3 after
+// its source track, or in its place.
+void TestEncoderWindow::filmOutputHoldsTheFilmsStreams_data()
+{
+    QTest::addColumn<TOutputForm>("output");
+    QTest::addColumn<QString>("codecs");
+    QTest::newRow("AC-3 added") << TOutputForm::FilmWithAc3 << "mpeg4 dts ac3 aac";
+    QTest::newRow("source track replaced") << TOutputForm::FilmReplaced << "mpeg4 ac3 aac";
+}
+
+void TestEncoderWindow::filmOutputHoldsTheFilmsStreams()
+{
+    QFETCH(TOutputForm, output);
+    QFETCH(QString, codecs);
+    QProcess help;
+    help.start(QCoreApplication::applicationDirPath() + "/zarvo.exe", {"-h"});
+    QVERIFY(help.waitForFinished(10000));
+    if (!(help.readAllStandardOutput() + help.readAllStandardError()).contains("-keepsource"))
+        QSKIP("this zarvo.exe writes no films yet (its -h names no -keepsource)");
+
+    QTemporaryDir in;
+    QTemporaryDir out;
+    QVERIFY(in.isValid() && out.isValid());
+    QVERIFY2(MakeTwoTrackFilm(in.filePath("film.mkv")), "ffmpeg cannot make the film");
+    WavPlan plan;
+    QVERIFY(WriteWav(in.filePath("music.wav"), plan));
+
+    QStringList messages;
+    TMainForm form(std::make_unique<RecordingDialogs>(messages));
+    form.setEncoderFolder(QCoreApplication::applicationDirPath() + "/");
+    form.findChild<TOutputChoice*>()->Set(output);
+    form.WMDropFiles({QUrl::fromLocalFile(in.filePath("film.mkv")), QUrl::fromLocalFile(in.filePath("music.wav"))});
+    form.findChild<QLineEdit*>("edOutput")->setText(out.path() + "/");
+    form.btEncodeClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty(), 60000);
+    QVERIFY2(messages[0].startsWith("Encoding finished"), qPrintable(messages[0]));
+    QCOMPARE(StreamCodecs(out.filePath("film.mkv")), codecs);
+    QVERIFY(ReadAc3File(out.filePath("music.ac3")).error.isEmpty());
 }
 
 QTEST_MAIN(TestEncoderWindow)

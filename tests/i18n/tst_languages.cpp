@@ -3,9 +3,11 @@
 #include "../batch/batchfixture.h"
 #include "../wav/wavbytes.h"
 #include "../window/layoutfaults.h"
+#include "app/audiotrackmenu.h"
 #include "app/defaultsmenu.h"
 #include "app/designfont.h"
 #include "app/optiontips.h"
+#include "app/outputchoice.h"
 #include "app/statusbar.h"
 #include "app/stopcontrol.h"
 #include "app/translations.h"
@@ -245,7 +247,11 @@ private slots:
         for (auto it = shown.begin(); it != shown.end(); ++it)
             if (HasCyrillic(it.value()))
                 russian << it.key() + " \"" + it.value() + "\"";
-        for (const QString& text : {TStopControl::StopCaption(), TDefaultsMenu::Caption()})
+        QStringList menus{TStopControl::StopCaption(), TDefaultsMenu::Caption(), TOutputChoice::SubmenuCaption(),
+                          TOutputChoice::TitleTag(TOutputForm::FilmReplaced), TAudioTrackMenu::SubmenuCaption()};
+        for (TOutputForm form : {TOutputForm::Ac3File, TOutputForm::FilmWithAc3, TOutputForm::FilmReplaced})
+            menus << TOutputChoice::Caption(form) << TOutputChoice::ToolTip(form);
+        for (const QString& text : menus)
             if (HasCyrillic(text))
                 russian << text;
         QVERIFY2(russian.isEmpty(), qPrintable(russian.join("; ")));
@@ -516,6 +522,8 @@ private slots:
         film.sampleRate = 48000;
         film.seconds = 5400;
         film.audioStreams = 2;
+        film.streams = {{1, "eng", "", film.codec, 6, layout, 48000, 0}, {2, "fra", "Commentaire", "AAC", 2, "stereo", 48000, 0}};
+        film.mainStream = film.encodedStream = 1;
         QCOMPARE(MediaInfoText(film).split("\r\n"),
                  QStringList({Expected("Format: Matroska / WebM, ATSC A/52B (AC-3, E-AC-3)",
                                        "Format: Matroska / WebM, ATSC A/52B (AC-3, E-AC-3)",
@@ -524,9 +532,15 @@ private slots:
                               Expected("Sampling rate: 48000 Hz", "Sampling rate: 48000 Hz",
                                        "Частота дискретизации: 48000 Гц"),
                               Expected("Duration: 1:30:00", "Duration: 1:30:00", "Длительность: 1:30:00"),
-                              Expected("Audio streams: 2 (the one described is encoded)",
-                                       "Audio streams: 2 (the one described is encoded)",
-                                       "Аудиопотоков: 2 (кодируется описанный выше)")}));
+                              Expected("Audio tracks: 2 (● is encoded)", "Audio tracks: 2 (● is encoded)",
+                                       "Звуковых дорожек: 2 (● — кодируемая)"),
+                              Expected("● 1: eng, ATSC A/52B (AC-3, E-AC-3), channels: 6 (%1), 48000 Hz",
+                                       "● 1: eng, ATSC A/52B (AC-3, E-AC-3), channels: 6 (%1), 48000 Hz",
+                                       "● 1: eng, ATSC A/52B (AC-3, E-AC-3), каналы: 6 (%1), 48000 Гц")
+                                  .arg(shown),
+                              Expected("○ 2: fra, “Commentaire”, AAC, channels: 2 (stereo), 48000 Hz",
+                                       "○ 2: fra, “Commentaire”, AAC, channels: 2 (stereo), 48000 Hz",
+                                       "○ 2: fra, «Commentaire», AAC, каналы: 2 (стерео), 48000 Гц")}));
     }
 
     void unreadableFileHint()

@@ -67,20 +67,84 @@ private slots:
         QCOMPARE(MediaInfoHint(path), hint);
     }
 
-    void severalAudioStreamsAreCounted()
+    // A film's audio streams as the encoder numbers them for -track, the one it takes marked;
+    // a cover picture does not make music a film.
+    void streamsOfAFilmAreListed_data()
     {
+        QTest::addColumn<QStringList>("args"); // ffmpeg's, the output's name last
+        QTest::addColumn<bool>("film");
+        QTest::addColumn<int>("mainStream");
+        QTest::addColumn<QStringList>("tail"); // the hint's last lines
+        const QStringList film{"-f", "lavfi", "-i", "color=s=64x48:r=10:d=2",
+                               "-f", "lavfi", "-i", "sine=f=440:r=48000:d=2,aformat=channel_layouts=5.1(side)",
+                               "-f", "lavfi", "-i", "sine=f=660:r=44100:d=2,aformat=channel_layouts=stereo",
+                               "-map", "0", "-map", "1", "-map", "2", "-c:v", "mpeg4", "-c:a:0", "dca", "-strict", "-2",
+                               "-c:a:1", "aac", "-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=fra",
+                               "-metadata:s:a:1", "title=Commentary"};
+        const QString dts = "1: eng, DCA (DTS Coherent Acoustics), channels: 6 (5.1(side)), 48000 Hz";
+        const QString aac = "2: fra, “Commentary”, AAC (Advanced Audio Coding), channels: 2 (stereo), 44100 Hz";
+        QTest::newRow("DTS 5.1 and a French commentary")
+            << film + QStringList{"two.mkv"} << true << 1
+            << QStringList{"Audio tracks: 2 (● is encoded)", "● " + dts, "○ " + aac};
+        QTest::newRow("the commentary marked as the default")
+            << film + QStringList{"-disposition:a:0", "0", "-disposition:a:1", "default", "default2.mkv"} << true << 2
+            << QStringList{"Audio tracks: 2 (● is encoded)", "○ " + dts, "● " + aac};
+        QTest::newRow("FLAC with a cover picture")
+            << QStringList{"-f", "lavfi", "-i", "sine=d=1", "-f", "lavfi", "-i", "color=s=64x64:d=1", "-map", "0",
+                           "-map", "1", "-c:a", "flac", "-c:v", "mjpeg", "-frames:v", "1",
+                           "-disposition:v", "attached_pic", "cover.flac"}
+            << false << 0 << QStringList{"Duration: 00:00:01"};
+    }
+
+    void streamsOfAFilmAreListed()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, film);
+        QFETCH(int, mainStream);
+        QFETCH(QStringList, tail);
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", QStringList{"-nostdin", "-v", "error", "-y"} + args.mid(0, args.size() - 1) +
+                                   QStringList{m_dir.filePath(args.last())});
+        QVERIFY2(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().constData());
+        const std::optional<MediaFacts> facts = ReadMediaFacts(m_dir.filePath(args.last()));
+        QVERIFY(facts);
+        QCOMPARE(facts->video, film);
+        QCOMPARE(facts->mainStream, mainStream);
+        QCOMPARE(facts->encodedStream, mainStream);
+        const QStringList lines = MediaInfoText(*facts).split("\r\n");
+        QCOMPARE(lines.mid(lines.size() - tail.size()), tail);
+    }
+
+    // Another track chosen: the lines above the list describe it, and the mark moves to it.
+    void aChosenTrackIsDescribed_data()
+    {
+        QTest::addColumn<int>("track");
+        QTest::addColumn<QString>("hint");
+        const QString list = "Audio tracks: 2 (● is encoded)\r\n%1 1: DTS, channels: 6 (5.1(side)), 48000 Hz\r\n"
+                             "%2 3: deu, “Kommentar”, AAC, channels: 2 (stereo), 44100 Hz";
+        QTest::newRow("the main one") << 1
+            << "Format: Matroska / WebM, DTS\r\nChannels: 6 (5.1(side))\r\nSampling rate: 48000 Hz\r\n"
+               "Sample size: 24 bits\r\nDuration: 2:02:03\r\n" + list.arg("●", "○");
+        QTest::newRow("the commentary") << 3
+            << "Format: Matroska / WebM, AAC\r\nChannels: 2 (stereo)\r\nSampling rate: 44100 Hz\r\n"
+               "Duration: 2:02:03\r\n" + list.arg("○", "●");
+        QTest::newRow("the video's number: no audio stream") << 0
+            << "Format: Matroska / WebM, DTS\r\nChannels: 6 (5.1(side))\r\nSampling rate: 48000 Hz\r\n"
+               "Sample size: 24 bits\r\nDuration: 2:02:03\r\n" + list.arg("●", "○");
+    }
+
+    void aChosenTrackIsDescribed()
+    {
+        QFETCH(int, track);
+        QFETCH(QString, hint);
         MediaFacts facts;
         facts.container = "Matroska / WebM";
-        facts.codec = "TrueHD";
-        facts.channels = 8;
-        facts.layout = "7.1";
-        facts.sampleRate = 48000;
-        facts.bitsPerSample = 24;
         facts.seconds = 7322.5;
-        facts.audioStreams = 3;
-        QCOMPARE(MediaInfoText(facts),
-                 QString("Format: Matroska / WebM, TrueHD\r\nChannels: 8 (7.1)\r\nSampling rate: 48000 Hz\r\n"
-                         "Sample size: 24 bits\r\nDuration: 2:02:03\r\nAudio streams: 3 (the one described is encoded)"));
+        facts.video = true;
+        facts.streams = {{1, "", "", "DTS", 6, "5.1(side)", 48000, 24}, {3, "deu", "Kommentar", "AAC", 2, "stereo", 44100, 0}};
+        facts.audioStreams = 2;
+        facts.mainStream = 1;
+        QCOMPARE(MediaInfoText(ForTrack(ForTrack(facts, 1), track)), hint);
     }
 
     void unreadableFilesGiveNoHint_data()

@@ -53,6 +53,7 @@ private slots:
         o.BandwidthCode = "-01";
         o.AdConverterType = 1;
         state.target = TTarget::BluRay;
+        state.outputForm = TOutputForm::FilmReplaced;
         state.outputFolder = QString::fromUtf8("/tmp/вывод, 2/");
         state.outputFollowsFiles = true;
         state.addFolder = "/home/user/music";
@@ -108,6 +109,7 @@ private slots:
         QTest::newRow("empty threads") << QByteArray("Threads=") << "Threads";
         QTest::newRow("bandwidth code far out") << QByteArray("BandwidthCode=999999\nDialogNormalization=7") << "BandwidthCode";
         QTest::newRow("target by its shown name") << QByteArray("Target=DVD-Video") << "Target";
+        QTest::newRow("output by its container") << QByteArray("Output=mkv") << "Output";
     }
 
     void aDamagedValueFallsBackAlone()
@@ -126,6 +128,7 @@ private slots:
             expected.BandwidthCode = "12";
         QVERIFY2(state.options == expected, qPrintable(what + " did not fall back to its default"));
         QCOMPARE(state.target, TTarget::AsSet);
+        QCOMPARE(state.outputForm, TOutputForm::Ac3File);
     }
 
     // A text field keeps the text as written when it reads as a number in the field's range.

@@ -174,7 +174,7 @@ private slots:
 
         QMenu* menu = openPageMenu(form, clicked);
         QVERIFY(menu);
-        QCOMPARE(menu->actions().size(), 3); // the defaults, a separator, the targets' submenu
+        QCOMPARE(menu->actions().size(), 4); // the defaults, a separator, the target's and the output's submenus
         QCOMPARE(menu->actions()[0]->text(), QString::fromUtf8("Восстановить значения по умолчанию"));
         menu->actions()[0]->trigger();
         menu->close();
@@ -219,6 +219,55 @@ private slots:
         targets->actions()[0]->trigger();
         menu->close();
         QCOMPARE(second->windowTitle(), QStringLiteral("ZarvoGUI 1.4"));
+    }
+
+    // The output is chosen beside the target, shown in the title with it and remembered; the
+    // defaults leave it alone.
+    void theOutputIsChosenShownAndRemembered()
+    {
+        auto first = start();
+        QVERIFY(first);
+        QMenu* menu = openPageMenu(first, "cbCBR");
+        QVERIFY(menu);
+        QMenu* outputs = menu->findChild<QMenu*>("OutputMenu");
+        QVERIFY(outputs);
+        QCOMPARE(outputs->title(), QString::fromUtf8("Вывод"));
+        QVERIFY(!outputs->menuAction()->toolTip().isEmpty());
+        QStringList captions;
+        for (QAction* action : outputs->actions()) {
+            captions << action->text() + (action->isChecked() ? "*" : "");
+            QVERIFY2(!action->toolTip().isEmpty() && action->toolTip() != action->text(),
+                     qPrintable(action->text() + " has no tooltip"));
+        }
+        QCOMPARE(captions, (QStringList{QString::fromUtf8("Файл AC-3*"), QString::fromUtf8("Фильм с дорожкой AC-3 (MKV)"),
+                                        QString::fromUtf8("Фильм, дорожка заменена (MKV)")}));
+        outputs->actions()[1]->trigger();
+        menu->close();
+        QCOMPARE(first->windowTitle(), QStringLiteral("ZarvoGUI 1.4 (MKV)"));
+        menu = openPageMenu(first, "gbLevels");
+        QVERIFY(menu);
+        menu->findChild<QMenu*>("TargetMenu")->actions()[1]->trigger();
+        menu->close();
+        QCOMPARE(first->windowTitle(), QStringLiteral("ZarvoGUI 1.4 (DVD-Video, MKV)"));
+        menu = openPageMenu(first, "gbLevels");
+        QVERIFY(menu);
+        menu->findChild<QMenu*>("OutputMenu")->actions()[2]->trigger();
+        menu->close();
+        first->RestoreDefaults();
+        QCOMPARE(first->windowTitle(), QString::fromUtf8("ZarvoGUI 1.4 (DVD-Video, MKV, дорожка заменена)"));
+        first->close();
+        first.reset();
+
+        auto second = start();
+        QVERIFY(second);
+        QCOMPARE(second->windowTitle(), QString::fromUtf8("ZarvoGUI 1.4 (DVD-Video, MKV, дорожка заменена)"));
+        menu = openPageMenu(second, "gbMisc");
+        QVERIFY(menu);
+        outputs = menu->findChild<QMenu*>("OutputMenu");
+        QVERIFY(outputs && outputs->actions()[2]->isChecked());
+        outputs->actions()[0]->trigger();
+        menu->close();
+        QCOMPARE(second->windowTitle(), QStringLiteral("ZarvoGUI 1.4 (DVD-Video)"));
     }
 };
 
