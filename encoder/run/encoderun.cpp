@@ -108,6 +108,13 @@ int EncodeRun::ChooseSettings()
     for (const std::string& warning : settings_.warnings)
         Warn(warning);
 
+    PlanSource();
+    return kExitOk;
+}
+
+void EncodeRun::PlanSource()
+{
+    const InputFormat& in = input_.format;
     const double bandwidthHz =
         o_.bandwidthFilter ? a52::NominalEndBin(settings_.core) * double(rate_) / 512.0 : 0.0;
     source_ = {o_.input, input_.extent, in, channels_.mask, channels_.remix, rate_,
@@ -125,7 +132,6 @@ int EncodeRun::ChooseSettings()
     const bool drcWords = settings_.core.drcProfile >= 0 && settings_.core.drcProfile < int(a52::DrcProfile::None);
     measureBeside_ = o_.dialnormAuto && !drcWords;
     measureShare_ = o_.dialnormAuto && !measureBeside_ && input_.media ? 0.5 : 0.0;
-    return kExitOk;
 }
 
 int EncodeRun::CheckRate()
@@ -142,18 +148,9 @@ int EncodeRun::CheckRate()
 
 int EncodeRun::ClaimOutput()
 {
-    // A film output: the film the AC-3 goes into (none for an input that holds its audio
-    // alone), checked before anything is written.
     filmOutput_ = IsFilmOutput(o_.output);
-    if (filmOutput_) {
-        const MediaDecoder* media = input_.media ? &*input_.media : nullptr;
-        film_ = {media && HoldsMoreThanItsAudio(o_.input) ? o_.input : "", media ? media->StreamIndex() : -1,
-                 o_.keepSource, "", "", o_.output};
-        const FilmMuxResult checked = CheckFilmMux(film_);
-        if (!checked.ok())
-            return FailMux(checked);
-        copyShare_ = CopyShare(checked);
-    }
+    if (const int code = filmOutput_ ? CheckFilm() : kExitOk; code != kExitOk)
+        return code;
     // The output is claimed before the input is read through: a missing folder or a name
     // taken fails at once, not after the whole decode.
     std::string error;
@@ -164,6 +161,20 @@ int EncodeRun::ClaimOutput()
         return Fail(kExitOutput, error);
     ac3Fd_ = filmOutput_ ? scratch_.Descriptor() : output_.Descriptor();
     progress_.Within(0.0, 1.0 - copyShare_);
+    return kExitOk;
+}
+
+// A film output: the film the AC-3 goes into (none for an input that holds its audio
+// alone), checked before anything is written.
+int EncodeRun::CheckFilm()
+{
+    const MediaDecoder* media = input_.media ? &*input_.media : nullptr;
+    film_ = {media && HoldsMoreThanItsAudio(o_.input) ? o_.input : "", media ? media->StreamIndex() : -1,
+             o_.keepSource, "", "", o_.output};
+    const FilmMuxResult checked = CheckFilmMux(film_);
+    if (!checked.ok())
+        return FailMux(checked);
+    copyShare_ = CopyShare(checked);
     return kExitOk;
 }
 
@@ -317,14 +328,26 @@ int EncodeRun::EncodeOnce(std::int64_t estimatedFrames, bool oneSegment)
     if (measureBeside_)
         stream.ReadWhole(threads_);
     std::unique_ptr<InputFeed> feed;
-    if (input_.media) {
-        if (const int code = Feed(stream, feed, job.source); code != kExitOk)
-            return code;
-    } else {
+    if (!input_.media)
         stream.ReadElsewhere(input_.format.samples);
+    else if (const int code = Feed(stream, feed, job.source); code != kExitOk)
+        return code;
+    EncodeStreamed(job, stream, feed.get(), estimatedFrames);
+    if (feed) {
+        feed->Wait();
+        if (stream.ExitCode() != 0)
+            return InputFailure(stream);
+        input_.format = input_.media->Format();
     }
+    return kExitOk;
+}
+
+// The frame workers on `stream`, and the loudness read beside them when it is.
+void EncodeRun::EncodeStreamed(const StreamJob& job, SampleStream& stream, const InputFeed* feed,
+                               std::int64_t estimatedFrames)
+{
     done_ = 0;
-    ShowEncoding(feed.get(), stream, estimatedFrames);
+    ShowEncoding(feed, stream, estimatedFrames);
     std::future<InputLoudness> measuring;
     if (measureBeside_)
         measuring = std::async(std::launch::async, [&] {
@@ -336,20 +359,13 @@ int EncodeRun::EncodeOnce(std::int64_t estimatedFrames, bool oneSegment)
         });
     auto result = std::async(std::launch::async, [&] { return EncodeStream(job, stream, done_); });
     while (result.wait_for(kProgressPoll) != std::future_status::ready)
-        ShowEncoding(feed.get(), stream, estimatedFrames);
+        ShowEncoding(feed, stream, estimatedFrames);
     outcome_ = result.get();
     if (measuring.valid()) {
         if (!outcome_.ok)
             stream.Cancel();
         loudness_ = measuring.get();
     }
-    if (feed) {
-        feed->Wait();
-        if (stream.ExitCode() != 0)
-            return InputFailure(stream);
-        input_.format = input_.media->Format();
-    }
-    return kExitOk;
 }
 
 // A decoded input: the share of it read, held back by what is still to encode of what

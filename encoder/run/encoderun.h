@@ -35,11 +35,15 @@ public:
     void Report();               // 100 %, and the closing line
 
 private:
+    void PlanSource();
+    int CheckFilm();           // what the encoder reads, on how many threads, in how many passes
     void WarnAboutInput();
     int InputFailure(const SampleStream& stream);
     std::unique_ptr<InputFeed> StartFeed(SampleStream& stream);
     int Feed(SampleStream& stream, std::unique_ptr<InputFeed>& feed, SourceConfig& source);
     int EncodeOnce(std::int64_t estimatedFrames, bool oneSegment);
+    void EncodeStreamed(const StreamJob& job, SampleStream& stream, const InputFeed* feed,
+                        std::int64_t estimatedFrames);
     void ShowEncoding(const InputFeed* feed, const SampleStream& stream, std::int64_t estimatedFrames);
     void ReportLoudness(const InputLoudness& loudness);
 
