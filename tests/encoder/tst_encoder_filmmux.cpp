@@ -493,28 +493,33 @@ void TestFilmMux::encoderWritesTheFilm_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("language");
     QTest::addColumn<int>("isDefault");
+    QTest::addColumn<bool>("noLinks"); // a file system without hard links or unnamed files
 
     const QString film = "mpeg4,dts,%1aac,%2subrip,subrip,";
     QTest::newRow("the DTS, kept") << QStringList{"-b", "448"} << "film.mkv" << "out.mkv"
-                                   << film.arg("ac3,", "") << 2 << 6 << "AC-3 5.1 448 kbit/s" << "eng" << 1;
+                                   << film.arg("ac3,", "") << 2 << 6 << "AC-3 5.1 448 kbit/s" << "eng" << 1 << false;
+    QTest::newRow("no hard links, no unnamed files") << QStringList{"-b", "448"} << "film.mkv" << "out.mkv"
+                                                     << film.arg("ac3,", "") << 2 << 6 << "AC-3 5.1 448 kbit/s"
+                                                     << "eng" << 1 << true;
     QTest::newRow("the commentary, -track 2")
         << QStringList{"-b", "192", "-track", "2"} << "film.mkv" << "out.mkv" << film.arg("", "ac3,") << 3 << 2
-        << "AC-3 2.0 192 kbit/s" << "fre" << 0;
+        << "AC-3 2.0 192 kbit/s" << "fre" << 0 << false;
     QTest::newRow("the DTS replaced, -keepsource 0")
         << QStringList{"-b", "448", "-keepsource", "0"} << "film.mkv" << "out.mkv" << "mpeg4,ac3,aac,subrip,subrip,"
-        << 1 << 6 << "AC-3 5.1 448 kbit/s" << "eng" << 1;
+        << 1 << 6 << "AC-3 5.1 448 kbit/s" << "eng" << 1 << false;
     QTest::newRow("-dnorm auto, set in the frames before the mux")
         << QStringList{"-b", "448", "-dnorm", "auto"} << "film.mkv" << "out.mkv" << film.arg("ac3,", "") << 2 << 6
-        << "AC-3 5.1 448 kbit/s" << "eng" << 1;
+        << "AC-3 5.1 448 kbit/s" << "eng" << 1 << false;
     QTest::newRow("a variable rate is not named") << QStringList{"-q", "300"} << "film.mkv" << "out.mkv"
-                                                   << film.arg("ac3,", "") << 2 << 6 << "AC-3 5.1" << "eng" << 1;
+                                                   << film.arg("ac3,", "") << 2 << 6 << "AC-3 5.1" << "eng" << 1
+                                                   << false;
     QTest::newRow("AAC 5.1 in an MP4") << QStringList{"-b", "448"} << "film.mp4" << "out.mp4"
                                        << "mpeg4,aac,ac3,mov_text,bin_data" << 2 << 6 << "AC-3 5.1 448 kbit/s"
-                                       << "eng" << 1;
+                                       << "eng" << 1 << false;
     QTest::newRow("a FLAC: the AC-3 alone") << QStringList{"-b", "96"} << "tone.flac" << "out.mka" << "ac3" << 0
-                                            << 1 << "AC-3 1.0 96 kbit/s" << "" << 1;
+                                            << 1 << "AC-3 1.0 96 kbit/s" << "" << 1 << false;
     QTest::newRow("a WAV: the AC-3 alone") << QStringList{"-b", "96"} << "tone.wav" << "out.mkv" << "ac3" << 0 << 1
-                                           << "AC-3 1.0 96 kbit/s" << "" << 1;
+                                           << "AC-3 1.0 96 kbit/s" << "" << 1 << false;
 }
 
 void TestFilmMux::encoderWritesTheFilm()
@@ -528,9 +533,13 @@ void TestFilmMux::encoderWritesTheFilm()
     QFETCH(QString, title);
     QFETCH(QString, language);
     QFETCH(int, isDefault);
+    QFETCH(bool, noLinks);
     const QString folder = outputFolder();
     const QString out = folder + "/" + output;
-    const EncoderRun run = RunEncoder(switches + QStringList{fixture(input), out});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (noLinks)
+        environment.insert("LD_PRELOAD", QCoreApplication::applicationDirPath() + "/libzarvo_nolinks.so");
+    const EncoderRun run = RunEncoder(switches + QStringList{fixture(input), out}, 60000, environment);
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QCOMPARE(Entries(folder), QStringList{output});
     const EncoderRun bare = RunEncoder(switches + QStringList{fixture(input), folder + "/bare.ac3"});
