@@ -53,6 +53,7 @@ std::vector<Switch> Switches()
         {"adconvtyp", 0, 1, [](EncoderOptions& o, int v) { o.adConverterType = v; }},
         {"rate", 32000, 48000, [](EncoderOptions& o, int v) { o.outputRate = v; }},
         {"track", 0, 65535, [](EncoderOptions& o, int v) { o.track = v; }},
+        {"keepsource", 0, 1, [](EncoderOptions& o, int v) { o.keepSource = v; }},
     };
 }
 
@@ -170,6 +171,7 @@ const char* UsageText()
 (ATSC A/52).
 
 usage: zarvo.exe [switch value]... input output.ac3
+       zarvo.exe [switch value]... film output.mkv|.mka|.mp4|.m4v
 
 Every switch takes a value as the next argument; switches come first, and the
 last two arguments are always the input and the output path. A switch given
@@ -260,6 +262,8 @@ written as the window's fields read them (decimal, or hex after $, x or 0x).
   -track N      the stream to encode from an input that is not WAV, by its
                 number in the file (as ffprobe lists them, from 0); without it
                 the file's best audio stream (a warning names the others)
+  -keepsource N a film output (below): 1 keeps the track the AC-3 was made from
+                (default), 0 leaves it out, the AC-3 taking its place
   -h            this text
 
 Fields that mean nothing for the input's channel arrangement are accepted and
@@ -281,7 +285,21 @@ promised when the run began (cut while it was read) fails with exit code 4, as
 does any other input that shrinks while it is decoded. The output is claimed
 before the input is read through, written to a temporary file beside it and
 published when complete; an existing output is never replaced, and its folder
-may be renamed meanwhile. Output lines:
+may be renamed meanwhile.
+
+An output named .mkv, .mka, .mp4 or .m4v is a film: a copy of the input with
+every stream it holds (video, each audio track, subtitles, attachments,
+chapters, tags) copied packet for packet, and the AC-3 added right after the
+track it was made from, with that track's language and default flag and a
+title that says what it is ("AC-3 5.1 448 kbit/s"; a variable rate is not
+named). A WAV, a FLAC or any input holding its audio alone gives a file with
+the one AC-3 track. A stream the container cannot hold (an MP4 takes no
+SubRip or ASS subtitles and no attachments, an .mka no video) is refused with
+exit code 2, naming it, before anything is written; .mkv holds them all. The
+AC-3 is encoded into an unnamed file in the output's folder, then the film is
+written under a temporary name and published whole, as an .ac3 is.
+
+Output lines:
 "progress: N%", "warning: ...", "error: ...", and a closing summary.
 
 Exit codes: 0 done, 1 bad command line (or a bit rate too low for the

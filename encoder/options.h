@@ -38,6 +38,7 @@ struct EncoderOptions {
     int adConverterType = 0;           // -adconvtyp
     int outputRate = 0;                // -rate: 0 = the input's (or its family's)
     std::optional<int> track;          // -track: the stream of a media file; absent: its best audio stream
+    bool keepSource = true;            // -keepsource: a film output keeps the track the AC-3 was made from
     std::string input;
     std::string output;
 };

@@ -93,7 +93,30 @@ std::string TemporaryNameFor(const std::string& path, long nameMax)
     return FolderOf(path) + "/." + name + ".XXXXXX.part";
 }
 
+ScratchFile::~ScratchFile()
+{
+    if (fd_ >= 0)
+        close(fd_);
+}
+
 OutputFile::~OutputFile() { Discard(); }
+
+ScratchFile OutputFile::CreateScratch(std::string& error)
+{
+    std::lock_guard lock(mutex_);
+    int fd = openat(folderFd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // A file system without unnamed files: a name of our own, removed at once.
+        const long nameMax = fpathconf(folderFd_, _PC_NAME_MAX);
+        std::string name = NameOf(TemporaryNameFor(path_, nameMax > 0 ? nameMax : 255));
+        fd = CreateTemporary(folderFd_, name);
+        if (fd >= 0)
+            unlinkat(folderFd_, name.c_str(), 0);
+    }
+    if (fd < 0)
+        error = path_ + ": cannot write in the output folder " + FolderOf(path_) + Reason();
+    return ScratchFile(fd);
+}
 
 bool OutputFile::Create(const std::string& path, std::string& error)
 {

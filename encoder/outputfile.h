@@ -7,6 +7,28 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+
+// An unnamed file: gone once closed, however the run ends. It holds bytes that a
+// later stage turns into the output.
+class ScratchFile {
+public:
+    ScratchFile() = default;
+    explicit ScratchFile(int fd) : fd_(fd) {}
+    ~ScratchFile();
+    ScratchFile(ScratchFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    ScratchFile& operator=(ScratchFile&& other) noexcept
+    {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    int Descriptor() const { return fd_; }
+    // A name that opens it while it is open, for libraries that take a path.
+    std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+private:
+    int fd_ = -1;
+};
 
 class OutputFile {
 public:
@@ -19,6 +41,9 @@ public:
     bool Create(const std::string& path, std::string& error);
     int Descriptor() const { return fd_; }
     bool Publish(std::string& error);
+    // An unnamed file in the output's folder (so on its disk), after Create; one that
+    // does not hold a descriptor, with `error` set, when the folder takes none.
+    ScratchFile CreateScratch(std::string& error);
     void Discard();
 
     // Called when a signal ends the run: removes whatever is not the finished

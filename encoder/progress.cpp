@@ -8,8 +8,14 @@
 
 void ProgressPrinter::Show(std::int64_t done, std::int64_t total)
 {
-    const std::int64_t percent = total > 0 ? done * 100 / total : 0;
-    PrintUpTo(int(std::clamp<std::int64_t>(percent, 0, 99)));
+    const double share = total > 0 ? double(std::clamp<std::int64_t>(done, 0, total)) / double(total) : 0.0;
+    PrintUpTo(std::min(99, int((from_ + (to_ - from_) * share) * 100 + 1e-9)));
+}
+
+void ProgressPrinter::Within(double from, double to)
+{
+    from_ = from;
+    to_ = to;
 }
 
 void ProgressPrinter::Complete() { PrintUpTo(100); }

@@ -51,6 +51,7 @@ public:
     bool Stopped() const { return stopped_; } // the sink refused more
     bool CutWhileRead() const { return cutWhileRead_; } // the file shrank while it was decoded
     int DamagedFrames() const { return damaged_; }
+    int StreamIndex() const { return stream_; } // the chosen stream's number in the file
 
 private:
     static void CountLoggedError(void* object, int level, const char* format, va_list arguments);

@@ -6,12 +6,15 @@
 #include "outputfile.h"
 
 extern "C" {
+#include <libavutil/dict.h>
 #include <libavutil/mathematics.h>
 }
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -25,7 +28,11 @@ InputPtr OpenInput(const MuxLibrary& av, const std::string& path, const char* fo
 {
     AVFormatContext* file = nullptr;
     const AVInputFormat* forced = format ? av.findInputFormat(format) : nullptr;
-    const int opened = av.openInput(&file, path.c_str(), forced, nullptr);
+    // Only the file itself: a name is never taken for a URL, nor may a playlist reach elsewhere.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int opened = av.openInput(&file, ("file:" + path).c_str(), forced, &options);
+    av_dict_free(&options);
     if (opened < 0) {
         error = path + ": cannot open it (" + AvText(opened) + ")";
         return InputPtr(nullptr, {&av});
@@ -63,6 +70,9 @@ Checked Check(const MuxLibrary& av, const FilmMux& mux)
         return checked;
     }
     const AVFormatContext* film = checked.film.get();
+    struct stat info {};
+    checked.result.bytes = stat(mux.film.c_str(), &info) == 0 ? std::int64_t(info.st_size) : 0;
+    checked.result.seconds = film->duration > 0 ? double(film->duration) / AV_TIME_BASE : 0.0;
     if (mux.sourceStream < 0 || unsigned(mux.sourceStream) >= film->nb_streams ||
         film->streams[mux.sourceStream]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) {
         checked.result = Failed(FilmMuxFailure::Input, mux.film + ": stream " + std::to_string(mux.sourceStream) +
@@ -195,7 +205,7 @@ FilmMuxResult WriteFilm(const MuxLibrary& av, const FilmMux& mux, Checked& check
     if (!AddStreams(av, muxer.get(), film, mux, ac3Stream, plan))
         return Failed(FilmMuxFailure::Output, mux.output + ": out of memory");
 
-    if (!output.Create(mux.output, error))
+    if (output.Descriptor() < 0 && !output.Create(mux.output, error))
         return Failed(FilmMuxFailure::Output, error);
     Sink sink{output.Descriptor()};
     if (!muxer.Attach(sink))
@@ -217,7 +227,11 @@ FilmMuxResult WriteFilm(const MuxLibrary& av, const FilmMux& mux, Checked& check
     MuxPtr<AVPacket> packet(av.packetAlloc(), {&av});
     if (!packet)
         return writeFailure(AVERROR(ENOMEM));
+    const std::int64_t filmBytes = checked.result.bytes;
+    std::int64_t packets = 0;
     for (int read; film && (read = av.readFrame(film, packet.get())) != AVERROR_EOF;) {
+        if (mux.progress && filmBytes > 0 && ++packets % 64 == 0 && film->pb)
+            mux.progress(std::min(1.0, double(film->pb->pos) / double(filmBytes)));
         if (read < 0) {
             output.Discard();
             return Failed(FilmMuxFailure::Input, mux.film + ": cannot read it to the end (" + AvText(read) + ")");

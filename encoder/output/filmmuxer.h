@@ -4,6 +4,8 @@
 // added right after its source track. Or, with no film, the AC-3 alone in a
 // Matroska or MP4 file.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 class OutputFile;
@@ -15,6 +17,7 @@ struct FilmMux {
     std::string ac3;           // the finished AC-3 elementary stream
     std::string title;         // the new track's name, e.g. "AC-3 5.1 448 kbit/s"
     std::string output;        // ends in .mkv, .mka, .mp4 or .m4v
+    std::function<void(double)> progress = {}; // told the share of the film copied, now and then
 };
 
 enum class FilmMuxFailure {
@@ -26,6 +29,8 @@ enum class FilmMuxFailure {
 struct FilmMuxResult {
     FilmMuxFailure failure = FilmMuxFailure::None;
     std::string error;         // names the file, and the stream where one is at fault
+    double seconds = 0;        // the film's length as its container gives it (0: unknown)
+    std::int64_t bytes = 0;    // the film's size
     bool ok() const { return failure == FilmMuxFailure::None; }
 };
 
@@ -42,6 +47,6 @@ bool HoldsMoreThanItsAudio(const std::string& path);
 // is not read). Nothing is written.
 FilmMuxResult CheckFilmMux(const FilmMux& mux);
 
-// Checks again, then writes the film through `output` (created here, published
-// only when whole, removed on any failure).
+// Checks again, then writes the film through `output` (created here unless it was
+// claimed before, published only when whole, removed on any failure).
 FilmMuxResult MuxFilm(const FilmMux& mux, OutputFile& output);

@@ -85,6 +85,8 @@ bool AddStreams(const MuxLibrary& av, AVFormatContext* out, const AVFormatContex
             stream->disposition = source->disposition;
             if (const char* language = Tag(source->metadata, "language"))
                 av_dict_set(&stream->metadata, "language", language, 0);
+        } else {
+            stream->disposition = AV_DISPOSITION_DEFAULT; // the file's one track
         }
         if (!mux.title.empty()) {
             av_dict_set(&stream->metadata, "title", mux.title.c_str(), 0);

@@ -9,12 +9,19 @@
 // An input that is not WAV is read with read(), by FFmpeg:
 //   ZARVO_HOLD_UNTIL=F   likewise holds its reads (after the first 64 KB) until F exists,
 //                        creating ZARVO_HELD_MARK (when set) as the first one waits;
+//   ZARVO_HOLD_ONCE_PART=D with it, holds only once folder D holds a temporary output
+//                        (".part"): the run has claimed its output;
+//   ZARVO_HOLD_REOPENED=1 with that, holds only the input opened anew after the claim
+//                        (as a film is, to be copied, after the encode);
 //   ZARVO_READ_LOG=F     the bytes read from it are written to F when the program ends.
 #include <atomic>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <dlfcn.h>
 #include <string>
 #include <sys/stat.h>
@@ -75,6 +82,40 @@ struct ReadLog {
     }
 } readLog;
 
+// Whether folder `dir` holds a ".part" file.
+bool HasPart(const char* dir)
+{
+    DIR* folder = opendir(dir);
+    if (!folder)
+        return false;
+    bool found = false;
+    while (const dirent* entry = readdir(folder))
+        found = found || std::string(entry->d_name).ends_with(".part");
+    closedir(folder);
+    return found;
+}
+
+// The input's descriptors opened once the output was claimed.
+constexpr int kTracked = 4096;
+std::atomic<bool> reopened[kTracked];
+
+bool HoldsNow(int fd)
+{
+    const char* dir = std::getenv("ZARVO_HOLD_ONCE_PART");
+    if (!dir)
+        return true;
+    if (std::getenv("ZARVO_HOLD_REOPENED"))
+        return fd >= 0 && fd < kTracked && reopened[fd];
+    return HasPart(dir);
+}
+
+void NoteOpened(int fd)
+{
+    const char* dir = std::getenv("ZARVO_HOLD_ONCE_PART");
+    if (fd >= 0 && fd < kTracked)
+        reopened[fd] = dir && IsInput(fd) && HasPart(dir);
+}
+
 } // namespace
 
 extern "C" {
@@ -86,7 +127,7 @@ ssize_t read(int fd, void* buffer, size_t size)
     if (!IsInput(fd))
         return real(fd, buffer, size);
     struct stat info {};
-    if (const char* gate = std::getenv("ZARVO_HOLD_UNTIL"); gate && lseek(fd, 0, SEEK_CUR) >= 64 * 1024) {
+    if (const char* gate = std::getenv("ZARVO_HOLD_UNTIL"); gate && lseek(fd, 0, SEEK_CUR) >= 64 * 1024 && HoldsNow(fd)) {
         if (const char* mark = std::getenv("ZARVO_HELD_MARK"); mark && stat(gate, &info) != 0)
             if (std::FILE* f = std::fopen(mark, "w"))
                 std::fclose(f);
@@ -97,6 +138,32 @@ ssize_t read(int fd, void* buffer, size_t size)
     if (n > 0)
         bytesRead += n;
     return n;
+}
+
+int open(const char* path, int flags, ...)
+{
+    using Open = int (*)(const char*, int, ...);
+    static const auto real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open"));
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(arguments, int)) : 0;
+    va_end(arguments);
+    const int fd = real(path, flags, mode);
+    NoteOpened(fd);
+    return fd;
+}
+
+int open64(const char* path, int flags, ...)
+{
+    using Open = int (*)(const char*, int, ...);
+    static const auto real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open64"));
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(arguments, int)) : 0;
+    va_end(arguments);
+    const int fd = real(path, flags, mode);
+    NoteOpened(fd);
+    return fd;
 }
 
 int close(int fd)

@@ -1,11 +1,14 @@
 // The film muxer on small films made by ffmpeg: every stream of the film copied
 // packet for packet with the AC-3 after its source, read back with ffprobe, ffmpeg
 // and mkvmerge; the streams a container refuses; and failures that leave nothing.
+// Then zarvo.exe itself writing films from those inputs.
 
+#include "encoderrun.h"
 #include "outputfile.h"
 #include "output/filmmuxer.h"
 #include "output/tracktitle.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -15,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <cmath>
 #include <csignal>
@@ -105,6 +109,14 @@ QStringList Entries(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+// Empty when every frame of the stream decodes with its CRCs and bit stream checked.
+QString DecodeErrors(const QString& path, int stream)
+{
+    const Tool tool = Run("ffmpeg", {"-nostdin", "-v", "error", "-err_detect", "crccheck+bitstream+explode", "-i",
+                                     path, "-map", "0:" + QString::number(stream), "-f", "null", "-"});
+    return tool.exitCode == 0 && tool.err.isEmpty() ? QString() : QString::fromUtf8(tool.err);
+}
+
 } // namespace
 
 class TestFilmMux : public QObject {
@@ -124,6 +136,12 @@ private slots:
     void tellsFilmsFromBareAudio();
     void titlesNameTheArrangement_data();
     void titlesNameTheArrangement();
+    void encoderWritesTheFilm_data();
+    void encoderWritesTheFilm();
+    void encoderRefusesBeforeWriting_data();
+    void encoderRefusesBeforeWriting();
+    void encoderInterruptedLeavesNothing_data();
+    void encoderInterruptedLeavesNothing();
 
 private:
     QString fixture(const QString& name) const { return fixtures_.filePath(name); }
@@ -196,6 +214,7 @@ void TestFilmMux::initTestCase()
              QString());
     QCOMPARE(Ffmpeg(tones.mid(0, 4) + QStringList{"-c:a", "flac", fixture("tone.flac")}), QString());
     QCOMPARE(Ffmpeg({"-i", fixture("tone.flac"), "-c:a", "ac3", fixture("tone.ac3")}), QString());
+    QCOMPARE(Ffmpeg({"-i", fixture("tone.flac"), "-c:a", "pcm_s16le", fixture("tone.wav")}), QString());
 }
 
 void TestFilmMux::copiesTheFilmWithTheAc3AfterItsSource_data()
@@ -459,6 +478,173 @@ void TestFilmMux::titlesNameTheArrangement()
     QFETCH(int, kbps);
     QFETCH(QString, title);
     QCOMPARE(QString::fromStdString(Ac3TrackTitle(acmod, lfe, kbps)), title);
+}
+
+// zarvo.exe with a film's name for output: the film copied with the AC-3 after its
+// source, and that AC-3 the very stream an .ac3 output gets from the same switches.
+void TestFilmMux::encoderWritesTheFilm_data()
+{
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("codecs");   // the output's streams in order
+    QTest::addColumn<int>("ac3");          // the AC-3's place among them
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("isDefault");
+    QTest::addColumn<bool>("noLinks"); // a file system without hard links or unnamed files
+
+    const QString film = "mpeg4,dts,%1aac,%2subrip,subrip,";
+    QTest::newRow("the DTS, kept") << QStringList{"-b", "448"} << "film.mkv" << "out.mkv"
+                                   << film.arg("ac3,", "") << 2 << 6 << "AC-3 5.1 448 kbit/s" << "eng" << 1 << false;
+    QTest::newRow("no hard links, no unnamed files") << QStringList{"-b", "448"} << "film.mkv" << "out.mkv"
+                                                     << film.arg("ac3,", "") << 2 << 6 << "AC-3 5.1 448 kbit/s"
+                                                     << "eng" << 1 << true;
+    QTest::newRow("the commentary, -track 2")
+        << QStringList{"-b", "192", "-track", "2"} << "film.mkv" << "out.mkv" << film.arg("", "ac3,") << 3 << 2
+        << "AC-3 2.0 192 kbit/s" << "fre" << 0 << false;
+    QTest::newRow("the DTS replaced, -keepsource 0")
+        << QStringList{"-b", "448", "-keepsource", "0"} << "film.mkv" << "out.mkv" << "mpeg4,ac3,aac,subrip,subrip,"
+        << 1 << 6 << "AC-3 5.1 448 kbit/s" << "eng" << 1 << false;
+    QTest::newRow("-dnorm auto, set in the frames before the mux")
+        << QStringList{"-b", "448", "-dnorm", "auto"} << "film.mkv" << "out.mkv" << film.arg("ac3,", "") << 2 << 6
+        << "AC-3 5.1 448 kbit/s" << "eng" << 1 << false;
+    QTest::newRow("a variable rate is not named") << QStringList{"-q", "300"} << "film.mkv" << "out.mkv"
+                                                   << film.arg("ac3,", "") << 2 << 6 << "AC-3 5.1" << "eng" << 1
+                                                   << false;
+    QTest::newRow("AAC 5.1 in an MP4") << QStringList{"-b", "448"} << "film.mp4" << "out.mp4"
+                                       << "mpeg4,aac,ac3,mov_text,bin_data" << 2 << 6 << "AC-3 5.1 448 kbit/s"
+                                       << "eng" << 1 << false;
+    QTest::newRow("a FLAC: the AC-3 alone") << QStringList{"-b", "96"} << "tone.flac" << "out.mka" << "ac3" << 0
+                                            << 1 << "AC-3 1.0 96 kbit/s" << "" << 1 << false;
+    QTest::newRow("a WAV: the AC-3 alone") << QStringList{"-b", "96"} << "tone.wav" << "out.mkv" << "ac3" << 0 << 1
+                                           << "AC-3 1.0 96 kbit/s" << "" << 1 << false;
+}
+
+void TestFilmMux::encoderWritesTheFilm()
+{
+    QFETCH(QStringList, switches);
+    QFETCH(QString, input);
+    QFETCH(QString, output);
+    QFETCH(QString, codecs);
+    QFETCH(int, ac3);
+    QFETCH(int, channels);
+    QFETCH(QString, title);
+    QFETCH(QString, language);
+    QFETCH(int, isDefault);
+    QFETCH(bool, noLinks);
+    const QString folder = outputFolder();
+    const QString out = folder + "/" + output;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (noLinks)
+        environment.insert("LD_PRELOAD", QCoreApplication::applicationDirPath() + "/libzarvo_nolinks.so");
+    const EncoderRun run = RunEncoder(switches + QStringList{fixture(input), out}, 60000, environment);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QCOMPARE(Entries(folder), QStringList{output});
+    const EncoderRun bare = RunEncoder(switches + QStringList{fixture(input), folder + "/bare.ac3"});
+    QVERIFY2(bare.exitCode == 0, bare.err.constData());
+
+    const QJsonArray streams = Streams(out);
+    QCOMPARE(Codecs(streams), codecs);
+    const QJsonValue track = streams[ac3];
+    QCOMPARE(track["channels"].toInt(), channels);
+    QCOMPARE(TagOf(track, output.endsWith(".mp4") ? "handler_name" : "title"), title);
+    QCOMPARE(TagOf(track, "language"), language);
+    QCOMPARE(DefaultOf(track), isDefault);
+    QCOMPARE(Ac3Copy(out, ac3), ReadAll(folder + "/bare.ac3"));
+    QCOMPARE(DecodeErrors(out, ac3), QString());
+    if (streams.size() > 1)
+        QCOMPARE(PacketHash(out, 0), PacketHash(fixture(input), 0)); // the video
+    if (!output.endsWith(".mp4") && !QStandardPaths::findExecutable("mkvmerge").isEmpty()) {
+        const Tool read = Run("mkvmerge", {"-J", out});
+        QVERIFY2(read.exitCode == 0, read.out.constData());
+    }
+}
+
+void TestFilmMux::encoderRefusesBeforeWriting_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("output");   // under the case's folder
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("SubRip into an MP4") << "film.mkv" << "out.mp4" << 2 << "stream 3 (subrip, eng)";
+    QTest::newRow("video into an mka") << "film.mkv" << "out.mka" << 2 << "stream 0 (mpeg4)";
+    QTest::newRow("the output exists") << "film.mkv" << "taken.mkv" << 3 << "already exists";
+    QTest::newRow("a missing folder") << "film.mkv" << "gone/out.mkv" << 3 << "does not exist";
+}
+
+void TestFilmMux::encoderRefusesBeforeWriting()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, output);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const QString folder = outputFolder();
+    QFile taken(folder + "/taken.mkv");
+    QVERIFY(taken.open(QIODevice::WriteOnly) && taken.write("mine") == 4);
+    taken.close();
+    const EncoderRun run = RunEncoder({"-b", "448", fixture(input), folder + "/" + output});
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
+    QVERIFY2(!run.out.contains("progress"), "refused before the encode");
+    QCOMPARE(Entries(folder), QStringList{"taken.mkv"});
+    QCOMPARE(ReadAll(folder + "/taken.mkv"), QByteArray("mine"));
+}
+
+// SIGTERM while the film's audio is decoded or while the film is written (held there),
+// or at any moment of a short run: exit 143 and nothing in the folder, or exit 0 and
+// the whole film.
+void TestFilmMux::encoderInterruptedLeavesNothing_data()
+{
+    QTest::addColumn<int>("held"); // 0: not held; 1: in the decode; 2: in the copy of the film
+    QTest::newRow("while the input is decoded") << 1;
+    QTest::newRow("while the film is copied") << 2;
+    QTest::newRow("at any moment") << 0;
+}
+
+void TestFilmMux::encoderInterruptedLeavesNothing()
+{
+    QFETCH(int, held);
+    const QString preload = QCoreApplication::applicationDirPath() + "/libzarvo_input.so";
+    QVERIFY2(QFile::exists(preload), qPrintable(preload));
+    for (int attempt = 0; attempt < (held ? 1 : 20); ++attempt) {
+        const QString folder = outputFolder();
+        const QString out = folder + "/out.mkv";
+        const QString mark = folder + ".held";
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (held) {
+            environment.insert("LD_PRELOAD", preload);
+            environment.insert("ZARVO_INPUT_PATH", fixture("film.mkv"));
+            environment.insert("ZARVO_HOLD_UNTIL", fixture("never"));
+            environment.insert("ZARVO_HELD_MARK", mark);
+            environment.insert("ZARVO_HOLD_ONCE_PART", folder);
+            if (held == 2)
+                environment.insert("ZARVO_HOLD_REOPENED", "1");
+        }
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(EncoderPath(), {"-b", "448", fixture("film.mkv"), out});
+        QVERIFY(process.waitForReadyRead(10000)); // the signals are watched by now
+        if (held) {
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mark), 20000);
+            const QStringList entries = Entries(folder);
+            QVERIFY2(entries.size() == 1 && entries[0].endsWith(".part"), qPrintable(entries.join(' ')));
+        } else {
+            QThread::usleep(std::uint64_t(attempt) * 5000);
+        }
+        ::kill(pid_t(process.processId()), SIGTERM);
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        const int code = process.exitCode();
+        const QString where = QStringLiteral("attempt %1, exit %2: ").arg(attempt).arg(code) +
+                              QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(code == 143 || (!held && code == 0), qPrintable(where));
+        QCOMPARE(Entries(folder), code == 0 ? QStringList{"out.mkv"} : QStringList());
+        if (code == 0)
+            QCOMPARE(DecodeErrors(out, 2), QString());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFilmMux)

@@ -401,12 +401,6 @@ void TestEncoderWindow::filmOutputHoldsTheFilmsStreams()
 {
     QFETCH(TOutputForm, output);
     QFETCH(QString, codecs);
-    QProcess help;
-    help.start(QCoreApplication::applicationDirPath() + "/zarvo.exe", {"-h"});
-    QVERIFY(help.waitForFinished(10000));
-    if (!(help.readAllStandardOutput() + help.readAllStandardError()).contains("-keepsource"))
-        QSKIP("this zarvo.exe writes no films yet (its -h names no -keepsource)");
-
     QTemporaryDir in;
     QTemporaryDir out;
     QVERIFY(in.isValid() && out.isValid());
