@@ -29,6 +29,8 @@ int QualitySnrIndex(int quality) { return std::clamp(quality, 0, 1023) * 11 / 16
 // The widest band A/52 codes (about 23.6 kHz at 48 kHz).
 constexpr int kAttackBandwidthCode = 60;
 constexpr int kWideAttackKbpsPerChannel = 128;
+constexpr int kMaxOnsetChannels = 2;
+constexpr int kMaxOnsetBlocks = 2;
 
 // Below this a channel's share of a frame is all side information and no
 // audio: such rates are refused rather than filled with noise.
@@ -146,10 +148,20 @@ FrameControls Encoder::Decide()
     if (transients_)
         for (int c = 0; c < fullChannels_; ++c) {
             const auto attacks = transients_->Detect(input_[std::size_t(c)]);
-            for (int b = 0; b < kAudioBlocks; ++b)
+            const auto onsets = transients_->Onsets(input_[std::size_t(c)]);
+            for (int b = 0; b < kAudioBlocks; ++b) {
                 if (attacks[std::size_t(b)])
                     std::fill_n(controls.blksw[std::size_t(b)].begin(), fullChannels_, true);
+                if (onsets[std::size_t(b)])
+                    controls.onset[std::size_t(b)] = true;
+            }
         }
+    // The onset boost serves a lone attack in one or two channels: onsets that crowd a frame
+    // mask each other's pre-echo, and with more channels one channel's onset would take bits
+    // from all of them (5.1 lost up to 1 dB of noise-to-mask ratio).
+    if (fullChannels_ > kMaxOnsetChannels ||
+        std::count(controls.onset.begin(), controls.onset.end(), true) > kMaxOnsetBlocks)
+        controls.onset = {};
     // Cutting the band rings before a sharp onset as a long window would smear it: frames
     // with short blocks keep the full band (unless the bandwidth was set by hand) where
     // the rate per channel affords it. Below that rate the wider band's noise would cost more

@@ -30,6 +30,12 @@ namespace {
 // also be quieter. With only the attack's own block switching, two blocks share
 // what three did: 18 dB each.
 constexpr int kAttackSnrBoost = 96;
+// A long block holding an onset spreads its noise over the 256 samples before its
+// new ones: 9 dB less of it there, on that block alone. Real drum kits, a piano's
+// hammers and plucked strings lost 1-4 dB of pre-echo for at most 0.35 dB of
+// noise-to-mask ratio at 128-192 kbit/s stereo (dense applause 0.5-0.6 dB); 18 dB
+// cost 0.5-1.2 dB for little more, and the block after it as well bought nothing.
+constexpr int kOnsetSnrBoost = 48;
 constexpr int kMaxSnrIndex = 63 * 16 + 15;
 } // namespace
 
@@ -43,9 +49,13 @@ int FrameEncoder::BlockSnrIndex(int snr, int block) const
                 return true;
         return false;
     };
-    if (snr == 0 || !boostAttacks_ || !(attack(block) || attack(block - 1)))
+    if (snr == 0 || !boostAttacks_)
         return snr;
-    return std::min(kMaxSnrIndex, snr + kAttackSnrBoost);
+    if (attack(block) || attack(block - 1))
+        return std::min(kMaxSnrIndex, snr + kAttackSnrBoost);
+    if (controls_.onset[std::size_t(block)])
+        return std::min(kMaxSnrIndex, snr + kOnsetSnrBoost);
+    return snr;
 }
 
 // The SNR offsets are sent again wherever a block's differs from the one before.

@@ -14,6 +14,8 @@ namespace a52 {
 struct FrameControls {
     // Per block, per full-bandwidth channel: two short transforms.
     std::array<std::array<bool, kMaxFullChannels>, kAudioBlocks> blksw{};
+    // Per block: a long block holding an onset, whose noise its window spreads before it.
+    std::array<bool, kAudioBlocks> onset{};
     // Gain words of each block (both programmes of 1+1) and of the frame, when written.
     std::optional<std::array<int, kAudioBlocks>> dynrng;
     std::optional<int> compr;

@@ -152,4 +152,24 @@ std::array<bool, 6> TransientDetector::Detect(std::span<const float> samples) co
     return attack;
 }
 
+std::array<bool, 6> TransientDetector::Onsets(std::span<const float> samples) const
+{
+    if (samples.size() != std::size_t(kTransientInputSamples))
+        throw std::invalid_argument("transient detector: a frame needs 256 + 1536 samples");
+    const PerSegment e = SegmentEnergies(samples);
+    std::array<bool, 6> onset{};
+    for (int s = 256 / kSegment; s < kSegments; ++s) {
+        // Two segments: one alone rises on the peaks of a chord's partials meeting in phase.
+        const float now = s + 1 < kSegments ? 0.5f * (e[std::size_t(s)] + e[std::size_t(s + 1)]) : e[std::size_t(s)];
+        const float before = Mean(e, s - transient::kOnsetReferenceSegments, s);
+        if (now > transient::kOnsetFloor && now > transient::kOnsetRise * before) {
+            // The onset lies in the first segment if that one rises alone, else in the second.
+            const int at = e[std::size_t(s)] > transient::kOnsetRise * before || s + 1 == kSegments ? s : s + 1;
+            onset[std::size_t((at * kSegment - 256) / 256)] = true;
+            s += 256 / kSegment - 1; // the rest of one onset is no other
+        }
+    }
+    return onset;
+}
+
 } // namespace a52

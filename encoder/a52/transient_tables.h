@@ -49,4 +49,10 @@ inline constexpr int kDecaySegments = 8;
 // Below this many segments of look-ahead the frame ends too soon to judge the decay.
 inline constexpr int kMinDecayLookahead = 2;
 
+// Onsets: a segment's energy must be this many times the mean of up to
+// kOnsetReferenceSegments segments before it, and above kOnsetFloor (about -50 dBFS).
+inline constexpr float kOnsetRise = 10.0f;
+inline constexpr int kOnsetReferenceSegments = 12;
+inline constexpr float kOnsetFloor = 1e-5f;
+
 } // namespace a52::transient

@@ -19,8 +19,11 @@ using testsignals::Audio;
 // Runs the detector over every frame of one channel as the encoder would: frame F sees the
 // 256 samples before it (zeros before the start) and its 1536. Returns the flagged half-blocks
 // (block k of frame F covers samples [256(6F + k), +256)).
+enum class Stage { ShortBlocks, Onsets };
+
 std::set<std::int64_t> FlaggedHalfBlocks(const std::vector<float>& channel, int sampleRate,
-                                         double kbpsPerChannel = a52::transient::kAudibleRiseKbpsPerChannel)
+                                         double kbpsPerChannel = a52::transient::kAudibleRiseKbpsPerChannel,
+                                         Stage stage = Stage::ShortBlocks)
 {
     const a52::TransientDetector detector(sampleRate, kbpsPerChannel);
     std::set<std::int64_t> flagged;
@@ -31,7 +34,7 @@ std::set<std::int64_t> FlaggedHalfBlocks(const std::vector<float>& channel, int 
             const std::int64_t at = f * 1536 - 256 + i;
             frame[std::size_t(i)] = at < 0 ? 0.0f : channel[std::size_t(at)];
         }
-        const auto blocks = detector.Detect(frame);
+        const auto blocks = stage == Stage::ShortBlocks ? detector.Detect(frame) : detector.Onsets(frame);
         for (int k = 0; k < 6; ++k)
             if (blocks[std::size_t(k)])
                 flagged.insert(6 * f + k);
@@ -107,6 +110,18 @@ std::vector<float> Castanets(int sampleRate, double seconds, std::vector<std::in
         }
     }
     return channel;
+}
+
+// A snare-like hit at `at`: a 190 Hz body and a noise burst, both dying away within 0.1 s.
+void AddDrumHit(std::vector<float>& channel, int sampleRate, std::int64_t at, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    for (int i = 0; i < sampleRate / 5 && at + i < std::int64_t(channel.size()); ++i) {
+        const double t = double(i) / sampleRate;
+        const double body = std::sin(2 * std::numbers::pi * 190 * t) * std::exp(-t / 0.04);
+        channel[std::size_t(at + i)] += float(0.4 * body + 0.3 * uniform(random) * std::exp(-t / 0.03));
+    }
 }
 
 QString Describe(const std::set<std::int64_t>& blocks)
@@ -233,6 +248,46 @@ private slots:
         const auto flagged = FlaggedHalfBlocks(channel, rate);
         QVERIFY2(flagged == expected,
                  qPrintable("flagged: " + Describe(flagged) + "\nexpected: " + Describe(expected)));
+    }
+
+    // A drum hit over a cymbal's wash is an onset in its own block (short blocks would cost more
+    // there than they save); on a held chord neither stage acts after its start.
+    void drumHitsAreOnsetsAndHeldChordsNothing_data()
+    {
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<int>("stage");
+        QTest::addColumn<bool>("acts");
+        QTest::newRow("drum hits: onsets") << "drums" << int(Stage::Onsets) << true;
+        QTest::newRow("held piano chord: short blocks") << "chord" << int(Stage::ShortBlocks) << false;
+        QTest::newRow("held piano chord: onsets") << "chord" << int(Stage::Onsets) << false;
+    }
+    void drumHitsAreOnsetsAndHeldChordsNothing()
+    {
+        QFETCH(QString, signal);
+        QFETCH(int, stage);
+        QFETCH(bool, acts);
+        constexpr int rate = 48000;
+        std::vector<float> channel(3 * rate, 0.0f);
+        std::set<std::int64_t> hits;
+        if (signal == "drums") {
+            std::mt19937 random(5);
+            std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+            for (float& v : channel)
+                v = float(0.003 * uniform(random)); // a soft cymbal's wash
+            for (std::int64_t at = rate / 3 + 77; at + rate / 5 < std::int64_t(channel.size()); at += rate / 3 + 190) {
+                AddDrumHit(channel, rate, at, std::uint32_t(at));
+                hits.insert(at / 256);
+            }
+        } else {
+            for (const double chord : {220.0, 277.2, 329.6})
+                AddNote(channel, rate, 0, chord, -12.0, Instrument::Piano, std::uint32_t(chord));
+        }
+        auto flagged = FlaggedHalfBlocks(channel, rate, a52::transient::kAudibleRiseKbpsPerChannel, Stage(stage));
+        if (signal == "chord")
+            flagged.erase(0); // the chord's own start
+        const auto expected = acts ? hits : std::set<std::int64_t>{};
+        QVERIFY(!acts || expected.size() >= 2);
+        QVERIFY2(flagged == expected, qPrintable("flagged: " + Describe(flagged) + "\nexpected: " + Describe(expected)));
     }
 
     // With more bits a sample a long block's noise lies further under an attack, so the
