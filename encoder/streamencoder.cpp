@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -42,6 +43,9 @@ struct Shared {
     std::mutex mutex;
     std::condition_variable changed;
     std::map<std::int64_t, Record> records; // taken and not yet written
+    // Segments whose packets a thread waits for: only their news wakes it (a wake
+    // of every thread for every batch cost more than the batch).
+    std::set<std::int64_t> awaited;
     std::int64_t nextToWrite = 0;
     std::int64_t offset = 0;
     std::int64_t frames = 0;
@@ -62,6 +66,11 @@ struct Shared {
             changed.notify_all();
         }
         stream.Cancel();
+    }
+    void Tell(std::int64_t index) // lock held
+    {
+        if (stop || awaited.count(index))
+            changed.notify_all();
     }
     bool Stopped()
     {
@@ -122,7 +131,7 @@ bool EncodeSegment(Shared& shared, int reader, std::int64_t index, bool& encoded
     const std::int64_t first = index * job.segmentFrames;
     const std::int64_t end = first + job.segmentFrames;
     // Past the input's end (its last frame holds the 256-sample tail): nothing to do.
-    if (!shared.stream.Reaches(first * kFrameSamples - kEncoderDelay)) {
+    if (!shared.stream.Reaches(reader, first * kFrameSamples - kEncoderDelay)) {
         if (shared.stream.ExitCode() != 0)
             shared.Fail(shared.stream.Error());
         return false;
@@ -131,7 +140,7 @@ bool EncodeSegment(Shared& shared, int reader, std::int64_t index, bool& encoded
     {
         std::lock_guard lock(shared.mutex);
         record = &shared.records[index];
-        shared.changed.notify_all();
+        shared.Tell(index);
     }
     const std::int64_t primeFrom = std::max<std::int64_t>(0, first - Ac3Encoder::PrimingFrames(job.settings));
     SourceConfig config = job.source;
@@ -187,7 +196,7 @@ bool EncodeSegment(Shared& shared, int reader, std::int64_t index, bool& encoded
             std::move(ready.begin(), ready.end(), std::back_inserter(record->packets));
             ready.clear();
             record->finished = at + 1 == end;
-            shared.changed.notify_all();
+            shared.Tell(index);
             if (!shared.WriteEarly(index, *record)) {
                 shared.stop = true;
                 shared.changed.notify_all();
@@ -200,6 +209,7 @@ bool EncodeSegment(Shared& shared, int reader, std::int64_t index, bool& encoded
         // Past the segment: compare with the next segment's packet of this frame.
         const std::size_t j = std::size_t(at - end);
         Record* next = nullptr;
+        shared.awaited.insert(index + 1);
         shared.changed.wait(lock, [&] {
             if (shared.stop)
                 return true;
@@ -207,6 +217,7 @@ bool EncodeSegment(Shared& shared, int reader, std::int64_t index, bool& encoded
             next = it == shared.records.end() ? nullptr : &it->second;
             return next && (next->packets.size() > j || next->finished);
         });
+        shared.awaited.erase(index + 1);
         if (shared.stop)
             return false;
         if (next->packets.size() <= j) {
@@ -229,7 +240,7 @@ bool EncodeSegment(Shared& shared, int reader, std::int64_t index, bool& encoded
         shared.stream.Cancel();
         return false;
     }
-    shared.changed.notify_all();
+    shared.Tell(index);
     return !shared.stop;
 }
 
@@ -273,7 +284,7 @@ std::int64_t WindowSamples(const SegmentPlan& plan, int threads)
 
 StreamOutcome EncodeStream(const StreamJob& job, SampleStream& stream, std::atomic<std::int64_t>& framesDone)
 {
-    Shared shared{job, stream, framesDone, {}, {}, {}, 0, 0, 0, false, false, false, {}, 0};
+    Shared shared{job, stream, framesDone, {}, {}, {}, {}, 0, 0, 0, false, false, false, {}, 0};
     std::vector<std::thread> workers;
     for (int reader = 0; reader < std::max(1, job.threads); ++reader)
         workers.emplace_back(Work, std::ref(shared), reader);

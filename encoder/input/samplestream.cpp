@@ -43,27 +43,50 @@ void SampleStream::ReadElsewhere(std::int64_t samples)
     WakeAll();
 }
 
-bool SampleStream::Write(const std::uint8_t* bytes, std::size_t size)
+void SampleStream::WakeServed()
+{
+    for (std::size_t r = 0; r < readable_.size(); ++r)
+        if (waitingFor_[r] <= produced_) {
+            waitingFor_[r] = kNoNeed; // woken once: it asks again if it must wait on
+            readable_[r].notify_one();
+        }
+}
+
+std::span<std::uint8_t> SampleStream::Room(std::int64_t most)
 {
     std::unique_lock lock(mutex_);
-    std::int64_t left = std::int64_t(size) / std::max(1, align_);
-    while (left > 0) {
-        room_.wait(lock, [&] { return cancelled_ || produced_ < Oldest() + capacity_; });
-        if (cancelled_)
+    while (!cancelled_ && produced_ >= Oldest() + capacity_) {
+        producerWaits_ = true;
+        room_.wait(lock);
+    }
+    producerWaits_ = false;
+    if (cancelled_ || most <= 0)
+        return {};
+    // Up to the oldest needed sample, and up to the ring's end. No reader needs these
+    // places until they are committed, and the oldest needed sample only moves on.
+    const std::int64_t at = produced_ % capacity_;
+    const std::int64_t n = std::min({most, Oldest() + capacity_ - produced_, capacity_ - at});
+    return {ring_.data() + at * align_, std::size_t(n * align_)};
+}
+
+void SampleStream::Commit(std::int64_t count)
+{
+    std::lock_guard lock(mutex_);
+    produced_ += count;
+    WakeServed();
+}
+
+bool SampleStream::Write(const std::uint8_t* bytes, std::size_t size)
+{
+    for (std::int64_t left = std::int64_t(size) / std::max(1, align_); left > 0;) {
+        const std::span<std::uint8_t> room = Room(left);
+        if (room.empty())
             return false;
-        // Up to the oldest needed sample, and up to the ring's end in one copy.
-        const std::int64_t room = Oldest() + capacity_ - produced_;
-        const std::int64_t at = produced_ % capacity_;
-        const std::int64_t n = std::min({left, room, capacity_ - at});
-        std::memcpy(ring_.data() + at * align_, bytes, std::size_t(n * align_));
-        bytes += n * align_;
-        produced_ += n;
+        std::memcpy(room.data(), bytes, room.size());
+        bytes += room.size();
+        const std::int64_t n = std::int64_t(room.size()) / align_;
+        Commit(n);
         left -= n;
-        for (std::size_t r = 0; r < readable_.size(); ++r)
-            if (waitingFor_[r] <= produced_)
-                readable_[r].notify_one();
-        if (reaching_ > 0)
-            more_.notify_all();
     }
     return true;
 }
@@ -102,12 +125,14 @@ void SampleStream::ReadWhole(int reader)
     positions_[std::size_t(reader)] = 0;
 }
 
-bool SampleStream::Reaches(std::int64_t sample)
+bool SampleStream::Reaches(int reader, std::int64_t sample)
 {
     std::unique_lock lock(mutex_);
-    ++reaching_;
-    more_.wait(lock, [&] { return cancelled_ || ended_ || produced_ > sample; });
-    --reaching_;
+    while (!cancelled_ && !ended_ && produced_ <= sample) {
+        waitingFor_[std::size_t(reader)] = sample + 1;
+        readable_[std::size_t(reader)].wait(lock);
+    }
+    waitingFor_[std::size_t(reader)] = kNoNeed;
     return !cancelled_ && error_.empty() && produced_ > sample;
 }
 
@@ -116,8 +141,10 @@ std::int64_t SampleStream::Read(int reader, std::int64_t from, std::int64_t coun
     std::unique_lock lock(mutex_);
     auto& position = positions_[std::size_t(reader)];
     // A whole read's worth at once, so that the reader wakes a few times a segment.
-    waitingFor_[std::size_t(reader)] = from + count;
-    readable_[std::size_t(reader)].wait(lock, [&] { return cancelled_ || ended_ || produced_ >= from + count; });
+    while (!cancelled_ && !ended_ && produced_ < from + count) {
+        waitingFor_[std::size_t(reader)] = from + count;
+        readable_[std::size_t(reader)].wait(lock);
+    }
     waitingFor_[std::size_t(reader)] = kNoNeed;
     if (cancelled_ || !error_.empty())
         return -1;
@@ -129,14 +156,18 @@ std::int64_t SampleStream::Read(int reader, std::int64_t from, std::int64_t coun
         return -1;
     }
     const std::int64_t n = std::min(count, produced_ - from);
+    // The reader's place holds these samples in the window while they are copied.
+    lock.unlock();
     for (std::int64_t done = 0; done < n;) {
         const std::int64_t at = (from + done) % capacity_;
         const std::int64_t piece = std::min(n - done, capacity_ - at);
         std::memcpy(out + done * align_, ring_.data() + at * align_, std::size_t(piece * align_));
         done += piece;
     }
+    lock.lock();
     position = from + n;
-    room_.notify_one();
+    if (producerWaits_)
+        room_.notify_one();
     return n;
 }
 
