@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -125,7 +126,13 @@ struct Shared {
 };
 
 // Encodes one segment, then the next one's first frames until they agree; false when the run stops.
-bool EncodeSegment(Shared& shared, int reader, std::int64_t index, bool& encodedAny)
+// A thread's reader of the input, kept from segment to segment with its buffers.
+struct ThreadSource {
+    std::optional<PcmSource> source;
+    AvPtr<AVFrame> frame{av_frame_alloc()};
+};
+
+bool EncodeSegment(Shared& shared, int reader, std::int64_t index, bool& encodedAny, ThreadSource& mine)
 {
     const StreamJob& job = shared.job;
     const std::int64_t first = index * job.segmentFrames;
@@ -143,15 +150,22 @@ bool EncodeSegment(Shared& shared, int reader, std::int64_t index, bool& encoded
         shared.Tell(index);
     }
     const std::int64_t primeFrom = std::max<std::int64_t>(0, first - Ac3Encoder::PrimingFrames(job.settings));
-    SourceConfig config = job.source;
-    config.reader = reader;
-    PcmSource source(config, primeFrom);
+    if (!mine.source || !mine.source->Restart(primeFrom)) {
+        SourceConfig config = job.source;
+        config.reader = reader;
+        mine.source.emplace(config, primeFrom);
+    }
+    PcmSource& source = *mine.source;
+    AVFrame* const frame = mine.frame.get();
+    if (!frame) {
+        shared.Fail("out of memory");
+        return false;
+    }
     Ac3Encoder encoder(job.settings);
     if (!encoder.Error().empty()) {
         shared.Fail(encoder.Error());
         return false;
     }
-    AvPtr<AVFrame> frame(av_frame_alloc());
     std::vector<std::uint8_t> made;
     std::vector<std::vector<std::uint8_t>> ready;  // encoded, not yet published
     const auto sink = [&](std::span<const std::uint8_t> packet) {
@@ -159,7 +173,7 @@ bool EncodeSegment(Shared& shared, int reader, std::int64_t index, bool& encoded
         return true;
     };
     for (std::int64_t at = primeFrom;; ++at) {
-        if (!source.Next(frame.get())) {
+        if (!source.Next(frame)) {
             if (!source.Error().empty()) {
                 shared.Fail(source.Error());
                 return false;
@@ -179,10 +193,10 @@ bool EncodeSegment(Shared& shared, int reader, std::int64_t index, bool& encoded
         }
         frame->pts = at * kFrameSamples;
         if (at < first) {
-            encoder.Prime(frame.get());
+            encoder.Prime(frame);
             continue;
         }
-        if (!encoder.Encode(frame.get(), sink)) {
+        if (!encoder.Encode(frame, sink)) {
             shared.Fail("the AC-3 encoder failed at frame " + std::to_string(at) + " (" + encoder.Error() + ")");
             return false;
         }
@@ -247,7 +261,8 @@ bool EncodeSegment(Shared& shared, int reader, std::int64_t index, bool& encoded
 void Work(Shared& shared, int reader)
 {
     bool encodedAny = false;
-    while (!shared.Stopped() && EncodeSegment(shared, reader, shared.stream.TakeSegment(reader), encodedAny)) {
+    ThreadSource mine;
+    while (!shared.Stopped() && EncodeSegment(shared, reader, shared.stream.TakeSegment(reader), encodedAny, mine)) {
     }
     shared.stream.Leave(reader);
     std::lock_guard lock(shared.mutex);

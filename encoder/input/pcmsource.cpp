@@ -184,6 +184,18 @@ bool PcmSource::Next(AVFrame* frame)
     return true;
 }
 
+bool PcmSource::Restart(std::int64_t firstFrame)
+{
+    // Converting the format alone keeps no samples back: the converter holds nothing.
+    if (graph_ || config_.outputRate != config_.input.sampleRate || !error_.empty() ||
+        swr_get_delay(resampler_.get(), config_.outputRate) != 0)
+        return false;
+    av_audio_fifo_reset(fifo_.get());
+    nextSample_ = firstFrame * kFrameSamples;
+    finished_ = false;
+    return true;
+}
+
 // Reads the next stretch of samples into the FIFO; at the end, adds the tail.
 bool PcmSource::Refill()
 {
