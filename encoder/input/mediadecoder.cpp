@@ -496,12 +496,8 @@ bool MediaDecoder::TakeFrame(AVFrame* frame)
         format_.blockAlign = format_.bytesPerSample * format_.channels;
         format_.sampleFormat += std::string(" (") + av_get_sample_fmt_name(decoded) + ")";
     }
-    const std::size_t bytes = std::size_t(frame->nb_samples) * std::size_t(format_.blockAlign);
-    if (decoded == storedFormat_)
-        return Append(frame->data[0], bytes);
-
     // Planar or another width: interleaved into the stored format, values unchanged.
-    if (!interleave_ || interleaveFrom_ != decoded) {
+    if (decoded != storedFormat_ && (!interleave_ || interleaveFrom_ != decoded)) {
         AVChannelLayout layout{};
         av_channel_layout_default(&layout, format_.channels);
         SwrContext* swr = nullptr;
@@ -514,31 +510,48 @@ bool MediaDecoder::TakeFrame(AVFrame* frame)
             return Fail("cannot interleave the decoded samples", rc);
         interleaveFrom_ = decoded;
     }
-    const std::size_t start = buffer_.size();
-    buffer_.resize(start + bytes);
-    std::uint8_t* out[1] = {buffer_.data() + start};
-    const int got = swr_convert(interleave_.get(), out, frame->nb_samples,
-                                const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
-    if (got < 0)
-        return Fail("cannot interleave the decoded samples", got);
-    buffer_.resize(start + std::size_t(got) * std::size_t(format_.blockAlign));
-    written_ += std::int64_t(buffer_.size() - start);
-    return buffer_.size() < kWriteBytes || Flush();
-}
-
-bool MediaDecoder::Append(const std::uint8_t* bytes, std::size_t size)
-{
-    buffer_.insert(buffer_.end(), bytes, bytes + size);
-    written_ += std::int64_t(size);
-    return buffer_.size() < kWriteBytes || Flush();
+    // Straight into the sink's room: no copy in between.
+    const int align = format_.blockAlign;
+    const int decodedBytes = av_get_bytes_per_sample(decoded);
+    const bool planar = av_sample_fmt_is_planar(decoded);
+    planes_.resize(std::size_t(planar ? format_.channels : 1));
+    for (int done = 0; done < frame->nb_samples;) {
+        if (std::size_t(filled_ * align) == room_.size()) {
+            if (!Flush())
+                return false;
+            room_ = sink_->room(std::max<std::int64_t>(frame->nb_samples - done, std::int64_t(kWriteBytes) / align));
+            if (room_.empty()) {
+                stopped_ = true;
+                return Fail("stopped");
+            }
+        }
+        const int piece = int(std::min<std::int64_t>(frame->nb_samples - done, std::int64_t(room_.size()) / align - filled_));
+        std::uint8_t* out = room_.data() + filled_ * align;
+        if (decoded == storedFormat_) {
+            std::memcpy(out, frame->data[0] + std::size_t(done) * std::size_t(align), std::size_t(piece) * std::size_t(align));
+        } else {
+            const std::size_t skip = std::size_t(done) * std::size_t(decodedBytes) * (planar ? 1 : std::size_t(format_.channels));
+            for (std::size_t c = 0; c < planes_.size(); ++c)
+                planes_[c] = frame->extended_data[c] + skip;
+            std::uint8_t* outs[1] = {out};
+            const int got = swr_convert(interleave_.get(), outs, piece, planes_.data(), piece);
+            if (got != piece)
+                return Fail("cannot interleave the decoded samples", got < 0 ? got : AVERROR_BUG);
+        }
+        filled_ += piece;
+        done += piece;
+        written_ += std::int64_t(piece) * align;
+        if (std::size_t(filled_ * align) >= kWriteBytes && !Flush())
+            return false;
+    }
+    return true;
 }
 
 bool MediaDecoder::Flush()
 {
-    if (!buffer_.empty() && !(*sink_)(buffer_.data(), buffer_.size())) {
-        stopped_ = true;
-        return Fail("stopped");
-    }
-    buffer_.clear();
+    if (filled_ > 0)
+        sink_->commit(filled_);
+    room_ = {};
+    filled_ = 0;
     return true;
 }

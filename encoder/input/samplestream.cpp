@@ -76,21 +76,6 @@ void SampleStream::Commit(std::int64_t count)
     WakeServed();
 }
 
-bool SampleStream::Write(const std::uint8_t* bytes, std::size_t size)
-{
-    for (std::int64_t left = std::int64_t(size) / std::max(1, align_); left > 0;) {
-        const std::span<std::uint8_t> room = Room(left);
-        if (room.empty())
-            return false;
-        std::memcpy(room.data(), bytes, room.size());
-        bytes += room.size();
-        const std::int64_t n = std::int64_t(room.size()) / align_;
-        Commit(n);
-        left -= n;
-    }
-    return true;
-}
-
 void SampleStream::End(const std::string& error, int exitCode)
 {
     std::lock_guard lock(mutex_);

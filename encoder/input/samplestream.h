@@ -37,16 +37,14 @@ public:
     SampleStream(const SampleStream&) = delete;
     SampleStream& operator=(const SampleStream&) = delete;
 
-    // The producer's side. Start() gives the samples' layout before the first Write();
-    // Write() takes whole samples and waits for room (false once cancelled); End()
-    // tells that no more come, with the reason when the input failed.
+    // The producer's side. Start() gives the samples' layout before the first samples;
+    // Room() waits for room for at least one sample and gives where up to `most`
+    // samples go (empty once cancelled), in place; Commit() appends the first `count`
+    // of them. End() tells that no more come, with the reason when the input failed.
     void Start(const InputFormat& format);
     // Instead of a producer: the input holds `samples` samples that each reader reads
     // itself (a WAV, from the file); only the segments are handed out here.
     void ReadElsewhere(std::int64_t samples);
-    bool Write(const std::uint8_t* bytes, std::size_t size);
-    // Or in place: Room() waits for room for at least one sample and gives where up to
-    // `most` samples go (empty once cancelled); Commit() appends the first `count` of them.
     std::span<std::uint8_t> Room(std::int64_t most);
     void Commit(std::int64_t count);
     void End(const std::string& error = {}, int exitCode = 0);
