@@ -121,10 +121,9 @@ bool SampleStream::Reaches(int reader, std::int64_t sample)
     return !cancelled_ && error_.empty() && produced_ > sample;
 }
 
-std::int64_t SampleStream::Read(int reader, std::int64_t from, std::int64_t count, std::uint8_t* out)
+std::int64_t SampleStream::Available(std::unique_lock<std::mutex>& lock, int reader, std::int64_t from,
+                                     std::int64_t count)
 {
-    std::unique_lock lock(mutex_);
-    auto& position = positions_[std::size_t(reader)];
     // A whole read's worth at once, so that the reader wakes a few times a segment.
     while (!cancelled_ && !ended_ && produced_ < from + count) {
         waitingFor_[std::size_t(reader)] = from + count;
@@ -136,11 +135,19 @@ std::int64_t SampleStream::Read(int reader, std::int64_t from, std::int64_t coun
     if (produced_ <= from)
         return 0;
     // Samples the window has dropped are a fault of the caller: never read stale ones.
-    if (from < position || from < produced_ - capacity_) {
+    if (from < positions_[std::size_t(reader)] || from < produced_ - capacity_) {
         error_ = "the samples were read out of order";
         return -1;
     }
-    const std::int64_t n = std::min(count, produced_ - from);
+    return std::min(count, produced_ - from);
+}
+
+std::int64_t SampleStream::Read(int reader, std::int64_t from, std::int64_t count, std::uint8_t* out)
+{
+    std::unique_lock lock(mutex_);
+    const std::int64_t n = Available(lock, reader, from, count);
+    if (n <= 0)
+        return n;
     // The reader's place holds these samples in the window while they are copied.
     lock.unlock();
     for (std::int64_t done = 0; done < n;) {
@@ -150,9 +157,28 @@ std::int64_t SampleStream::Read(int reader, std::int64_t from, std::int64_t coun
         done += piece;
     }
     lock.lock();
-    position = from + n;
+    positions_[std::size_t(reader)] = from + n;
     if (producerWaits_)
         room_.notify_one();
+    return n;
+}
+
+std::int64_t SampleStream::View(int reader, std::int64_t from, std::int64_t count,
+                                std::span<const std::uint8_t> (&pieces)[2])
+{
+    pieces[0] = pieces[1] = {};
+    std::unique_lock lock(mutex_);
+    const std::int64_t n = Available(lock, reader, from, count);
+    if (n <= 0)
+        return n;
+    // What came before is free; these stay until the reader moves on.
+    positions_[std::size_t(reader)] = from;
+    if (producerWaits_)
+        room_.notify_one();
+    const std::int64_t at = from % capacity_;
+    const std::int64_t first = std::min(n, capacity_ - at);
+    pieces[0] = {ring_.data() + at * align_, std::size_t(first * align_)};
+    pieces[1] = {ring_.data(), std::size_t((n - first) * align_)};
     return n;
 }
 

@@ -61,6 +61,10 @@ public:
     // Copies up to `count` samples from sample `from` on, waiting for them; the reader then
     // needs nothing before the last one. 0 at the end of the input, -1 on an error or cancel.
     std::int64_t Read(int reader, std::int64_t from, std::int64_t count, std::uint8_t* out);
+    // As Read(), but gives the samples where they lie in the window, in two pieces when
+    // they wrap round its end: they stay there until the reader's next call, and it needs
+    // nothing before `from`.
+    std::int64_t View(int reader, std::int64_t from, std::int64_t count, std::span<const std::uint8_t> (&pieces)[2]);
     // The reader needs nothing more.
     void Leave(int reader);
 
@@ -74,6 +78,8 @@ private:
     std::int64_t Oldest() const;      // the earliest sample any reader still needs (lock held)
     void WakeAll();                   // lock held
     void WakeServed();                // the readers whose samples are in (lock held)
+    // Waits for a read's samples; how many there are, 0 at the end, -1 on an error (lock held).
+    std::int64_t Available(std::unique_lock<std::mutex>& lock, int reader, std::int64_t from, std::int64_t count);
 
     mutable std::mutex mutex_;
     std::condition_variable more_;    // the format, the end, a segment's start
