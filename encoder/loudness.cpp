@@ -120,9 +120,18 @@ void LoudnessMeter::Add(const float* const* planes, std::size_t count)
     }
 }
 
+void LoudnessMeter::Prime(const float* const* planes, std::size_t count) { Filter(planes, 0, count, false); }
+
+void LoudnessMeter::Append(const LoudnessMeter& later)
+{
+    chunks_.insert(chunks_.end(), later.chunks_.begin(), later.chunks_.end());
+    counted_ += later.counted_;
+    lanes_ = later.lanes_; // the filters' state where the later meter stopped
+}
+
 // Filters samples [from, from + count) of every lane group and adds their weighted
-// energy to the last chunk.
-void LoudnessMeter::Filter(const float* const* planes, std::size_t from, std::size_t count)
+// energy to the last chunk (when `counted`).
+void LoudnessMeter::Filter(const float* const* planes, std::size_t from, std::size_t count, bool counted)
 {
     for (Lanes& l : lanes_) {
         // Up to four channels take half the work in four lanes. Lanes no channel feeds
@@ -141,7 +150,7 @@ void LoudnessMeter::Filter(const float* const* planes, std::size_t from, std::si
             KFilter<4>(interleaved_.data(), count, coefficients_, l.state, sums);
         else
             KFilter<kLanes>(interleaved_.data(), count, coefficients_, l.state, sums);
-        if (!chunks_.empty())
+        if (counted && !chunks_.empty())
             for (int k = 0; k < l.used; ++k)
                 chunks_.back() += l.weight[std::size_t(k)] * sums[std::size_t(k)];
     }

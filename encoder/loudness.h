@@ -25,6 +25,13 @@ public:
 
     // `planes[c]` holds `count` samples of channel c.
     void Add(const float* const* planes, std::size_t count);
+    // Samples before the first counted one, run through the filters only: a meter that
+    // starts in the middle of a programme primes them with what comes before.
+    void Prime(const float* const* planes, std::size_t count);
+    // The chunks of a meter that measured what follows this one's samples (this one's
+    // count a whole number of 100 ms chunks): as if this one had measured them too.
+    void Append(const LoudnessMeter& later);
+    std::int64_t SamplesPerChunk() const { return chunkSamples_; }
 
     LoudnessReading Reading() const;
 
@@ -36,7 +43,7 @@ private:
         int used = 0;
         std::array<std::array<float, kLanes>, 4> state{};
     };
-    void Filter(const float* const* planes, std::size_t from, std::size_t count);
+    void Filter(const float* const* planes, std::size_t from, std::size_t count, bool counted = true);
 
     int sampleRate_ = 0;
     std::int64_t chunkSamples_ = 0;

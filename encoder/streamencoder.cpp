@@ -10,6 +10,8 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -42,6 +44,9 @@ struct Shared {
     std::mutex mutex;
     std::condition_variable changed;
     std::map<std::int64_t, Record> records; // taken and not yet written
+    // Segments whose packets a thread waits for: only their news wakes it (a wake
+    // of every thread for every batch cost more than the batch).
+    std::set<std::int64_t> awaited;
     std::int64_t nextToWrite = 0;
     std::int64_t offset = 0;
     std::int64_t frames = 0;
@@ -62,6 +67,11 @@ struct Shared {
             changed.notify_all();
         }
         stream.Cancel();
+    }
+    void Tell(std::int64_t index) // lock held
+    {
+        if (stop || awaited.count(index))
+            changed.notify_all();
     }
     bool Stopped()
     {
@@ -116,13 +126,19 @@ struct Shared {
 };
 
 // Encodes one segment, then the next one's first frames until they agree; false when the run stops.
-bool EncodeSegment(Shared& shared, int reader, std::int64_t index, bool& encodedAny)
+// A thread's reader of the input, kept from segment to segment with its buffers.
+struct ThreadSource {
+    std::optional<PcmSource> source;
+    AvPtr<AVFrame> frame{av_frame_alloc()};
+};
+
+bool EncodeSegment(Shared& shared, int reader, std::int64_t index, bool& encodedAny, ThreadSource& mine)
 {
     const StreamJob& job = shared.job;
     const std::int64_t first = index * job.segmentFrames;
     const std::int64_t end = first + job.segmentFrames;
     // Past the input's end (its last frame holds the 256-sample tail): nothing to do.
-    if (!shared.stream.Reaches(first * kFrameSamples - kEncoderDelay)) {
+    if (!shared.stream.Reaches(reader, first * kFrameSamples - kEncoderDelay)) {
         if (shared.stream.ExitCode() != 0)
             shared.Fail(shared.stream.Error());
         return false;
@@ -131,18 +147,25 @@ bool EncodeSegment(Shared& shared, int reader, std::int64_t index, bool& encoded
     {
         std::lock_guard lock(shared.mutex);
         record = &shared.records[index];
-        shared.changed.notify_all();
+        shared.Tell(index);
     }
     const std::int64_t primeFrom = std::max<std::int64_t>(0, first - Ac3Encoder::PrimingFrames(job.settings));
-    SourceConfig config = job.source;
-    config.reader = reader;
-    PcmSource source(config, primeFrom);
+    if (!mine.source || !mine.source->Restart(primeFrom)) {
+        SourceConfig config = job.source;
+        config.reader = reader;
+        mine.source.emplace(config, primeFrom);
+    }
+    PcmSource& source = *mine.source;
+    AVFrame* const frame = mine.frame.get();
+    if (!frame) {
+        shared.Fail("out of memory");
+        return false;
+    }
     Ac3Encoder encoder(job.settings);
     if (!encoder.Error().empty()) {
         shared.Fail(encoder.Error());
         return false;
     }
-    AvPtr<AVFrame> frame(av_frame_alloc());
     std::vector<std::uint8_t> made;
     std::vector<std::vector<std::uint8_t>> ready;  // encoded, not yet published
     const auto sink = [&](std::span<const std::uint8_t> packet) {
@@ -150,7 +173,7 @@ bool EncodeSegment(Shared& shared, int reader, std::int64_t index, bool& encoded
         return true;
     };
     for (std::int64_t at = primeFrom;; ++at) {
-        if (!source.Next(frame.get())) {
+        if (!source.Next(frame)) {
             if (!source.Error().empty()) {
                 shared.Fail(source.Error());
                 return false;
@@ -170,10 +193,10 @@ bool EncodeSegment(Shared& shared, int reader, std::int64_t index, bool& encoded
         }
         frame->pts = at * kFrameSamples;
         if (at < first) {
-            encoder.Prime(frame.get());
+            encoder.Prime(frame);
             continue;
         }
-        if (!encoder.Encode(frame.get(), sink)) {
+        if (!encoder.Encode(frame, sink)) {
             shared.Fail("the AC-3 encoder failed at frame " + std::to_string(at) + " (" + encoder.Error() + ")");
             return false;
         }
@@ -187,7 +210,7 @@ bool EncodeSegment(Shared& shared, int reader, std::int64_t index, bool& encoded
             std::move(ready.begin(), ready.end(), std::back_inserter(record->packets));
             ready.clear();
             record->finished = at + 1 == end;
-            shared.changed.notify_all();
+            shared.Tell(index);
             if (!shared.WriteEarly(index, *record)) {
                 shared.stop = true;
                 shared.changed.notify_all();
@@ -200,6 +223,7 @@ bool EncodeSegment(Shared& shared, int reader, std::int64_t index, bool& encoded
         // Past the segment: compare with the next segment's packet of this frame.
         const std::size_t j = std::size_t(at - end);
         Record* next = nullptr;
+        shared.awaited.insert(index + 1);
         shared.changed.wait(lock, [&] {
             if (shared.stop)
                 return true;
@@ -207,6 +231,7 @@ bool EncodeSegment(Shared& shared, int reader, std::int64_t index, bool& encoded
             next = it == shared.records.end() ? nullptr : &it->second;
             return next && (next->packets.size() > j || next->finished);
         });
+        shared.awaited.erase(index + 1);
         if (shared.stop)
             return false;
         if (next->packets.size() <= j) {
@@ -229,14 +254,15 @@ bool EncodeSegment(Shared& shared, int reader, std::int64_t index, bool& encoded
         shared.stream.Cancel();
         return false;
     }
-    shared.changed.notify_all();
+    shared.Tell(index);
     return !shared.stop;
 }
 
 void Work(Shared& shared, int reader)
 {
     bool encodedAny = false;
-    while (!shared.Stopped() && EncodeSegment(shared, reader, shared.stream.TakeSegment(reader), encodedAny)) {
+    ThreadSource mine;
+    while (!shared.Stopped() && EncodeSegment(shared, reader, shared.stream.TakeSegment(reader), encodedAny, mine)) {
     }
     shared.stream.Leave(reader);
     std::lock_guard lock(shared.mutex);
@@ -273,7 +299,7 @@ std::int64_t WindowSamples(const SegmentPlan& plan, int threads)
 
 StreamOutcome EncodeStream(const StreamJob& job, SampleStream& stream, std::atomic<std::int64_t>& framesDone)
 {
-    Shared shared{job, stream, framesDone, {}, {}, {}, 0, 0, 0, false, false, false, {}, 0};
+    Shared shared{job, stream, framesDone, {}, {}, {}, {}, 0, 0, 0, false, false, false, {}, 0};
     std::vector<std::thread> workers;
     for (int reader = 0; reader < std::max(1, job.threads); ++reader)
         workers.emplace_back(Work, std::ref(shared), reader);

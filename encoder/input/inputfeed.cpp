@@ -22,13 +22,14 @@ void InputFeed::Wait()
 void InputFeed::Decode(MediaDecoder& decoder, int failExitCode, int decoderThreads)
 {
     bool started = false;
-    const MediaDecoder::SampleSink sink = [&](const std::uint8_t* bytes, std::size_t size) {
-        if (!started) {
-            stream_.Start(decoder.Format());
-            started = true;
-        }
-        return stream_.Write(bytes, size);
-    };
+    const MediaDecoder::SampleSink sink{[&](std::int64_t most) {
+                                            if (!started) {
+                                                stream_.Start(decoder.Format());
+                                                started = true;
+                                            }
+                                            return stream_.Room(most);
+                                        },
+                                        [&](std::int64_t samples) { stream_.Commit(samples); }};
     const bool ok = decoder.DecodeTo(
         sink, [&](double share) { share_.store(share, std::memory_order_relaxed); }, decoderThreads);
     if (ok)

@@ -9,8 +9,11 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,6 +63,154 @@ std::string Explained(int code, const char* atEnd)
     }
     return meaning + " (FFmpeg: " + AvError(code) + ")";
 }
+
+// The chosen stream's packets, read ahead on a thread of their own: reading and
+// parsing a FLAC file took as long as decoding it on every core. Packets pass in
+// batches both ways, so that a TrueHD stream's 1,200 packets a second take few locks
+// and wakes; a few MB are read ahead at most.
+class PacketQueue {
+public:
+    explicit PacketQueue(const MediaLibrary* av) : av_(av) {}
+
+    // The reader's side: a packet to read into (null once closed or out of memory),
+    // then handed on; End() once no more come, with the read's last status
+    // (AVERROR_EOF at the end of the file).
+    AVPacket* Empty()
+    {
+        // What the reader last saw of the shared bytes: never less than they are.
+        if (toRead_.empty() || seenReady_ + readBytes_ >= kAheadBytes) {
+            std::unique_lock lock(mutex_);
+            HandRead();
+            if (free_.empty() && toRead_.empty() && readyBytes_ < kAheadBytes && owned_.size() < kDepth) {
+                lock.unlock();
+                MediaPtr<AVPacket> packet(av_->packetAlloc(), MediaDeleter{av_});
+                if (!packet) {
+                    End(AVERROR(ENOMEM));
+                    return nullptr;
+                }
+                owned_.push_back(std::move(packet));
+                return owned_.back().get();
+            }
+            while (!closed_ && ((free_.empty() && toRead_.empty()) || readyBytes_ >= kAheadBytes)) {
+                readerWaits_ = true;
+                changed_.wait(lock);
+            }
+            readerWaits_ = false;
+            if (closed_)
+                return nullptr;
+            seenReady_ = readyBytes_;
+            toRead_.insert(toRead_.end(), free_.begin(), free_.end());
+            free_.clear();
+        }
+        AVPacket* packet = toRead_.back();
+        toRead_.pop_back();
+        return packet;
+    }
+    void Push(AVPacket* packet)
+    {
+        read_.push_back(packet);
+        readBytes_ += std::size_t(std::max(0, packet->size));
+        if (read_.size() >= kBatch || readBytes_ >= kBatchBytes) {
+            std::lock_guard lock(mutex_);
+            HandRead();
+        }
+    }
+    void Unused(AVPacket* packet) { toRead_.push_back(packet); }
+    void End(int status)
+    {
+        std::lock_guard lock(mutex_);
+        HandRead();
+        status_ = status;
+        ended_ = true;
+        changed_.notify_all();
+    }
+
+    // The decoder's side: the next packet in order, null when all are taken; each
+    // packet comes back through Recycle().
+    AVPacket* Pop()
+    {
+        if (toDecode_.empty()) {
+            std::unique_lock lock(mutex_);
+            Hand(decoded_, free_, readerWaits_);
+            while (ready_.empty() && !ended_) {
+                decoderWaits_ = true;
+                changed_.wait(lock);
+            }
+            decoderWaits_ = false;
+            toDecode_.swap(ready_);
+            next_ = 0;
+            readyBytes_ = 0;
+            if (readerWaits_)
+                changed_.notify_all();
+        }
+        if (next_ == toDecode_.size())
+            return nullptr;
+        AVPacket* packet = toDecode_[next_++];
+        if (next_ == toDecode_.size()) {
+            toDecode_.clear();
+            next_ = 0;
+        }
+        return packet;
+    }
+    void Recycle(AVPacket* packet)
+    {
+        decoded_.push_back(packet);
+        if (decoded_.size() >= kBatch) {
+            std::lock_guard lock(mutex_);
+            Hand(decoded_, free_, readerWaits_);
+        }
+    }
+    void Close() // the decoder wants no more
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        changed_.notify_all();
+    }
+    int Status()
+    {
+        std::lock_guard lock(mutex_);
+        return status_;
+    }
+
+private:
+    static constexpr std::size_t kDepth = 1024;
+    static constexpr std::size_t kBatch = 128;
+    static constexpr std::size_t kBatchBytes = 512 * 1024;
+    static constexpr std::size_t kAheadBytes = 4 * 1024 * 1024;
+
+    void HandRead() // lock held
+    {
+        readyBytes_ += readBytes_;
+        readBytes_ = 0;
+        seenReady_ = readyBytes_;
+        Hand(read_, ready_, decoderWaits_);
+    }
+
+    // Moves a side's batch to the other's, waking it if it waits (lock held).
+    void Hand(std::vector<AVPacket*>& from, std::vector<AVPacket*>& to, bool waits)
+    {
+        if (from.empty())
+            return;
+        to.insert(to.end(), from.begin(), from.end());
+        from.clear();
+        if (waits)
+            changed_.notify_all();
+    }
+
+    const MediaLibrary* av_;
+    std::vector<MediaPtr<AVPacket>> owned_;      // the reader's
+    std::vector<AVPacket*> toRead_, read_;       // the reader's own: to fill, filled
+    std::vector<AVPacket*> toDecode_, decoded_;  // the decoder's own: to send, sent
+    std::size_t next_ = 0;                       // in toDecode_
+    std::size_t readBytes_ = 0;                  // the reader's, in read_
+    std::size_t seenReady_ = 0;                  // the reader's
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<AVPacket*> ready_, free_;        // shared, in order
+    std::size_t readyBytes_ = 0;
+    bool readerWaits_ = false, decoderWaits_ = false, ended_ = false, closed_ = false;
+    int status_ = AVERROR_EOF;
+};
 
 } // namespace
 
@@ -206,9 +357,8 @@ bool MediaDecoder::DecodeTo(const SampleSink& sink, const std::function<void(dou
     int rc = av_->openCodec(codec_.get(), nullptr, nullptr);
     if (rc < 0)
         return Fail("cannot open the decoder", rc);
-    MediaPtr<AVPacket> packet(av_->packetAlloc(), MediaDeleter{av_});
     AvPtr<AVFrame> frame(av_frame_alloc());
-    if (!packet || !frame)
+    if (!frame)
         return Fail("out of memory");
 
     // Takes every frame the decoder has ready, counting the signs of damage.
@@ -231,30 +381,45 @@ bool MediaDecoder::DecodeTo(const SampleSink& sink, const std::function<void(dou
         }
     };
 
-    for (;;) {
-        rc = av_->readFrame(file_.get(), packet.get());
-        if (rc == AVERROR_EOF)
-            break;
-        if (rc < 0) {
-            if (ShrankWhileRead())
-                return false;
-            // A cut or broken container: what was read so far is kept.
-            warnings_.push_back("the input breaks off after " + std::to_string(written_ / std::max(1, format_.blockAlign)) +
-                                " samples: " + Explained(rc, "the file ends in the middle of a frame") +
-                                "; encoding what was read");
-            break;
+    PacketQueue packets(av_);
+    std::thread reader([&] {
+        for (;;) {
+            AVPacket* packet = packets.Empty();
+            if (!packet)
+                return;
+            const int read = av_->readFrame(file_.get(), packet);
+            if (read < 0) {
+                packets.Unused(packet);
+                packets.End(read);
+                return;
+            }
+            if (packet->stream_index != stream_) {
+                av_->packetUnref(packet);
+                packets.Unused(packet);
+                continue;
+            }
+            if (packet->pos >= 0 && fileSize_ > 0 && progress)
+                progress(std::min(1.0, double(packet->pos) / double(fileSize_)));
+            packets.Push(packet);
         }
-        if (packet->stream_index != stream_) {
-            av_->packetUnref(packet.get());
-            continue;
+    });
+    struct Joined {
+        PacketQueue& packets;
+        std::thread& reader;
+        ~Joined()
+        {
+            packets.Close();
+            reader.join();
         }
-        if (packet->pos >= 0 && fileSize_ > 0 && progress)
-            progress(std::min(1.0, double(packet->pos) / double(fileSize_)));
+    } joined{packets, reader};
+
+    while (AVPacket* packet = packets.Pop()) {
         // One damaged frame may both fail and be logged: the larger count stands.
         signs = 0;
         const int loggedBefore = loggedErrors_;
-        rc = av_->sendPacket(codec_.get(), packet.get());
-        av_->packetUnref(packet.get());
+        rc = av_->sendPacket(codec_.get(), packet);
+        av_->packetUnref(packet);
+        packets.Recycle(packet);
         if (rc == AVERROR(ENOMEM))
             return Fail("out of memory");
         if (rc < 0 && rc != AVERROR(EAGAIN))
@@ -263,14 +428,22 @@ bool MediaDecoder::DecodeTo(const SampleSink& sink, const std::function<void(dou
             return false;
         damaged_ += std::max(signs, loggedErrors_ - loggedBefore);
     }
+    // A cut or broken container: what was read so far is kept.
+    const int readStatus = packets.Status();
     if (ShrankWhileRead())
         return false;
+    if (readStatus == AVERROR(ENOMEM))
+        return Fail("out of memory");
     signs = 0;
     const int loggedBefore = loggedErrors_;
     av_->sendPacket(codec_.get(), nullptr);
     if (!drain() || !Flush())
         return false;
     damaged_ += std::max(signs, loggedErrors_ - loggedBefore);
+    if (readStatus != AVERROR_EOF)
+        warnings_.push_back("the input breaks off after " + std::to_string(written_ / std::max(1, format_.blockAlign)) +
+                            " samples: " + Explained(readStatus, "the file ends in the middle of a frame") +
+                            "; encoding what was read");
     if (damaged_ > 0)
         warnings_.push_back(std::to_string(damaged_) + " damaged frame" + (damaged_ == 1 ? "" : "s") +
                             " in the input: the decoder concealed or skipped " + (damaged_ == 1 ? "it" : "them"));
@@ -323,12 +496,8 @@ bool MediaDecoder::TakeFrame(AVFrame* frame)
         format_.blockAlign = format_.bytesPerSample * format_.channels;
         format_.sampleFormat += std::string(" (") + av_get_sample_fmt_name(decoded) + ")";
     }
-    const std::size_t bytes = std::size_t(frame->nb_samples) * std::size_t(format_.blockAlign);
-    if (decoded == storedFormat_)
-        return Append(frame->data[0], bytes);
-
     // Planar or another width: interleaved into the stored format, values unchanged.
-    if (!interleave_ || interleaveFrom_ != decoded) {
+    if (decoded != storedFormat_ && (!interleave_ || interleaveFrom_ != decoded)) {
         AVChannelLayout layout{};
         av_channel_layout_default(&layout, format_.channels);
         SwrContext* swr = nullptr;
@@ -341,31 +510,48 @@ bool MediaDecoder::TakeFrame(AVFrame* frame)
             return Fail("cannot interleave the decoded samples", rc);
         interleaveFrom_ = decoded;
     }
-    const std::size_t start = buffer_.size();
-    buffer_.resize(start + bytes);
-    std::uint8_t* out[1] = {buffer_.data() + start};
-    const int got = swr_convert(interleave_.get(), out, frame->nb_samples,
-                                const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
-    if (got < 0)
-        return Fail("cannot interleave the decoded samples", got);
-    buffer_.resize(start + std::size_t(got) * std::size_t(format_.blockAlign));
-    written_ += std::int64_t(buffer_.size() - start);
-    return buffer_.size() < kWriteBytes || Flush();
-}
-
-bool MediaDecoder::Append(const std::uint8_t* bytes, std::size_t size)
-{
-    buffer_.insert(buffer_.end(), bytes, bytes + size);
-    written_ += std::int64_t(size);
-    return buffer_.size() < kWriteBytes || Flush();
+    // Straight into the sink's room: no copy in between.
+    const int align = format_.blockAlign;
+    const int decodedBytes = av_get_bytes_per_sample(decoded);
+    const bool planar = av_sample_fmt_is_planar(decoded);
+    planes_.resize(std::size_t(planar ? format_.channels : 1));
+    for (int done = 0; done < frame->nb_samples;) {
+        if (std::size_t(filled_ * align) == room_.size()) {
+            if (!Flush())
+                return false;
+            room_ = sink_->room(std::max<std::int64_t>(frame->nb_samples - done, std::int64_t(kWriteBytes) / align));
+            if (room_.empty()) {
+                stopped_ = true;
+                return Fail("stopped");
+            }
+        }
+        const int piece = int(std::min<std::int64_t>(frame->nb_samples - done, std::int64_t(room_.size()) / align - filled_));
+        std::uint8_t* out = room_.data() + filled_ * align;
+        if (decoded == storedFormat_) {
+            std::memcpy(out, frame->data[0] + std::size_t(done) * std::size_t(align), std::size_t(piece) * std::size_t(align));
+        } else {
+            const std::size_t skip = std::size_t(done) * std::size_t(decodedBytes) * (planar ? 1 : std::size_t(format_.channels));
+            for (std::size_t c = 0; c < planes_.size(); ++c)
+                planes_[c] = frame->extended_data[c] + skip;
+            std::uint8_t* outs[1] = {out};
+            const int got = swr_convert(interleave_.get(), outs, piece, planes_.data(), piece);
+            if (got != piece)
+                return Fail("cannot interleave the decoded samples", got < 0 ? got : AVERROR_BUG);
+        }
+        filled_ += piece;
+        done += piece;
+        written_ += std::int64_t(piece) * align;
+        if (std::size_t(filled_ * align) >= kWriteBytes && !Flush())
+            return false;
+    }
+    return true;
 }
 
 bool MediaDecoder::Flush()
 {
-    if (!buffer_.empty() && !(*sink_)(buffer_.data(), buffer_.size())) {
-        stopped_ = true;
-        return Fail("stopped");
-    }
-    buffer_.clear();
+    if (filled_ > 0)
+        sink_->commit(filled_);
+    room_ = {};
+    filled_ = 0;
     return true;
 }

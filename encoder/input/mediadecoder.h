@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,13 +41,17 @@ public:
     // Channels, mask and rate as probed; the sample size and count once decoded.
     const InputFormat& Format() const { return format_; }
 
-    // Decodes the whole stream, handing its samples to `sink` in order (false
-    // from it stops the decode), and telling `progress` the share of the file
-    // read. False on an error that leaves no usable audio; damaged frames are
+    // Where the decoded samples go, in order and in place: room for up to `most`
+    // samples (at least one; none stops the decode), then how many were put there.
+    struct SampleSink {
+        std::function<std::span<std::uint8_t>(std::int64_t most)> room;
+        std::function<void(std::int64_t samples)> commit;
+    };
+    // Decodes the whole stream, handing its samples to `sink`, and telling
+    // `progress` the share of the file read. False on an error that leaves no usable audio; damaged frames are
     // counted and passed over. The layout in Format() is known at the first
     // call of `sink`, the sample count once done. `threads` is the decoder's
     // (0: one per core, where the decoder can use them).
-    using SampleSink = std::function<bool(const std::uint8_t*, std::size_t)>;
     bool DecodeTo(const SampleSink& sink, const std::function<void(double)>& progress, int threads = 0);
     bool Stopped() const { return stopped_; } // the sink refused more
     bool CutWhileRead() const { return cutWhileRead_; } // the file shrank while it was decoded
@@ -57,8 +62,7 @@ private:
     static void CountLoggedError(void* object, int level, const char* format, va_list arguments);
     bool Fail(const std::string& what, int code = 0);
     bool TakeFrame(AVFrame* frame);
-    bool Append(const std::uint8_t* bytes, std::size_t size);
-    bool Flush();
+    bool Flush();                        // commits what the room holds
     bool ShrankWhileRead();
 
     const MediaLibrary* av_ = nullptr;
@@ -71,7 +75,9 @@ private:
     AVSampleFormat storedFormat_ = AV_SAMPLE_FMT_NONE; // what the file of samples holds
     AvPtr<SwrContext> interleave_;
     AVSampleFormat interleaveFrom_ = AV_SAMPLE_FMT_NONE;
-    std::vector<std::uint8_t> buffer_;
+    std::span<std::uint8_t> room_;       // the sink's, not yet committed
+    std::int64_t filled_ = 0;            // samples in room_
+    std::vector<const std::uint8_t*> planes_;
     std::int64_t written_ = 0;
     int damaged_ = 0;
     std::atomic<int> loggedErrors_{0};  // errors the decoder logged (a CRC mismatch is only logged)

@@ -184,6 +184,18 @@ bool PcmSource::Next(AVFrame* frame)
     return true;
 }
 
+bool PcmSource::Restart(std::int64_t firstFrame)
+{
+    // Converting the format alone keeps no samples back: the converter holds nothing.
+    if (graph_ || config_.outputRate != config_.input.sampleRate || !error_.empty() ||
+        swr_get_delay(resampler_.get(), config_.outputRate) != 0)
+        return false;
+    av_audio_fifo_reset(fifo_.get());
+    nextSample_ = firstFrame * kFrameSamples;
+    finished_ = false;
+    return true;
+}
+
 // Reads the next stretch of samples into the FIFO; at the end, adds the tail.
 bool PcmSource::Refill()
 {
@@ -216,16 +228,31 @@ bool PcmSource::Refill()
 bool PcmSource::RefillFromStream()
 {
     const int align = config_.input.blockAlign;
-    raw_.resize(std::size_t(std::max<std::int64_t>(1, kStreamReadBytes / align) * align));
-    const std::int64_t got = config_.stream->Read(config_.reader, nextSample_, std::int64_t(raw_.size()) / align,
-                                                  raw_.data());
+    const std::int64_t want = std::max<std::int64_t>(1, kStreamReadBytes / align);
+    // A decoder's samples are kept as the converter takes them: it reads them where they
+    // lie in the window, without a copy.
+    const bool asTheyAre = config_.input.bytesPerSample != 3 && !config_.input.bigEndian;
+    std::int64_t got = 0;
+    std::span<const std::uint8_t> pieces[2];
+    if (asTheyAre) {
+        got = config_.stream->View(config_.reader, nextSample_, want, pieces);
+    } else {
+        raw_.resize(std::size_t(want * align));
+        got = config_.stream->Read(config_.reader, nextSample_, want, raw_.data());
+    }
     if (got < 0)
         return Fail(config_.stream->Error(), 0);
     if (got == 0)
         return Finish();
     nextSample_ += got;
-    const auto whole = std::span(raw_).first(std::size_t(got) * std::size_t(align));
-    return Push(UnpackSamples(config_.input, whole, wide_), int(got));
+    if (!asTheyAre) {
+        const auto whole = std::span(raw_).first(std::size_t(got) * std::size_t(align));
+        return Push(UnpackSamples(config_.input, whole, wide_), int(got));
+    }
+    for (const auto& piece : pieces)
+        if (!piece.empty() && !Push(piece.data(), int(piece.size() / std::size_t(align))))
+            return false;
+    return true;
 }
 
 // Converts (and resamples) interleaved samples, or flushes the resampler when given null.

@@ -45,6 +45,11 @@ public:
 
     // Fills `frame` (allocated here) with the next frame; false at the end or on an error.
     bool Next(AVFrame* frame);
+    // Starts again at frame `firstFrame`, keeping the buffers (a thread that encodes
+    // segment after segment faulted their pages in afresh for each: 150,000 page
+    // faults on ten minutes of 5.1). Only without resampling or filters, whose state
+    // runs from sample to sample: false with them.
+    bool Restart(std::int64_t firstFrame);
 
 private:
     bool Refill();

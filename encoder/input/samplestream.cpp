@@ -43,29 +43,37 @@ void SampleStream::ReadElsewhere(std::int64_t samples)
     WakeAll();
 }
 
-bool SampleStream::Write(const std::uint8_t* bytes, std::size_t size)
+void SampleStream::WakeServed()
+{
+    for (std::size_t r = 0; r < readable_.size(); ++r)
+        if (waitingFor_[r] <= produced_) {
+            waitingFor_[r] = kNoNeed; // woken once: it asks again if it must wait on
+            readable_[r].notify_one();
+        }
+}
+
+std::span<std::uint8_t> SampleStream::Room(std::int64_t most)
 {
     std::unique_lock lock(mutex_);
-    std::int64_t left = std::int64_t(size) / std::max(1, align_);
-    while (left > 0) {
-        room_.wait(lock, [&] { return cancelled_ || produced_ < Oldest() + capacity_; });
-        if (cancelled_)
-            return false;
-        // Up to the oldest needed sample, and up to the ring's end in one copy.
-        const std::int64_t room = Oldest() + capacity_ - produced_;
-        const std::int64_t at = produced_ % capacity_;
-        const std::int64_t n = std::min({left, room, capacity_ - at});
-        std::memcpy(ring_.data() + at * align_, bytes, std::size_t(n * align_));
-        bytes += n * align_;
-        produced_ += n;
-        left -= n;
-        for (std::size_t r = 0; r < readable_.size(); ++r)
-            if (waitingFor_[r] <= produced_)
-                readable_[r].notify_one();
-        if (reaching_ > 0)
-            more_.notify_all();
+    while (!cancelled_ && produced_ >= Oldest() + capacity_) {
+        producerWaits_ = true;
+        room_.wait(lock);
     }
-    return true;
+    producerWaits_ = false;
+    if (cancelled_ || most <= 0)
+        return {};
+    // Up to the oldest needed sample, and up to the ring's end. No reader needs these
+    // places until they are committed, and the oldest needed sample only moves on.
+    const std::int64_t at = produced_ % capacity_;
+    const std::int64_t n = std::min({most, Oldest() + capacity_ - produced_, capacity_ - at});
+    return {ring_.data() + at * align_, std::size_t(n * align_)};
+}
+
+void SampleStream::Commit(std::int64_t count)
+{
+    std::lock_guard lock(mutex_);
+    produced_ += count;
+    WakeServed();
 }
 
 void SampleStream::End(const std::string& error, int exitCode)
@@ -102,41 +110,75 @@ void SampleStream::ReadWhole(int reader)
     positions_[std::size_t(reader)] = 0;
 }
 
-bool SampleStream::Reaches(std::int64_t sample)
+bool SampleStream::Reaches(int reader, std::int64_t sample)
 {
     std::unique_lock lock(mutex_);
-    ++reaching_;
-    more_.wait(lock, [&] { return cancelled_ || ended_ || produced_ > sample; });
-    --reaching_;
+    while (!cancelled_ && !ended_ && produced_ <= sample) {
+        waitingFor_[std::size_t(reader)] = sample + 1;
+        readable_[std::size_t(reader)].wait(lock);
+    }
+    waitingFor_[std::size_t(reader)] = kNoNeed;
     return !cancelled_ && error_.empty() && produced_ > sample;
 }
 
-std::int64_t SampleStream::Read(int reader, std::int64_t from, std::int64_t count, std::uint8_t* out)
+std::int64_t SampleStream::Available(std::unique_lock<std::mutex>& lock, int reader, std::int64_t from,
+                                     std::int64_t count)
 {
-    std::unique_lock lock(mutex_);
-    auto& position = positions_[std::size_t(reader)];
     // A whole read's worth at once, so that the reader wakes a few times a segment.
-    waitingFor_[std::size_t(reader)] = from + count;
-    readable_[std::size_t(reader)].wait(lock, [&] { return cancelled_ || ended_ || produced_ >= from + count; });
+    while (!cancelled_ && !ended_ && produced_ < from + count) {
+        waitingFor_[std::size_t(reader)] = from + count;
+        readable_[std::size_t(reader)].wait(lock);
+    }
     waitingFor_[std::size_t(reader)] = kNoNeed;
     if (cancelled_ || !error_.empty())
         return -1;
     if (produced_ <= from)
         return 0;
     // Samples the window has dropped are a fault of the caller: never read stale ones.
-    if (from < position || from < produced_ - capacity_) {
+    if (from < positions_[std::size_t(reader)] || from < produced_ - capacity_) {
         error_ = "the samples were read out of order";
         return -1;
     }
-    const std::int64_t n = std::min(count, produced_ - from);
+    return std::min(count, produced_ - from);
+}
+
+std::int64_t SampleStream::Read(int reader, std::int64_t from, std::int64_t count, std::uint8_t* out)
+{
+    std::unique_lock lock(mutex_);
+    const std::int64_t n = Available(lock, reader, from, count);
+    if (n <= 0)
+        return n;
+    // The reader's place holds these samples in the window while they are copied.
+    lock.unlock();
     for (std::int64_t done = 0; done < n;) {
         const std::int64_t at = (from + done) % capacity_;
         const std::int64_t piece = std::min(n - done, capacity_ - at);
         std::memcpy(out + done * align_, ring_.data() + at * align_, std::size_t(piece * align_));
         done += piece;
     }
-    position = from + n;
-    room_.notify_one();
+    lock.lock();
+    positions_[std::size_t(reader)] = from + n;
+    if (producerWaits_)
+        room_.notify_one();
+    return n;
+}
+
+std::int64_t SampleStream::View(int reader, std::int64_t from, std::int64_t count,
+                                std::span<const std::uint8_t> (&pieces)[2])
+{
+    pieces[0] = pieces[1] = {};
+    std::unique_lock lock(mutex_);
+    const std::int64_t n = Available(lock, reader, from, count);
+    if (n <= 0)
+        return n;
+    // What came before is free; these stay until the reader moves on.
+    positions_[std::size_t(reader)] = from;
+    if (producerWaits_)
+        room_.notify_one();
+    const std::int64_t at = from % capacity_;
+    const std::int64_t first = std::min(n, capacity_ - at);
+    pieces[0] = {ring_.data() + at * align_, std::size_t(first * align_)};
+    pieces[1] = {ring_.data(), std::size_t((n - first) * align_)};
     return n;
 }
 
