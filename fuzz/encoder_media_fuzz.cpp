@@ -6,6 +6,9 @@
 #include "input/mediadecoder.h"
 #include "input/streamchoice.h"
 
+#include <algorithm>
+#include <span>
+#include <vector>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -75,15 +78,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const InputFormat before = decoder.Format();
     Check(before.channels > 0 && before.sampleRate > 0, "an open stream without channels or rate");
-    std::int64_t bytes = 0;
-    const MediaDecoder::SampleSink count = [&](const std::uint8_t*, std::size_t n) {
-        bytes += std::int64_t(n);
-        return true;
-    };
+    // The samples are counted, not kept: room for up to 4096 at a time, used again.
+    std::vector<std::uint8_t> room;
+    std::int64_t samples = 0;
+    const MediaDecoder::SampleSink count{
+        [&](std::int64_t most) {
+            const std::int64_t take = std::clamp<std::int64_t>(most, 1, 4096);
+            room.resize(std::size_t(take * decoder.Format().blockAlign));
+            return std::span<std::uint8_t>(room);
+        },
+        [&](std::int64_t n) { samples += n; }};
     if (decoder.DecodeTo(count, [](double share) { Check(share >= 0 && share <= 1, "progress outside 0..1"); }, 1)) {
         const InputFormat& f = decoder.Format();
         Check(f.samples > 0 && f.blockAlign == f.channels * f.bytesPerSample, "decoded samples that do not add up");
-        Check(bytes == f.samples * f.blockAlign, "the samples handed on hold another length");
+        Check(samples == f.samples, "the samples handed on hold another length");
     } else {
         Check(!decoder.Error().empty(), "a failed decode without a reason");
     }
