@@ -424,6 +424,52 @@ private slots:
                  qPrintable(QString("code %1 ends at bin %2").arg(code).arg(EndBinForBandwidth(code))));
     }
 
+    void surroundEndsWhereItsOwnTrebleEnds_data()
+    {
+        QTest::addColumn<int>("rateIndex");
+        QTest::addColumn<bool>("surroundTreble");   // noise in the surrounds, or partials below 4 kHz only
+        QTest::addColumn<bool>("narrower");
+        QTest::newRow("448 kbit/s, surrounds without treble") << 15 << false << true;
+        QTest::newRow("448 kbit/s, surrounds with treble") << 15 << true << false;
+        QTest::newRow("320 kbit/s, surrounds without treble") << 13 << false << true;
+        QTest::newRow("640 kbit/s (bits to spare), surrounds without treble") << 18 << false << false;
+    }
+
+    // 3/2 with noise in the fronts: a surround coded on its own ends below the frame's band
+    // where it holds no heard treble of its own, and keeps it where it does or where the rate
+    // has bits to spare; the stream decodes cleanly either way.
+    void surroundEndsWhereItsOwnTrebleEnds()
+    {
+        QFETCH(int, rateIndex);
+        QFETCH(bool, surroundTreble);
+        QFETCH(bool, narrower);
+        FrameSetup setup;
+        setup.bsi.acmod = 7;
+        setup.bsi.lfeon = true;
+        setup.rateIndex = rateIndex;
+        setup.audibleBandwidth = true;
+        std::vector<std::vector<float>> samples;
+        for (int c = 0; c < 6; ++c)
+            samples.push_back(c < 3 || surroundTreble ? Noise(0.1, unsigned(c + 1))
+                                                      : Sum(Tone(400.0 + 100 * c, 0.2), Tone(3000.0 + 200 * c, 0.05)));
+        std::vector<const float*> input;
+        for (const auto& s : samples)
+            input.push_back(s.data());
+        FrameEncoder encoder(setup);
+        const auto bytes = encoder.Encode(input, 0);
+        QVERIFY(!bytes.empty());
+        const std::vector<std::uint8_t> stream(bytes.begin(), bytes.end());
+        const Frame& frame = encoder.LastFrame();
+        const AudioBlock& first = frame.blocks[0];
+        const int front = first.channels[0].chbwcod;
+        for (int c : {3, 4}) {
+            QVERIFY(!first.cplinu || !first.chincpl[std::size_t(c)]);
+            const int own = first.channels[std::size_t(c)].chbwcod;
+            QVERIFY2(narrower ? own < front : own == front, qPrintable(QString("surround %1 against %2").arg(own).arg(front)));
+        }
+        QCOMPARE(QString::fromStdString(DecodeReference(stream).complaints), QString());
+    }
+
     void curveIsCorrectedOncePerFrame_data()
     {
         QTest::addColumn<int>("acmod");
