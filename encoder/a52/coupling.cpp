@@ -21,6 +21,14 @@ struct StartPoint {
 // kbit/s gain 0.3-0.5 dB; lower rates still need it.
 constexpr std::array<StartPoint, 9> kCouplingStart = {{
     {32, 3400}, {48, 4500}, {64, 4500}, {66.5f, 9000}, {80, 11000}, {96, 12400}, {112, 15500}, {128, 17000}, {144, 1e9f}}};
+// In 3/2, whose surrounds mostly carry content of their own and are coded apart at the
+// rates films use, the fronts couple from lower down than a pair would at the same rate
+// per channel: at 384 and 448 kbit/s from 11.3 and 12.5 kHz rather than 13.6 and 15.8
+// (ours - ffmpeg on 5.1 film mixes fell 0.1-0.2 dB by the FFT ear model and 0.4-0.6 by the
+// gammatone model, on recorded and generated mixes alike; from 11.3 kHz at 448 the FFT model
+// lost again, and 320 kbit/s from 9.8 kHz lost 0.5 dB on a reverberant mix).
+constexpr std::array<StartPoint, 9> kCouplingStartWithSurrounds = {{
+    {32, 3400}, {48, 4500}, {64, 4500}, {66.5f, 9000}, {80, 11000}, {100, 11600}, {118, 12600}, {128, 17000}, {144, 1e9f}}};
 // More channels share the side information and the LFE; they couple as if each had a bit
 // more. (A sixth more per channel beyond two started 5.1 coupling too high: at 192 kbit/s
 // speech and music lost 0.5-0.7 dB to ffmpeg; a tenth gains that back with independent
@@ -36,18 +44,18 @@ constexpr float kIgnoreBelowDb = 60.0f;
 
 constexpr float kMaxCoord = 31.0f / 32;  // mantissa 15, exponent 0
 
-float StartHz(float kbps) {
-    if (kbps <= kCouplingStart.front().kbpsPerChannel) return kCouplingStart.front().startHz;
-    for (std::size_t i = 1; i < kCouplingStart.size(); ++i) {
-        const auto& lo = kCouplingStart[i - 1];
-        const auto& hi = kCouplingStart[i];
+float StartHz(float kbps, const std::array<StartPoint, 9>& points) {
+    if (kbps <= points.front().kbpsPerChannel) return points.front().startHz;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const auto& lo = points[i - 1];
+        const auto& hi = points[i];
         if (kbps < hi.kbpsPerChannel) {
             if (hi.startHz > 1e8f) return hi.startHz;  // past the last rate that couples
             const float t = (kbps - lo.kbpsPerChannel) / (hi.kbpsPerChannel - lo.kbpsPerChannel);
             return lo.startHz + t * (hi.startHz - lo.startHz);
         }
     }
-    return kCouplingStart.back().startHz;
+    return points.back().startHz;
 }
 
 float Db(float energy) { return 10.0f * std::log10(std::max(energy, 1e-30f)); }
@@ -80,7 +88,7 @@ std::optional<CouplingLayout> ChooseCouplingLayout(int acmod, int bitrateKbps, i
     // 2 dB of noise-to-mask ratio to ffmpeg, which couples them from higher up).
     const float perChannel = static_cast<float>(bitrateKbps) / channels * (1 + kExtraChannelWeight * (channels - 2)) *
                              (48000.0f / static_cast<float>(kSampleRates[std::size_t(fscod)]));
-    const float startHz = StartHz(perChannel);
+    const float startHz = StartHz(perChannel, channels == 5 ? kCouplingStartWithSurrounds : kCouplingStart);
     const float binHz = kSampleRates[fscod] / 512.0f;
     if (startHz >= binHz * 256) return std::nullopt;
 

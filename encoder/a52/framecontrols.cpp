@@ -157,7 +157,8 @@ void FrameEncoder::SetBandwidth(int code)
     setup_.bandwidthCode = code;
     // Coupled channels end where coupling starts.
     for (int c = 0; c < fullChannels_; ++c)
-        ch_[std::size_t(c)].end = InCoupling(c) ? layout_->StartBin() : EndBinForBandwidth(code);
+        ch_[std::size_t(c)].end =
+            InCoupling(c) ? layout_->StartBin() : EndBinForBandwidth(std::min(code, ch_[std::size_t(c)].ownBandCode));
 }
 
 // Fits the frame at the nominal bandwidth first; the SNR it reaches there

@@ -159,6 +159,25 @@ void FrameEncoder::FollowAudibleBand()
     SetBandwidth(code);
 }
 
+// A surround coded on its own ends where its own heard treble ends, below the frame's band
+// when the fronts hold treble it lacks (a film's surrounds: ambience, reverberation, drums
+// further off). On 5.1 film mixes at 320-512 kbit/s ours - ffmpeg fell 0.1-0.4 dB by both
+// ear models, on recorded and generated mixes alike; at 640 (128 kbit/s a channel and more,
+// where the frame has bits to spare) the FFT model lost up to 0.8 dB on a mix with
+// ambience in the surrounds, and the surrounds keep the frame's band there.
+void FrameEncoder::FollowSurroundsOwnBands()
+{
+    constexpr int kKbpsPerChannel = 128, kMaxNarrowing = 24;
+    if (kBitRatesKbps[std::size_t(setup_.rateIndex)] >= kKbpsPerChannel * fullChannels_)
+        return;
+    const int code = setup_.bandwidthCode;
+    for (int c = kFrontChannels[std::size_t(setup_.bsi.acmod & 7)]; c < fullChannels_; ++c) {
+        const BlockCoefs* own = &ch_[std::size_t(c)].coefs;
+        ch_[std::size_t(c)].ownBandCode = audible_.Code(std::span(&own, 1), code, std::max(0, code - kMaxNarrowing));
+    }
+    SetBandwidth(code);
+}
+
 int FrameEncoder::CoupledCoefs(std::array<const float*, kAudioBlocks * kMaxFullChannels>& all) const
 {
     int count = 0;
@@ -372,7 +391,7 @@ void FrameEncoder::FillSideInfo(std::int64_t frameIndex)
             const Channel& ch = ch_[std::size_t(c)];
             ChannelBlock& cb = Slot(b, c);
             cb.expstr = std::uint8_t(ch.strategy[std::size_t(b)]);
-            cb.chbwcod = std::uint8_t(setup_.bandwidthCode);
+            cb.chbwcod = std::uint8_t(std::min(setup_.bandwidthCode, ch.ownBandCode));
             cb.fgaincod = kFastGainCode;
             cb.deltbae = DeltaMode::Keep;
             cb.delta = {};
@@ -535,11 +554,15 @@ std::span<const std::uint8_t> FrameEncoder::Encode(std::span<const float* const>
     if (!nominalLayout_)
         nominalLayout_ = layout_;
     uncoupled_ = 0;
+    for (Channel& ch : ch_)
+        ch.ownBandCode = kNoOwnBand;
     UseLayout(controls_.noCoupling ? std::nullopt : *nominalLayout_);
     SetBandwidth(controls_.bandwidthCode.value_or(*nominalBandwidth_));
     Analyse(input);
-    if (setup_.audibleBandwidth && !controls_.variableBandwidth)
+    if (setup_.audibleBandwidth && !controls_.variableBandwidth) {
         FollowAudibleBand();
+        FollowSurroundsOwnBands();
+    }
     // Rates that code every channel's treble alone still couple channels that are copies.
     const bool onlyCoherent = !layout_ && setup_.coupling && setup_.audibleBandwidth && !controls_.noCoupling;
     if (onlyCoherent)

@@ -84,7 +84,9 @@ private:
         int start = 0;                                            // coded bins [start, end)
         int end = 0;
         bool lfe = false;
+        int ownBandCode = kNoOwnBand;                             // a surround's own band, when narrower
     };
+    static constexpr int kNoOwnBand = 99;
     // The coupling channel sits after the others.
     static constexpr int kCoupling = kMaxChannels;
 
@@ -95,6 +97,8 @@ private:
     // The frame's bandwidth down to its audible treble, or up to a few clearly heard
     // bins above it, coupling ending there too.
     void FollowAudibleBand();
+    // Each surround's own band, at or below the frame's (Channel::ownBandCode).
+    void FollowSurroundsOwnBands();
     // Coupling from lower down where the channels are scaled copies of each other; with
     // `onlyCoherent` the layout starts empty (the rate would not couple) and opens less far.
     void StartCouplingWhereCoherent(bool onlyCoherent);
