@@ -6,12 +6,15 @@
 #include "input/mediadecoder.h"
 #include "input/streamchoice.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -76,10 +79,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const InputFormat before = decoder.Format();
     Check(before.channels > 0 && before.sampleRate > 0, "an open stream without channels or rate");
     std::int64_t bytes = 0;
-    const MediaDecoder::SampleSink count = [&](const std::uint8_t*, std::size_t n) {
-        bytes += std::int64_t(n);
-        return true;
-    };
+    std::vector<std::uint8_t> room;
+    const MediaDecoder::SampleSink count{[&](std::int64_t most) {
+                                             const int frame = decoder.Format().blockAlign;
+                                             Check(most > 0 && frame > 0, "room asked for nothing");
+                                             room.resize(std::size_t(std::min<std::int64_t>(most, 4096) * frame));
+                                             return std::span<std::uint8_t>(room);
+                                         },
+                                         [&](std::int64_t samples) {
+                                             Check(samples * decoder.Format().blockAlign <= std::int64_t(room.size()),
+                                                   "more samples committed than there was room for");
+                                             bytes += samples * decoder.Format().blockAlign;
+                                         }};
     if (decoder.DecodeTo(count, [](double share) { Check(share >= 0 && share <= 1, "progress outside 0..1"); }, 1)) {
         const InputFormat& f = decoder.Format();
         Check(f.samples > 0 && f.blockAlign == f.channels * f.bytesPerSample, "decoded samples that do not add up");
