@@ -7,14 +7,14 @@
 #include "input/streamchoice.h"
 
 #include <algorithm>
-#include <span>
-#include <vector>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -78,20 +78,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const InputFormat before = decoder.Format();
     Check(before.channels > 0 && before.sampleRate > 0, "an open stream without channels or rate");
-    // The samples are counted, not kept: room for up to 4096 at a time, used again.
+    std::int64_t bytes = 0;
     std::vector<std::uint8_t> room;
-    std::int64_t samples = 0;
-    const MediaDecoder::SampleSink count{
-        [&](std::int64_t most) {
-            const std::int64_t take = std::clamp<std::int64_t>(most, 1, 4096);
-            room.resize(std::size_t(take * decoder.Format().blockAlign));
-            return std::span<std::uint8_t>(room);
-        },
-        [&](std::int64_t n) { samples += n; }};
+    const MediaDecoder::SampleSink count{[&](std::int64_t most) {
+                                             const int frame = decoder.Format().blockAlign;
+                                             Check(most > 0 && frame > 0, "room asked for nothing");
+                                             room.resize(std::size_t(std::min<std::int64_t>(most, 4096) * frame));
+                                             return std::span<std::uint8_t>(room);
+                                         },
+                                         [&](std::int64_t samples) {
+                                             Check(samples * decoder.Format().blockAlign <= std::int64_t(room.size()),
+                                                   "more samples committed than there was room for");
+                                             bytes += samples * decoder.Format().blockAlign;
+                                         }};
     if (decoder.DecodeTo(count, [](double share) { Check(share >= 0 && share <= 1, "progress outside 0..1"); }, 1)) {
         const InputFormat& f = decoder.Format();
         Check(f.samples > 0 && f.blockAlign == f.channels * f.bytesPerSample, "decoded samples that do not add up");
-        Check(samples == f.samples, "the samples handed on hold another length");
+        Check(bytes == f.samples * f.blockAlign, "the samples handed on hold another length");
     } else {
         Check(!decoder.Error().empty(), "a failed decode without a reason");
     }

@@ -2,9 +2,9 @@
 // finds the audio and the format chunk reading. Whatever the bytes, the audio
 // must lie inside the file, a format that is accepted must make sense, and
 // finding it must read chunk headers only, never the file's length in steps.
-#include "samplerate.h"
-#include "wavextent.h"
-#include "wavformat.h"
+#include "input/wavextent.h"
+#include "input/wavformat.h"
+#include "run/samplerate.h"
 
 #include <cstdint>
 #include <cstdio>

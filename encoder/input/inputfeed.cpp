@@ -1,4 +1,4 @@
-#include "inputfeed.h"
+#include "input/inputfeed.h"
 
 InputFeed::InputFeed(SampleStream& stream, MediaDecoder& decoder, int failExitCode, int decoderThreads)
     : stream_(stream), thread_(&InputFeed::Decode, this, std::ref(decoder), failExitCode, decoderThreads)

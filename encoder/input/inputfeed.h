@@ -3,8 +3,8 @@
 // it goes. (A WAV is read by each of the encoder's threads itself: on ten
 // minutes of 5.1 that took half the wall time of one reader feeding them.)
 
-#include "mediadecoder.h"
-#include "samplestream.h"
+#include "input/mediadecoder.h"
+#include "input/samplestream.h"
 
 #include <atomic>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "inputkind.h"
+#include "input/inputkind.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "mediadecoder.h"
+#include "input/mediadecoder.h"
 
-#include "samplerate.h"
+#include "run/samplerate.h"
 
 extern "C" {
 #include <libavutil/dict.h>

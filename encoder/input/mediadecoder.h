@@ -3,10 +3,10 @@
 // and decoded with libavcodec, once from start to end, into interleaved
 // samples that the encoder reads as it reads a WAV's data.
 
-#include "avhandles.h"
-#include "medialibrary.h"
-#include "streamchoice.h"
-#include "wavformat.h"
+#include "ffmpeg/avhandles.h"
+#include "ffmpeg/medialibrary.h"
+#include "input/streamchoice.h"
+#include "input/wavformat.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "pcmsource.h"
+#include "input/pcmsource.h"
 
-#include "pcmunpack.h"
-#include "samplestream.h"
+#include "input/pcmunpack.h"
+#include "input/samplestream.h"
 
 extern "C" {
 #include <libavutil/mathematics.h>

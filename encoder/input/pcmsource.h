@@ -2,10 +2,10 @@
 // Reads an input's samples as 1536-sample frames of planar float: a WAV file's
 // from any frame on, or those a SampleStream brings.
 
-#include "avhandles.h"
-#include "filterlibrary.h"
-#include "wavextent.h"
-#include "wavformat.h"
+#include "ffmpeg/avhandles.h"
+#include "ffmpeg/filterlibrary.h"
+#include "input/wavextent.h"
+#include "input/wavformat.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "pcmunpack.h"
+#include "input/pcmunpack.h"
 
 #include <algorithm>
 #include <bit>

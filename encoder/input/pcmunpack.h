@@ -3,7 +3,7 @@
 // samples widened to 32 bits (scaled as 32-bit ones). The rest is
 // libswresample's own conversion to float.
 
-#include "wavformat.h"
+#include "input/wavformat.h"
 
 extern "C" {
 #include <libavutil/samplefmt.h>

@@ -1,4 +1,4 @@
-#include "samplestream.h"
+#include "input/samplestream.h"
 
 #include <algorithm>
 #include <cstring>

@@ -14,7 +14,7 @@
 // fills is needed by no reader yet, and what a reader copies stays until it
 // moves on.
 
-#include "wavformat.h"
+#include "input/wavformat.h"
 
 #include <condition_variable>
 #include <cstdint>

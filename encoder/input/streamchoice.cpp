@@ -1,4 +1,4 @@
-#include "streamchoice.h"
+#include "input/streamchoice.h"
 
 namespace {
 

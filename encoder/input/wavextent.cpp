@@ -1,4 +1,4 @@
-#include "wavextent.h"
+#include "input/wavextent.h"
 
 #include <algorithm>
 #include <cerrno>

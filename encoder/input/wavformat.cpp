@@ -1,6 +1,6 @@
-#include "wavformat.h"
+#include "input/wavformat.h"
 
-#include "samplerate.h"
+#include "run/samplerate.h"
 
 #include <algorithm>
 

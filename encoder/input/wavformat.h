@@ -1,7 +1,7 @@
 #pragma once
 // The sample format of a WAV file, read from its format chunk.
 
-#include "wavextent.h"
+#include "input/wavextent.h"
 
 #include <cstdint>
 #include <span>

@@ -1,9 +1,9 @@
-#include "filmmuxer.h"
+#include "output/filmmuxer.h"
 
-#include "filmstreams.h"
-#include "muxlibrary.h"
-#include "muxoutput.h"
-#include "outputfile.h"
+#include "ffmpeg/muxlibrary.h"
+#include "output/filmstreams.h"
+#include "output/muxoutput.h"
+#include "output/outputfile.h"
 
 extern "C" {
 #include <libavutil/dict.h>

@@ -1,4 +1,4 @@
-#include "filmstreams.h"
+#include "output/filmstreams.h"
 
 extern "C" {
 #include <libavutil/dict.h>

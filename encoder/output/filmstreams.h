@@ -2,8 +2,8 @@
 // What a film's copy holds: its streams in order with the AC-3 after its source, their
 // tags, dispositions and chapters; and which of them the output's container refuses.
 
-#include "filmmuxer.h"
-#include "muxoutput.h"
+#include "output/filmmuxer.h"
+#include "output/muxoutput.h"
 
 #include <string>
 #include <vector>

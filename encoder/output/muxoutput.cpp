@@ -1,6 +1,6 @@
-#include "muxoutput.h"
+#include "output/muxoutput.h"
 
-#include "outputfile.h"
+#include "output/outputfile.h"
 
 extern "C" {
 #include <libavutil/dict.h>

@@ -2,7 +2,7 @@
 // The container a film is written in, and the muxer that writes it: its context and
 // the byte stream under it, into a file descriptor or, for a trial, nowhere.
 
-#include "muxlibrary.h"
+#include "ffmpeg/muxlibrary.h"
 
 #include <cstdint>
 #include <optional>

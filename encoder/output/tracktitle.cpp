@@ -1,4 +1,4 @@
-#include "tracktitle.h"
+#include "output/tracktitle.h"
 
 #include <array>
 

@@ -1,12 +1,12 @@
 #include "run/encoderun.h"
 
-#include "ac3encoder.h"
-#include "dialnormpatch.h"
-#include "ratecheck.h"
-#include "samplerate.h"
-#include "run/filterchain.h"
 #include "input/samplestream.h"
 #include "output/tracktitle.h"
+#include "run/ac3encoder.h"
+#include "run/dialnormpatch.h"
+#include "run/filterchain.h"
+#include "run/ratecheck.h"
+#include "run/samplerate.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,18 +2,18 @@
 // One encode, stage by stage: each step prints its own warnings and error line and
 // returns kExitOk to go on, or the exit code the run ends with.
 
-#include "ac3settings.h"
-#include "channellayout.h"
-#include "encodefile.h"
-#include "inputloudness.h"
-#include "options.h"
-#include "outputfile.h"
-#include "pcmsource.h"
-#include "progress.h"
-#include "run/openinput.h"
-#include "streamencoder.h"
+#include "channels/channellayout.h"
 #include "input/inputfeed.h"
+#include "input/pcmsource.h"
+#include "loudness/inputloudness.h"
 #include "output/filmmuxer.h"
+#include "output/outputfile.h"
+#include "run/ac3settings.h"
+#include "run/encodefile.h"
+#include "run/encoderoptions.h"
+#include "run/openinput.h"
+#include "run/progress.h"
+#include "run/streamencoder.h"
 
 #include <atomic>
 #include <chrono>

@@ -2,8 +2,8 @@
 // The libavfilter chain the switches ask for: a high-pass against DC, a low-pass
 // at the bandwidth, one on the LFE.
 
-#include "channellayout.h"
-#include "options.h"
+#include "channels/channellayout.h"
+#include "run/encoderoptions.h"
 
 #include <string>
 

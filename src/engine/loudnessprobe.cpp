@@ -1,9 +1,9 @@
 #include "engine/loudnessprobe.h"
 
-#include "inputkind.h"
+#include "input/inputkind.h"
+#include "loudness/wavloudness.h"
 #include "media/medialoudness.h"
 #include "util/nativenames.h"
-#include "wavloudness.h"
 
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>

@@ -1,10 +1,10 @@
+#include "input/inputkind.h"
+#include "input/wavextent.h"
+#include "input/wavformat.h"
 #include "media/filefacts.h"
-#include "inputkind.h"
 #include "media/regularfile.h"
 #include "util/nativenames.h"
 #include "wav/fileinfohint.h"
-#include "wavextent.h"
-#include "wavformat.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #include "media/hintproblem.h"
 
-#include "samplerate.h"
+#include "run/samplerate.h"
 
 #include <QCoreApplication>
 

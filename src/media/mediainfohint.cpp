@@ -1,7 +1,7 @@
 #include "media/mediainfohint.h"
 
-#include "medialibrary.h"
-#include "streamchoice.h"
+#include "ffmpeg/medialibrary.h"
+#include "input/streamchoice.h"
 #include "media/layoutnames.h"
 #include "media/regularfile.h"
 #include "util/nativenames.h"

@@ -1,6 +1,6 @@
 #include "media/medialoudness.h"
 
-#include "medialibrary.h"
+#include "ffmpeg/medialibrary.h"
 #include "media/regularfile.h"
 #include "util/nativenames.h"
 

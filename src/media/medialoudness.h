@@ -1,5 +1,5 @@
 #pragma once
-#include "wavloudness.h"
+#include "loudness/wavloudness.h"
 
 #include <QString>
 

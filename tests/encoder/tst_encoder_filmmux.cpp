@@ -4,8 +4,8 @@
 // Then zarvo.exe itself writing films from those inputs.
 
 #include "encoderrun.h"
-#include "outputfile.h"
 #include "output/filmmuxer.h"
+#include "output/outputfile.h"
 #include "output/tracktitle.h"
 
 #include <QCoreApplication>

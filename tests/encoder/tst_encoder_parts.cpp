@@ -1,11 +1,11 @@
 // The encoder's parts on their own: the temporary output and its publication,
 // the channel arrangement chosen for a WAV and the remix into it.
 
-#include "channellayout.h"
-#include "options.h"
-#include "outputfile.h"
-#include "pcmunpack.h"
-#include "samplerate.h"
+#include "channels/channellayout.h"
+#include "cli/options.h"
+#include "input/pcmunpack.h"
+#include "output/outputfile.h"
+#include "run/samplerate.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>

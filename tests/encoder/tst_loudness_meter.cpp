@@ -1,7 +1,7 @@
 // Our loudness meter against libebur128 on generated programme material, at every rate
 // the encoder writes and the window reads; the dialogue level and its line.
 
-#include "loudness.h"
+#include "loudness/loudness.h"
 #include "testsignals.h"
 
 #include <ebur128.h>
