@@ -1,12 +1,8 @@
 #include "ffmpeg/medialibrary.h"
 
-#include "ffmpeg/dynamiclibrary.h"
+#include "ffmpeg/formatandcodec.h"
 
 namespace {
-
-// The sonames these headers describe, e.g. "libavformat.so.59".
-const std::string kFormatSoname = "libavformat.so." + std::to_string(LIBAVFORMAT_VERSION_MAJOR);
-const std::string kCodecSoname = "libavcodec.so." + std::to_string(LIBAVCODEC_VERSION_MAJOR);
 
 struct Loaded {
     MediaLibrary library;
@@ -18,17 +14,15 @@ Loaded Load()
     Loaded loaded;
     MediaLibrary& l = loaded.library;
     std::string& e = loaded.error;
-    void* format = OpenLibrary(kFormatSoname, "to read this input", e);
-    void* codec = format ? OpenLibrary(kCodecSoname, "to read this input", e) : nullptr;
-    if (!codec) {
-        if (format)
-            dlclose(format);
+    FormatAndCodec libraries;
+    if (!libraries.Open("to read this input", e))
         return loaded;
-    }
+    void* format = libraries.format;
+    void* codec = libraries.codec;
     decltype(&av_codec_iterate) iterate = nullptr;
     decltype(&av_codec_is_decoder) isDecoder = nullptr;
-    const std::string& f = kFormatSoname;
-    const std::string& c = kCodecSoname;
+    const std::string& f = FormatAndCodec::formatSoname;
+    const std::string& c = FormatAndCodec::codecSoname;
     // Every name is bound even after a miss, so that the first missing one is named.
     const bool all =
         BindFunction(format, f, "avformat_open_input", l.openInput, e) &
@@ -59,8 +53,7 @@ Loaded Load()
         BindFunction(codec, c, "av_codec_iterate", iterate, e) &
         BindFunction(codec, c, "av_codec_is_decoder", isDecoder, e);
     if (!all) {
-        dlclose(codec);
-        dlclose(format);
+        libraries.Close();
         return loaded;
     }
     void* state = nullptr;

@@ -1,12 +1,8 @@
 #include "ffmpeg/muxlibrary.h"
 
-#include "ffmpeg/dynamiclibrary.h"
+#include "ffmpeg/formatandcodec.h"
 
 namespace {
-
-// The sonames these headers describe, e.g. "libavformat.so.59".
-const std::string kFormatSoname = "libavformat.so." + std::to_string(LIBAVFORMAT_VERSION_MAJOR);
-const std::string kCodecSoname = "libavcodec.so." + std::to_string(LIBAVCODEC_VERSION_MAJOR);
 
 struct Loaded {
     MuxLibrary library;
@@ -18,15 +14,13 @@ Loaded Load()
     Loaded loaded;
     MuxLibrary& l = loaded.library;
     std::string& e = loaded.error;
-    void* format = OpenLibrary(kFormatSoname, "to write a film", e);
-    void* codec = format ? OpenLibrary(kCodecSoname, "to write a film", e) : nullptr;
-    if (!codec) {
-        if (format)
-            dlclose(format);
+    FormatAndCodec libraries;
+    if (!libraries.Open("to write a film", e))
         return loaded;
-    }
-    const std::string& f = kFormatSoname;
-    const std::string& c = kCodecSoname;
+    void* format = libraries.format;
+    void* codec = libraries.codec;
+    const std::string& f = FormatAndCodec::formatSoname;
+    const std::string& c = FormatAndCodec::codecSoname;
     // Every name is bound even after a miss, so that the first missing one is named.
     const bool all =
         BindFunction(format, f, "avformat_open_input", l.openInput, e) &
@@ -52,8 +46,7 @@ Loaded Load()
         BindFunction(codec, c, "av_packet_rescale_ts", l.rescalePacket, e) &
         BindFunction(codec, c, "avcodec_get_name", l.codecName, e);
     if (!all) {
-        dlclose(codec);
-        dlclose(format);
+        libraries.Close();
         return loaded;
     }
     // Silent: every failure is told by our own lines.
