@@ -39,6 +39,11 @@ constexpr int kSegment = transient::kEnergySegment;
 constexpr int kSegments = kTransientInputSamples / kSegment;
 using PerSegment = std::array<float, kSegments>;
 
+// An onset rising less than this (20 dB) whose mean energy over the kOnsetAfterSegments
+// segments after it (the next skipped) is below its own is a clap among many.
+constexpr float kOnsetBurstRise = 100.0f;
+constexpr int kOnsetAfterSegments = 6;
+
 // Mean square of each segment.
 PerSegment SegmentEnergies(std::span<const float> x)
 {
@@ -165,7 +170,15 @@ std::array<bool, 6> TransientDetector::Onsets(std::span<const float> samples) co
         if (now > transient::kOnsetFloor && now > transient::kOnsetRise * before) {
             // The onset lies in the first segment if that one rises alone, else in the second.
             const int at = e[std::size_t(s)] > transient::kOnsetRise * before || s + 1 == kSegments ? s : s + 1;
-            onset[std::size_t((at * kSegment - 256) / 256)] = true;
+            // A burst that rises little over the bursts around it and has fallen below its own
+            // energy a few milliseconds on is one clap of applause: a crowd of them fills frame
+            // after frame, masks its own pre-echo, and the boost would take the bits of every
+            // block. Near the frame's end what follows is unknown: the onset stands.
+            const int afterFrom = s + 2, afterTo = afterFrom + kOnsetAfterSegments;
+            const bool clap = afterTo <= kSegments && now < kOnsetBurstRise * before &&
+                              now > Mean(e, afterFrom, afterTo);
+            if (!clap)
+                onset[std::size_t((at * kSegment - 256) / 256)] = true;
             s += 256 / kSegment - 1; // the rest of one onset is no other
         }
     }

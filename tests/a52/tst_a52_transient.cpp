@@ -258,6 +258,7 @@ private slots:
         QTest::addColumn<int>("stage");
         QTest::addColumn<bool>("acts");
         QTest::newRow("drum hits: onsets") << "drums" << int(Stage::Onsets) << true;
+        QTest::newRow("applause: no onsets") << "applause" << int(Stage::Onsets) << false;
         QTest::newRow("held piano chord: short blocks") << "chord" << int(Stage::ShortBlocks) << false;
         QTest::newRow("held piano chord: onsets") << "chord" << int(Stage::Onsets) << false;
     }
@@ -278,12 +279,23 @@ private slots:
                 AddDrumHit(channel, rate, at, std::uint32_t(at));
                 hits.insert(at / 256);
             }
+        } else if (signal == "applause") {
+            // Claps 13 dB over the crowd's noise, dying within 2 ms, in nearly every frame;
+            // each early enough in its frame for what follows it to be seen.
+            std::mt19937 random(9);
+            std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+            for (float& v : channel)
+                v = float(0.03 * uniform(random));
+            for (std::int64_t frame = 1; frame + 1 < std::int64_t(channel.size()) / 1536; ++frame)
+                for (const std::int64_t offset : {100 + 7 * frame % 200, 700 + 13 * frame % 200})
+                    for (int i = 0; i < 480; ++i)
+                        channel[std::size_t(1536 * frame + offset + i)] += float(0.3 * std::exp(-i / 48.0) * uniform(random));
         } else {
             for (const double chord : {220.0, 277.2, 329.6})
                 AddNote(channel, rate, 0, chord, -12.0, Instrument::Piano, std::uint32_t(chord));
         }
         auto flagged = FlaggedHalfBlocks(channel, rate, a52::transient::kAudibleRiseKbpsPerChannel, Stage(stage));
-        if (signal == "chord")
+        if (signal != "drums")
             flagged.erase(0); // the chord's own start
         const auto expected = acts ? hits : std::set<std::int64_t>{};
         QVERIFY(!acts || expected.size() >= 2);
