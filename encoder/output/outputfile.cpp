@@ -289,10 +289,14 @@ SignalWatcher::~SignalWatcher()
     close(stopFd_);
 }
 
-bool WriteAt(int fd, const std::uint8_t* data, std::size_t size, std::int64_t offset)
+namespace {
+
+// Repeats a positioned read or write until `size` bytes are done: false on an error or an end.
+template <typename Byte, typename Call>
+bool Whole(Call call, int fd, Byte* data, std::size_t size, std::int64_t offset)
 {
     while (size > 0) {
-        const ssize_t n = pwrite(fd, data, size, offset);
+        const ssize_t n = call(fd, data, size, offset);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -304,17 +308,14 @@ bool WriteAt(int fd, const std::uint8_t* data, std::size_t size, std::int64_t of
     return true;
 }
 
+} // namespace
+
+bool WriteAt(int fd, const std::uint8_t* data, std::size_t size, std::int64_t offset)
+{
+    return Whole(pwrite, fd, data, size, offset);
+}
+
 bool ReadAt(int fd, std::uint8_t* data, std::size_t size, std::int64_t offset)
 {
-    while (size > 0) {
-        const ssize_t n = pread(fd, data, size, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= std::size_t(n);
-        offset += n;
-    }
-    return true;
+    return Whole(pread, fd, data, size, offset);
 }

@@ -116,3 +116,16 @@ double Rms(const std::vector<float>& samples, std::size_t from, std::size_t to)
         sum += double(samples[i]) * samples[i];
     return std::sqrt(sum / double(to - from));
 }
+
+Tool RunTool(const QString& program, const QStringList& args)
+{
+    QProcess process;
+    process.start(program, args);
+    Tool tool;
+    if (!process.waitForFinished(120000))
+        return tool;
+    tool.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    tool.out = process.readAllStandardOutput();
+    tool.err = process.readAllStandardError();
+    return tool;
+}

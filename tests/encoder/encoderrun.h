@@ -18,6 +18,15 @@ struct EncoderRun {
 
 QString EncoderPath();
 
+// Any other program (ffmpeg, ffprobe, mkvmerge) run to the end, its exit code -1 when it
+// crashed or did not end within two minutes.
+struct Tool {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+Tool RunTool(const QString& program, const QStringList& args);
+
 // The window's default switches.
 QStringList WindowDefaults();
 

@@ -30,36 +30,17 @@ Q_DECLARE_METATYPE(FilmMuxFailure)
 
 namespace {
 
-struct Tool {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Tool Run(const QString& program, const QStringList& args)
-{
-    QProcess process;
-    process.start(program, args);
-    Tool tool;
-    if (!process.waitForFinished(120000))
-        return tool;
-    tool.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    tool.out = process.readAllStandardOutput();
-    tool.err = process.readAllStandardError();
-    return tool;
-}
-
 // ffmpeg quiet, with its arguments; empty on success, else what it said.
 QString Ffmpeg(const QStringList& args)
 {
-    const Tool tool = Run("ffmpeg", QStringList{"-nostdin", "-v", "error", "-y"} + args);
+    const Tool tool = RunTool("ffmpeg", QStringList{"-nostdin", "-v", "error", "-y"} + args);
     return tool.exitCode == 0 ? QString() : "ffmpeg " + args.join(' ') + ": " + QString::fromUtf8(tool.err);
 }
 
 QJsonObject Probe(const QString& path)
 {
     const Tool tool =
-        Run("ffprobe", {"-v", "error", "-show_streams", "-show_chapters", "-show_format", "-of", "json", path});
+        RunTool("ffprobe", {"-v", "error", "-show_streams", "-show_chapters", "-show_format", "-of", "json", path});
     return QJsonDocument::fromJson(tool.out).object();
 }
 
@@ -79,21 +60,21 @@ int DefaultOf(const QJsonValue& stream) { return stream["disposition"]["default"
 // The packets of one stream, hashed as ffmpeg copies them out.
 QByteArray PacketHash(const QString& path, int stream)
 {
-    const Tool tool = Run("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-map", "0:" + QString::number(stream),
+    const Tool tool = RunTool("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-map", "0:" + QString::number(stream),
                                      "-c", "copy", "-f", "md5", "-"});
     return tool.exitCode == 0 ? tool.out.trimmed() : "ffmpeg failed: " + tool.err;
 }
 
 double FirstPacketTime(const QString& path, int stream)
 {
-    const Tool tool = Run("ffprobe", {"-v", "error", "-select_streams", QString::number(stream), "-show_entries",
+    const Tool tool = RunTool("ffprobe", {"-v", "error", "-select_streams", QString::number(stream), "-show_entries",
                                       "packet=pts_time", "-read_intervals", "%+#1", "-of", "csv=p=0", path});
     return tool.out.trimmed().split(',').value(0).toDouble(); // a packet with side data ends in a comma
 }
 
 QByteArray Ac3Copy(const QString& path, int stream)
 {
-    const Tool tool = Run("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-map", "0:" + QString::number(stream),
+    const Tool tool = RunTool("ffmpeg", {"-nostdin", "-v", "error", "-i", path, "-map", "0:" + QString::number(stream),
                                      "-c", "copy", "-f", "ac3", "-"});
     return tool.out;
 }
@@ -112,7 +93,7 @@ QStringList Entries(const QString& folder)
 // Empty when every frame of the stream decodes with its CRCs and bit stream checked.
 QString DecodeErrors(const QString& path, int stream)
 {
-    const Tool tool = Run("ffmpeg", {"-nostdin", "-v", "error", "-err_detect", "crccheck+bitstream+explode", "-i",
+    const Tool tool = RunTool("ffmpeg", {"-nostdin", "-v", "error", "-err_detect", "crccheck+bitstream+explode", "-i",
                                      path, "-map", "0:" + QString::number(stream), "-f", "null", "-"});
     return tool.exitCode == 0 && tool.err.isEmpty() ? QString() : QString::fromUtf8(tool.err);
 }
@@ -305,7 +286,7 @@ void TestFilmMux::copiesTheFilmWithTheAc3AfterItsSource()
     QCOMPARE(TagOf(probed["format"], "title"), "Fixture film");
 
     if (output.endsWith("mkv", Qt::CaseInsensitive) && !QStandardPaths::findExecutable("mkvmerge").isEmpty()) {
-        const Tool read = Run("mkvmerge", {"-J", out});
+        const Tool read = RunTool("mkvmerge", {"-J", out});
         const QJsonObject json = QJsonDocument::fromJson(read.out).object();
         QVERIFY2(read.exitCode == 0 && json["container"]["recognized"].toBool(), read.out.constData());
         QCOMPARE(json["tracks"].toArray().size(), streams.size() - 1); // the attachment is not a track
@@ -367,7 +348,7 @@ void TestFilmMux::writesTheAc3AloneWithoutAFilm()
     QCOMPARE(Ac3Copy(out, 0), ReadAll(fixture("tone.ac3")));
     QCOMPARE(TagOf(streams[0], output.endsWith(".mp4") ? "handler_name" : "title"), "AC-3 1.0 96 kbit/s");
     if (!output.endsWith(".mp4") && !QStandardPaths::findExecutable("mkvmerge").isEmpty())
-        QCOMPARE(Run("mkvmerge", {"-J", out}).exitCode, 0);
+        QCOMPARE(RunTool("mkvmerge", {"-J", out}).exitCode, 0);
 }
 
 void TestFilmMux::failuresLeaveNothingBehind_data()
@@ -557,7 +538,7 @@ void TestFilmMux::encoderWritesTheFilm()
     if (streams.size() > 1)
         QCOMPARE(PacketHash(out, 0), PacketHash(fixture(input), 0)); // the video
     if (!output.endsWith(".mp4") && !QStandardPaths::findExecutable("mkvmerge").isEmpty()) {
-        const Tool read = Run("mkvmerge", {"-J", out});
+        const Tool read = RunTool("mkvmerge", {"-J", out});
         QVERIFY2(read.exitCode == 0, read.out.constData());
     }
 }

@@ -57,25 +57,6 @@ WavPlan Noise(double seconds)
     return plan;
 }
 
-struct Tool {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Tool RunTool(const QString& program, const QStringList& args)
-{
-    QProcess process;
-    process.start(program, args);
-    Tool tool;
-    if (!process.waitForFinished(120000))
-        return tool;
-    tool.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    tool.out = process.readAllStandardOutput();
-    tool.err = process.readAllStandardError();
-    return tool;
-}
-
 using Planar = std::vector<std::vector<float>>;
 
 // The first audio stream of a file as ffmpeg decodes it, channels as the file has them.
