@@ -134,8 +134,10 @@ void FrameEncoder::FollowAudibleBand()
     for (int c = 0; c < fullChannels_; ++c)
         channels[std::size_t(c)] = &ch_[std::size_t(c)].coefs;
     const auto heard = std::span(channels).first(std::size_t(fullChannels_));
-    if (const int wide = audible_.Widen(heard, nominal, std::min(kHighestCode, nominal + kMaxWidening));
-        wide > nominal) {
+    // Five channels never widen: a few partials in one of them took the band of all five
+    // (recorded film mixes at 320 kbit/s coded to 19.5 kHz, where ffmpeg codes 15.9).
+    const int highest = fullChannels_ == 5 ? nominal : std::min(kHighestCode, nominal + kMaxWidening);
+    if (const int wide = audible_.Widen(heard, nominal, highest); wide > nominal) {
         if (layout_) {   // coupling reaches the new band's end
             CouplingLayout wider = *layout_;
             wider.endf = std::max(wider.endf, CouplingEndfReaching(EndBinForBandwidth(wide)));

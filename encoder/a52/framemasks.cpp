@@ -50,13 +50,16 @@ void FrameEncoder::CorrectCurve()
     AudioBlock& first = frame_.blocks[0];
     first.deltbaie = true;
     first.cpl.deltbae = DeltaMode::None;
+    const int kbps = kBitRatesKbps[std::size_t(setup_.rateIndex)];
     for (int c = 0; c < fullChannels_; ++c) {
         Channel& ch = ch_[std::size_t(c)];
         ChannelBlock& slot = Slot(0, c);
-        slot.deltbae = DeltaMode::New;
         const DeltaSegments relief =
             CurveCorrection(params_.fscod, lowerTreble_ && TrebleWorthLowering(params_.fscod, ch.coefs, ch.end),
-                            RelievedBands(ch.coefs, ch.end));
+                            std::min(RelievedBands(ch.coefs, ch.end), ReliefForChannel(setup_.bsi.acmod, c, kbps)));
+        slot.deltbae = relief.count > 0 ? DeltaMode::New : DeltaMode::None;
+        if (relief.count == 0)
+            continue;
         slot.delta = relief;
         for (int b = 0; b < kAudioBlocks; ++b)
             if (ch.strategy[std::size_t(b)] != ExpStrategy::Reuse)

@@ -142,6 +142,19 @@ bool TrebleWorthLowering(int fscod, const BlockCoefs& coefs, int end)
     return high <= kLoudTreble * all;
 }
 
+int ReliefForChannel(int acmod, int channel, int kbps)
+{
+    // 3/2 at 448 kbit/s: the fronts' single-bin bands kept lost the FFT ear model 0.2 dB on
+    // recorded film mixes and gained the gammatone model 0.2; at 384 and at 512-640 both
+    // models did not agree, and the relief stays there.
+    constexpr int kFrontsUnrelievedKbps = 448;
+    if (acmod != 7)
+        return kSingleBinBands;
+    if (channel >= kFrontChannels[7])
+        return 0;
+    return kbps == kFrontsUnrelievedKbps ? 0 : kSingleBinBands;
+}
+
 int RelievedBands(const BlockCoefs& coefs, int end)
 {
     constexpr int kHalf = kSingleBinBands / 2;
@@ -166,6 +179,17 @@ DeltaSegments CurveCorrection(int fscod, bool lowerTreble, int relievedBands)
     }
     if (lowerTreble) {
         const BandRange treble = CorrectedTreble(fscod);
+        // A segment starts at most kMaxOffset bands past the last one's end: with few bands
+        // relieved, a one-band step down just under that reach leads to the treble (a step
+        // down costs a band a few bits; relieving all the bands below it cost the 5.1
+        // surrounds what their relief was taken away to give).
+        if (treble.first - relievedBands > kMaxOffset) {
+            const int bridge = treble.first - kMaxOffset - 1;
+            out.offset[out.count] = std::uint8_t(bridge - relievedBands);
+            out.length[out.count] = 1;
+            out.code[out.count++] = kLowerOneStep;
+            relievedBands = bridge + 1;
+        }
         out.offset[out.count] = std::uint8_t(treble.first - relievedBands);
         out.length[out.count] = std::uint8_t(treble.last - treble.first + 1);
         out.code[out.count++] = kLowerOneStep;

@@ -22,7 +22,8 @@ DeltaSegments ChooseDeltaSegments(const ChannelMask& mask, const BandLevels& hea
 // 8-14.7 kHz: bands 41-45 at 48 kHz, 41-46 at 44.1, 44-49 at 32) less closely:
 // segments raising it one step (6 dB) over the first and, with `lowerTreble`,
 // lowering it one step over the second.
-// The relief may cover only the first `relievedBands` of them.
+// The relief may cover only the first `relievedBands` of them, or none (then, with no
+// treble lowered either, the correction has no segments).
 inline constexpr int kSingleBinBands = 28;
 DeltaSegments CurveCorrection(int fscod, bool lowerTreble, int relievedBands = kSingleBinBands);
 
@@ -35,6 +36,13 @@ DeltaSegments CurveCorrection(int fscod, bool lowerTreble, int relievedBands = k
 // with it. A quarter cost generated castanets 0.2 dB, and the limit taken bin for bin
 // (3 dB) the harpsichords 0.3.
 int RelievedBands(const BlockCoefs& coefs, int end);
+
+// The single-bin bands a channel may have relieved at all, by its place and the bit rate:
+// none in the surrounds of 3/2, whose ambience and reverberation sit in the low mids (on
+// film mixes at 256-448 kbit/s the gammatone ear model gained 0.1-0.25 dB on recorded and
+// generated mixes alike, the worst recorded mix 0.1-0.2 dB by both models; the FFT model's
+// mean moved by 0.1 dB or less), none in the fronts of 3/2 at 448 kbit/s, all elsewhere.
+int ReliefForChannel(int acmod, int channel, int kbps);
 
 // The bands [first, last] of the treble CurveCorrection lowers at a sample rate.
 struct BandRange {

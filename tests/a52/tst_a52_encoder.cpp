@@ -304,13 +304,14 @@ void TestEncoder::coherentPartialsKeepTheirPanning()
         }
 }
 
-// A partial of one surround's own, above where 3/2 couples at 256 kbit/s (about 9 kHz),
+// A partial of one surround's own, above where 3/2 couples at 256 kbit/s (about 9 kHz, to
+// the band's end at 11.6),
 // over independent noise in the other channels: it decodes in that surround only, not
 // spread over the fronts by a coupling channel they share.
 void TestEncoder::aSurroundsOwnTrebleStaysInIt()
 {
     a52::Encoder encoder(Settings(48000, 256, 7, false));
-    constexpr double kHz = 12000, kLevel = 0.3;
+    constexpr double kHz = 10000, kLevel = 0.3;
     constexpr std::size_t kSurround = 3;   // Ls in A/52 order: L C R Ls Rs
     std::mt19937 rng(3);
     std::normal_distribution<float> noise(0.0f, 0.05f);

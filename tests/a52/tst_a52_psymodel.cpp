@@ -481,23 +481,27 @@ private slots:
         QTest::addColumn<double>("trebleLevel");   // of a 9-11 kHz partial in every full-bandwidth channel
         QTest::addColumn<double>("midLevel");      // of a 1.5-2.3 kHz partial, likewise
         QTest::addColumn<int>("relieved");         // the single-bin bands raised
-        QTest::newRow("5.1 at 320 kbit/s: the lowest bands only") << 7 << true << 13 << 0 << 0 << 0 << 0.0 << 0.05 << 28;
-        QTest::newRow("5.1 at 448 kbit/s: and the treble") << 7 << true << 15 << 0 << 41 << 45 << 0.0 << 0.05 << 28;
-        QTest::newRow("5.1 at 448 kbit/s, loud treble: the lowest bands only") << 7 << true << 15 << 0 << 0 << 0 << 0.05 << 0.05 << 28;
-        QTest::newRow("stereo at 192 kbit/s: and the treble") << 2 << false << 10 << 0 << 41 << 45 << 0.0 << 0.05 << 28;
-        QTest::newRow("stereo at 192 kbit/s, treble 30 dB down: and the treble") << 2 << false << 10 << 0 << 41 << 45 << 0.006 << 0.05 << 28;
-        QTest::newRow("stereo at 192 kbit/s, treble 12 dB down: the lowest bands only") << 2 << false << 10 << 0 << 0 << 0 << 0.05 << 0.05 << 28;
-        QTest::newRow("stereo at 192 kbit/s, 44.1 kHz: the same treble in hertz") << 2 << false << 10 << 1 << 41 << 46 << 0.0 << 0.05 << 28;
-        QTest::newRow("stereo at 192 kbit/s, 32 kHz: the same treble in hertz") << 2 << false << 10 << 2 << 44 << 49 << 0.0 << 0.05 << 28;
-        QTest::newRow("stereo at 320 kbit/s, bits plentiful: the lowest bands only") << 2 << false << 13 << 0 << 0 << 0 << 0.0 << 0.05 << 28;
+        QTest::addColumn<int>("surroundsRelieved");   // in the surrounds of 3/2
+        QTest::newRow("5.1 at 320 kbit/s: the fronts' lowest bands") << 7 << true << 13 << 0 << 0 << 0 << 0.0 << 0.05 << 28 << 0;
+        QTest::newRow("5.1 at 384 kbit/s: the fronts' lowest bands, the treble") << 7 << true << 14 << 0 << 41 << 45 << 0.0 << 0.05 << 28 << 0;
+        QTest::newRow("5.1 at 448 kbit/s: the treble only") << 7 << true << 15 << 0 << 41 << 45 << 0.0 << 0.05 << 0 << 0;
+        QTest::newRow("5.1 at 448 kbit/s, 32 kHz: the treble only") << 7 << true << 15 << 2 << 44 << 49 << 0.0 << 0.05 << 0 << 0;
+        QTest::newRow("5.1 at 448 kbit/s, loud treble: nothing") << 7 << true << 15 << 0 << 0 << 0 << 0.05 << 0.05 << 0 << 0;
+        QTest::newRow("stereo at 192 kbit/s: and the treble") << 2 << false << 10 << 0 << 41 << 45 << 0.0 << 0.05 << 28 << 28;
+        QTest::newRow("stereo at 192 kbit/s, treble 30 dB down: and the treble") << 2 << false << 10 << 0 << 41 << 45 << 0.006 << 0.05 << 28 << 28;
+        QTest::newRow("stereo at 192 kbit/s, treble 12 dB down: the lowest bands only") << 2 << false << 10 << 0 << 0 << 0 << 0.05 << 0.05 << 28 << 28;
+        QTest::newRow("stereo at 192 kbit/s, 44.1 kHz: the same treble in hertz") << 2 << false << 10 << 1 << 41 << 46 << 0.0 << 0.05 << 28 << 28;
+        QTest::newRow("stereo at 192 kbit/s, 32 kHz: the same treble in hertz") << 2 << false << 10 << 2 << 44 << 49 << 0.0 << 0.05 << 28 << 28;
+        QTest::newRow("stereo at 320 kbit/s, bits plentiful: the lowest bands only") << 2 << false << 13 << 0 << 0 << 0 << 0.0 << 0.05 << 28 << 28;
         QTest::newRow("stereo at 320 kbit/s, a treble partial far louder than the upper half: the lower half")
-            << 2 << false << 13 << 0 << 0 << 0 << 0.03 << 0.0 << 14;
-        QTest::newRow("mono at 96 kbit/s: the lowest bands only") << 1 << false << 6 << 0 << 0 << 0 << 0.0 << 0.05 << 28;
+            << 2 << false << 13 << 0 << 0 << 0 << 0.03 << 0.0 << 14 << 14;
+        QTest::newRow("mono at 96 kbit/s: the lowest bands only") << 1 << false << 6 << 0 << 0 << 0 << 0.0 << 0.05 << 28 << 28;
     }
 
     // By default block 0 raises every full-bandwidth channel's curve a step over
     // the single-bin bands (their lower half where the upper holds no more than the
-    // bins above it), and where the rate affords it and the treble is quiet
+    // bins above it; not in the surrounds of 3/2, nor in its fronts at 448 kbit/s),
+    // and where the rate affords it and the treble is quiet
     // lowers it a step over the treble; later blocks keep it, the coupling channel and the LFE untouched; a
     // decoder that rebuilds the allocation from it decodes cleanly.
     void curveIsCorrectedOncePerFrame()
@@ -511,6 +515,7 @@ private slots:
         QFETCH(double, trebleLevel);
         QFETCH(double, midLevel);
         QFETCH(int, relieved);
+        QFETCH(int, surroundsRelieved);
         FrameSetup setup;
         setup.bsi.fscod = fscod;
         setup.bsi.acmod = acmod;
@@ -546,7 +551,18 @@ private slots:
                 QCOMPARE(frame.blocks[0].cpl.deltbae, DeltaMode::None);
             for (int c = 0; c < full; ++c) {
                 const ChannelBlock& slot = frame.blocks[0].channels[std::size_t(c)];
-                QCOMPARE(slot.deltbae, DeltaMode::New);
+                const int raised = acmod == 7 && c >= 3 ? surroundsRelieved : relieved;
+                // A segment starts at most 31 bands past the last: a band under that reach
+                // steps down on the way to the treble.
+                const int bridge = trebleFirst > 0 && trebleFirst - raised > 31 ? trebleFirst - 32 : -1;
+                std::array<int, kAllocBands> expected{};
+                for (int b = 0; b < kAllocBands; ++b)
+                    expected[std::size_t(b)] =
+                        b < raised ? 1 : b == bridge || (trebleFirst > 0 && b >= trebleFirst && b <= trebleLast) ? -1 : 0;
+                const bool moved = std::any_of(expected.begin(), expected.end(), [](int e) { return e != 0; });
+                QCOMPARE(slot.deltbae, moved ? DeltaMode::New : DeltaMode::None);
+                if (!moved)
+                    continue;
                 std::array<int, kAllocBands> steps{};   // as the decoder reads the segments
                 int band = 0;
                 for (int seg = 0; seg < slot.delta.count; ++seg) {
@@ -555,8 +571,7 @@ private slots:
                         steps[std::size_t(band++)] = DeltaSteps(slot.delta.code[std::size_t(seg)]);
                 }
                 for (int b = 0; b < kAllocBands; ++b) {
-                    const int expected = b < relieved ? 1 : trebleFirst > 0 && b >= trebleFirst && b <= trebleLast ? -1 : 0;
-                    QVERIFY2(steps[std::size_t(b)] == expected,
+                    QVERIFY2(steps[std::size_t(b)] == expected[std::size_t(b)],
                              qPrintable(QString("band %1 moved %2 steps").arg(b).arg(steps[std::size_t(b)])));
                 }
             }
