@@ -5,8 +5,10 @@
 // so that both encoders spend their bits over the same band; but for five channels
 // at 256-448 kbit/s, narrower (at 48 kHz 11.6, 13.3, 14.8 and 17.1 kHz against 12.6,
 // 15.8, 18.1 and 20.3): on film mixes, recorded and generated, ours - ffmpeg fell by
-// 0.1-0.5 dB by both ear models, most at 320, and the worst mix by up to 0.5 dB. The
-// 44.1 kHz codes move by as many steps; 32 kHz is left as it was.
+// 0.05-0.17 dB by the FFT ear model and 0.1-0.55 by the gammatone model, most at 320,
+// where ours had come out behind ffmpeg on a recorded mix (the bits went to five bands'
+// treble that the ear hears least). The 44.1 kHz codes move by as many steps; 32 kHz is
+// left as it was.
 
 #include <array>
 

@@ -144,14 +144,16 @@ bool TrebleWorthLowering(int fscod, const BlockCoefs& coefs, int end)
 
 int ReliefForChannel(int acmod, int channel, int kbps)
 {
-    // 3/2 at 448 kbit/s: the fronts' single-bin bands kept lost the FFT ear model 0.2 dB on
-    // recorded film mixes and gained the gammatone model 0.2; at 384 and at 512-640 both
-    // models did not agree, and the relief stays there.
+    // Measured on 3/2 film mixes, recorded and generated, by both ear models (see the header).
+    constexpr int kCentreBands = 10;                       // below about 950 Hz
+    constexpr int kCentreFromKbps = 256, kCentreToKbps = 448;
     constexpr int kFrontsUnrelievedKbps = 448;
     if (acmod != 7)
         return kSingleBinBands;
     if (channel >= kFrontChannels[7])
         return 0;
+    if (channel == 1 && kbps >= kCentreFromKbps && kbps <= kCentreToKbps)
+        return kCentreBands;
     return kbps == kFrontsUnrelievedKbps ? 0 : kSingleBinBands;
 }
 

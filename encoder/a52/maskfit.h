@@ -37,11 +37,18 @@ DeltaSegments CurveCorrection(int fscod, bool lowerTreble, int relievedBands = k
 // (3 dB) the harpsichords 0.3.
 int RelievedBands(const BlockCoefs& coefs, int end);
 
-// The single-bin bands a channel may have relieved at all, by its place and the bit rate:
-// none in the surrounds of 3/2, whose ambience and reverberation sit in the low mids (on
-// film mixes at 256-448 kbit/s the gammatone ear model gained 0.1-0.25 dB on recorded and
-// generated mixes alike, the worst recorded mix 0.1-0.2 dB by both models; the FFT model's
-// mean moved by 0.1 dB or less), none in the fronts of 3/2 at 448 kbit/s, all elsewhere.
+// The single-bin bands a channel may have relieved at all, by its place and the bit rate.
+// In 3/2, at the rates films use, the relief took bits from where film mixes need them:
+// - none in the surrounds, whose ambience and reverberation sit in the low mids: at
+//   256-448 kbit/s the gammatone ear model gained 0.1-0.25 dB on recorded and generated
+//   mixes alike and the worst recorded mix 0.1-0.2 dB by both models; the FFT model's
+//   mean moved by 0.1 dB or less;
+// - the centre's lowest 10 only at 256-448: the centre gained 0.2-0.8 dB by both models,
+//   and the dialogue of a mix with reverberant fronts came level with ffmpeg's by the FFT
+//   model (0.4 dB behind with all 28, 1.2 with none);
+// - none in the fronts at 448 (the FFT model lost 0.15 dB, the gammatone model gained 0.2
+//   on recorded mixes; at 384 and 512-640 the two did not agree, and the relief stays).
+// All of them elsewhere.
 int ReliefForChannel(int acmod, int channel, int kbps);
 
 // The bands [first, last] of the treble CurveCorrection lowers at a sample rate.

@@ -481,26 +481,35 @@ private slots:
         QTest::addColumn<double>("trebleLevel");   // of a 9-11 kHz partial in every full-bandwidth channel
         QTest::addColumn<double>("midLevel");      // of a 1.5-2.3 kHz partial, likewise
         QTest::addColumn<int>("relieved");         // the single-bin bands raised
+        QTest::addColumn<int>("centreRelieved");      // in the centre of 3/2
         QTest::addColumn<int>("surroundsRelieved");   // in the surrounds of 3/2
-        QTest::newRow("5.1 at 320 kbit/s: the fronts' lowest bands") << 7 << true << 13 << 0 << 0 << 0 << 0.0 << 0.05 << 28 << 0;
-        QTest::newRow("5.1 at 384 kbit/s: the fronts' lowest bands, the treble") << 7 << true << 14 << 0 << 41 << 45 << 0.0 << 0.05 << 28 << 0;
-        QTest::newRow("5.1 at 448 kbit/s: the treble only") << 7 << true << 15 << 0 << 41 << 45 << 0.0 << 0.05 << 0 << 0;
-        QTest::newRow("5.1 at 448 kbit/s, 32 kHz: the treble only") << 7 << true << 15 << 2 << 44 << 49 << 0.0 << 0.05 << 0 << 0;
-        QTest::newRow("5.1 at 448 kbit/s, loud treble: nothing") << 7 << true << 15 << 0 << 0 << 0 << 0.05 << 0.05 << 0 << 0;
-        QTest::newRow("stereo at 192 kbit/s: and the treble") << 2 << false << 10 << 0 << 41 << 45 << 0.0 << 0.05 << 28 << 28;
-        QTest::newRow("stereo at 192 kbit/s, treble 30 dB down: and the treble") << 2 << false << 10 << 0 << 41 << 45 << 0.006 << 0.05 << 28 << 28;
-        QTest::newRow("stereo at 192 kbit/s, treble 12 dB down: the lowest bands only") << 2 << false << 10 << 0 << 0 << 0 << 0.05 << 0.05 << 28 << 28;
-        QTest::newRow("stereo at 192 kbit/s, 44.1 kHz: the same treble in hertz") << 2 << false << 10 << 1 << 41 << 46 << 0.0 << 0.05 << 28 << 28;
-        QTest::newRow("stereo at 192 kbit/s, 32 kHz: the same treble in hertz") << 2 << false << 10 << 2 << 44 << 49 << 0.0 << 0.05 << 28 << 28;
-        QTest::newRow("stereo at 320 kbit/s, bits plentiful: the lowest bands only") << 2 << false << 13 << 0 << 0 << 0 << 0.0 << 0.05 << 28 << 28;
+        QTest::newRow("5.1 at 320 kbit/s: the lowest bands, fewer in the centre")
+            << 7 << true << 13 << 0 << 0 << 0 << 0.0 << 0.05 << 28 << 10 << 0;
+        QTest::newRow("5.1 at 384 kbit/s: the lowest bands, fewer in the centre, the treble")
+            << 7 << true << 14 << 0 << 41 << 45 << 0.0 << 0.05 << 28 << 10 << 0;
+        QTest::newRow("5.1 at 448 kbit/s: the centre's lowest bands, the treble")
+            << 7 << true << 15 << 0 << 41 << 45 << 0.0 << 0.05 << 0 << 10 << 0;
+        QTest::newRow("5.1 at 448 kbit/s, 32 kHz: the centre's lowest bands, the treble")
+            << 7 << true << 15 << 2 << 44 << 49 << 0.0 << 0.05 << 0 << 10 << 0;
+        QTest::newRow("5.1 at 448 kbit/s, loud treble: the centre's lowest bands")
+            << 7 << true << 15 << 0 << 0 << 0 << 0.05 << 0.05 << 0 << 10 << 0;
+        QTest::newRow("5.1 at 640 kbit/s: the fronts' lowest bands, the treble")
+            << 7 << true << 18 << 0 << 41 << 45 << 0.0 << 0.05 << 28 << 28 << 0;
+        QTest::newRow("stereo at 192 kbit/s: and the treble") << 2 << false << 10 << 0 << 41 << 45 << 0.0 << 0.05 << 28 << 28 << 28;
+        QTest::newRow("stereo at 192 kbit/s, treble 30 dB down: and the treble") << 2 << false << 10 << 0 << 41 << 45 << 0.006 << 0.05 << 28 << 28 << 28;
+        QTest::newRow("stereo at 192 kbit/s, treble 12 dB down: the lowest bands only") << 2 << false << 10 << 0 << 0 << 0 << 0.05 << 0.05 << 28 << 28 << 28;
+        QTest::newRow("stereo at 192 kbit/s, 44.1 kHz: the same treble in hertz") << 2 << false << 10 << 1 << 41 << 46 << 0.0 << 0.05 << 28 << 28 << 28;
+        QTest::newRow("stereo at 192 kbit/s, 32 kHz: the same treble in hertz") << 2 << false << 10 << 2 << 44 << 49 << 0.0 << 0.05 << 28 << 28 << 28;
+        QTest::newRow("stereo at 320 kbit/s, bits plentiful: the lowest bands only") << 2 << false << 13 << 0 << 0 << 0 << 0.0 << 0.05 << 28 << 28 << 28;
         QTest::newRow("stereo at 320 kbit/s, a treble partial far louder than the upper half: the lower half")
-            << 2 << false << 13 << 0 << 0 << 0 << 0.03 << 0.0 << 14 << 14;
-        QTest::newRow("mono at 96 kbit/s: the lowest bands only") << 1 << false << 6 << 0 << 0 << 0 << 0.0 << 0.05 << 28 << 28;
+            << 2 << false << 13 << 0 << 0 << 0 << 0.03 << 0.0 << 14 << 14 << 14;
+        QTest::newRow("mono at 96 kbit/s: the lowest bands only") << 1 << false << 6 << 0 << 0 << 0 << 0.0 << 0.05 << 28 << 28 << 28;
     }
 
     // By default block 0 raises every full-bandwidth channel's curve a step over
     // the single-bin bands (their lower half where the upper holds no more than the
-    // bins above it; not in the surrounds of 3/2, nor in its fronts at 448 kbit/s),
+    // bins above it; in 3/2 not in the surrounds, fewer in the centre at 256-448 kbit/s
+    // and none in the other fronts at 448),
     // and where the rate affords it and the treble is quiet
     // lowers it a step over the treble; later blocks keep it, the coupling channel and the LFE untouched; a
     // decoder that rebuilds the allocation from it decodes cleanly.
@@ -515,6 +524,7 @@ private slots:
         QFETCH(double, trebleLevel);
         QFETCH(double, midLevel);
         QFETCH(int, relieved);
+        QFETCH(int, centreRelieved);
         QFETCH(int, surroundsRelieved);
         FrameSetup setup;
         setup.bsi.fscod = fscod;
@@ -551,7 +561,7 @@ private slots:
                 QCOMPARE(frame.blocks[0].cpl.deltbae, DeltaMode::None);
             for (int c = 0; c < full; ++c) {
                 const ChannelBlock& slot = frame.blocks[0].channels[std::size_t(c)];
-                const int raised = acmod == 7 && c >= 3 ? surroundsRelieved : relieved;
+                const int raised = acmod != 7 ? relieved : c >= 3 ? surroundsRelieved : c == 1 ? centreRelieved : relieved;
                 // A segment starts at most 31 bands past the last: a band under that reach
                 // steps down on the way to the treble.
                 const int bridge = trebleFirst > 0 && trebleFirst - raised > 31 ? trebleFirst - 32 : -1;
