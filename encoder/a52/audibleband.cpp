@@ -24,9 +24,21 @@ double QuietSpl(double khz)
     return 1.456 * std::pow(khz, -0.8) - outerEar;
 }
 
-// Per bin, against the threshold of a tone: a band of hearing gathers several
-// bins at the top of the range, so a bin somewhat below still adds to what is heard.
-constexpr double kMarginDb = 5.0;
+// Per bin, against the threshold of a tone: a band of hearing gathers the bins of its
+// width (an ERB: 1.1 kHz at 10 kHz, 12 bins at 48 kHz), whose energies add, so a bin that
+// far below the tone's threshold still adds to what is heard; at least 5 dB. (A flat 5 dB
+// cut a recording's hiss at 14-17 kHz from frames of speech that both ear models hear:
+// at stereo 256 kbit/s it read 4 dB behind ffmpeg by the FFT model, 0.1 ahead with the
+// band's width, and the worst recording by the gammatone model came from 0.57 dB behind
+// ffmpeg to 0.46, for 0.1-0.35 dB of the means at stereo 160-256. Five channels, whose
+// bits are scarcer, lost 0.05-0.2 dB by both models on film mixes and keep the flat 5 dB.)
+constexpr double kLeastMarginDb = 5.0;
+
+double MarginDb(double hz, double binHz, bool summed)
+{
+    const double erbHz = 24.7 * (4.37 * hz / 1000.0 + 1.0);
+    return summed ? std::max(kLeastMarginDb, 10.0 * std::log10(erbHz / binHz)) : kLeastMarginDb;
+}
 
 // Widening: a bin this far above the least energy that counts is clearly heard, and
 // no more than this many heard bins are taken. (On the ear model's tuning material a
@@ -41,11 +53,12 @@ int CodeReaching(int end) { return (end - 73 + 2) / 3; }
 
 }  // namespace
 
-AudibleBandwidth::AudibleBandwidth(int fscod)
+AudibleBandwidth::AudibleBandwidth(int fscod, bool summed)
 {
     const double binHz = kSampleRates[std::size_t(std::clamp(fscod, 0, 2))] / 512.0;
     for (int k = 0; k < kBlockSamples; ++k) {
-        const double db = QuietSpl((k + 0.5) * binHz / 1000.0) - kMarginDb - kFullScaleSpl;
+        const double hz = (k + 0.5) * binHz;
+        const double db = QuietSpl(hz / 1000.0) - MarginDb(hz, binHz, summed) - kFullScaleSpl;
         heard_[std::size_t(k)] = float(kFullScaleBlockEnergy * std::pow(10.0, db / 10.0));
     }
 }

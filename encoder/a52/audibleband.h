@@ -15,7 +15,9 @@ namespace a52 {
 
 class AudibleBandwidth {
 public:
-    explicit AudibleBandwidth(int fscod);
+    // `summed`: a bin counts against the threshold less the band of hearing's gathering
+    // (see the source); otherwise against it less a flat margin.
+    explicit AudibleBandwidth(int fscod, bool summed = true);
 
     // The narrowest bandwidth code in [lowest, nominal] whose band holds every
     // heard bin of the channels' blocks.

@@ -88,7 +88,8 @@ std::int64_t StreamBytesBefore(int fscod, int rateIndex, std::int64_t frameIndex
 }
 
 FrameEncoder::FrameEncoder(const FrameSetup& setup)
-    : setup_(setup), channels_(setup.bsi.Channels()), psy_(setup.bsi.fscod), audible_(setup.bsi.fscod)
+    : setup_(setup), channels_(setup.bsi.Channels()), psy_(setup.bsi.fscod),
+      audible_(setup.bsi.fscod, setup.bsi.FullChannels() < 5)
 {
     params_.fscod = setup.bsi.fscod;
     frame_.bsi = setup.bsi;

@@ -286,7 +286,10 @@ void TestEncoder::coherentPartialsKeepTheirPanning()
     a52::Encoder encoder(Settings(48000, 256, 2, false));
     constexpr double kBinHz = 48000.0 / 512;
     constexpr std::array<double, 2> kHz = {126.5 * kBinHz, 138.5 * kBinHz};   // coupling subbands 7 and 8
-    constexpr std::array<std::array<double, 2>, 2> kGain = {{{0.3, 0.05}, {0.05, 0.3}}};   // [partial][channel]
+    // [partial][channel]; quiet enough that their leakage above them stays unheard and the band
+    // ends just past the second (louder, the leakage, panned both ways, would widen it into
+    // a subband that cannot couple).
+    constexpr std::array<std::array<double, 2>, 2> kGain = {{{0.05, 0.008}, {0.008, 0.05}}};
     std::vector<std::vector<float>> pcm(2, std::vector<float>(20 * a52::kFrameSamples, 0.0f));
     for (std::size_t c = 0; c < 2; ++c)
         for (std::size_t i = 0; i < pcm[c].size(); ++i)
