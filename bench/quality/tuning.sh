@@ -8,9 +8,10 @@
 # higher rate reads worse; and how far the two models agree. Every stream is decoded by ffmpeg with
 # CRC checks and without the gain words; ours is decoded again by GStreamer's a52dec (liba52).
 #
-# usage: bench/quality/tuning.sh [build-dir] [--set real|generated|both] [--rates all] [--no-gst]
-#                                [--only NAME...] [--out FILE]
-#   --set      the material (default both)
+# usage: bench/quality/tuning.sh [build-dir] [--set real|generated|both|heldout|all] [--rates all]
+#                                [--no-gst] [--only NAME...] [--out FILE]
+#   --set      the material (default both: the two tuning sets); heldout is the generated material
+#              kept aside from tuning (other seeds and voices, as ear.sh's), all is the three
 #   --rates    all: stereo 96-448 and 5.1 192-640 kbit/s for both encoders, to see that NMR falls as
 #              the rate rises. The default: both encoders at stereo 128 160 192 224 256 and 5.1 256
 #              320 384 448, and ours also at 5.1 512 576 640 (where ours may match ffmpeg at 448)
@@ -63,7 +64,7 @@ while [ $# -gt 0 ]; do
     *) echo "unknown argument $1 (see the header of $0)" >&2; exit 2 ;;
   esac
 done
-case "$sets" in real|generated|both) ;; *) echo "--set is real, generated or both" >&2; exit 2 ;; esac
+case "$sets" in real|generated|both|heldout|all) ;; *) echo "--set is real, generated, both, heldout or all" >&2; exit 2 ;; esac
 export zarvo="${ZARVO:-$build/bin/zarvo.exe}" tool="$build/bench/bin/bench_earmodel"
 jobs="${BENCH_JOBS:-$(nproc)}"
 seconds="${EAR_SECONDS:-8}"
@@ -92,7 +93,7 @@ fi
 # Material: lines of "set name channels wav".
 : >"$work/material"
 add() { [ -z "$only" ] || [[ " $only " == *" $2 "* ]] || return 0; echo "$1 $2 $3 $4" >>"$work/material"; }
-if [ "$sets" != generated ]; then
+if [ "$sets" = real ] || [ "$sets" = both ] || [ "$sets" = all ]; then
   real="$(bash "$here/real_material.sh")"
   while read -r name channels _; do add real "$name" "$channels" "$real/$name.wav"; done <"$real/list"
 fi
@@ -100,11 +101,16 @@ if [ "$sets" != real ]; then
   materials="$build/bench/ear-material"
   mkdir -p "$materials"
   source "$here/generated.sh"
-  for entry in $tune_material; do
-    IFS=: read -r kind seed <<<"$entry"
-    channels=2; [[ "$kind" == *51 ]] && channels=6
-    add generated "$kind" "$channels" "$(material tune "$kind" "$seed")"
-  done
+  add_generated() { # label set list
+    local entry kind seed channels
+    for entry in $3; do
+      IFS=: read -r kind seed <<<"$entry"
+      channels=2; [[ "$kind" == *51 ]] && channels=6
+      add "$1" "$kind" "$channels" "$(material "$2" "$kind" "$seed")"
+    done
+  }
+  [ "$sets" = heldout ] || add_generated generated tune "$tune_material"
+  [ "$sets" = heldout ] || [ "$sets" = all ] && add_generated heldout heldout "$heldout_material"
 fi
 
 # Jobs: one line per stream, the longest (5.1) first so that the cores stay busy to the end.
