@@ -25,19 +25,22 @@ double QuietSpl(double khz)
 }
 
 // Per bin, against the threshold of a tone: a band of hearing gathers the bins of its
-// width (an ERB: 1.1 kHz at 10 kHz, 12 bins at 48 kHz), whose energies add, so a bin that
-// far below the tone's threshold still adds to what is heard; at least 5 dB. (A flat 5 dB
-// cut a recording's hiss at 14-17 kHz from frames of speech that both ear models hear:
-// at stereo 256 kbit/s it read 4 dB behind ffmpeg by the FFT model, 0.1 ahead with the
-// band's width, and the worst recording by the gammatone model came from 0.57 dB behind
-// ffmpeg to 0.46, for 0.1-0.35 dB of the means at stereo 160-256. Five channels, whose
-// bits are scarcer, lost 0.05-0.2 dB by both models on film mixes and keep the flat 5 dB.)
+// width (an ERB: 1.1 kHz at 10 kHz, 12 bins at 48 kHz), whose energies add, so a bin well
+// below the tone's threshold still adds to what is heard: four fifths of that gain in dB
+// (9.5 dB at 14 kHz), at least 5 dB. (A flat 5 dB cut a recording's hiss at 14-17 kHz from
+// frames of speech that both ear models hear: at stereo 256 kbit/s it read 4 dB behind
+// ffmpeg by the FFT model, 0.2 behind with this, and the worst recording by the gammatone
+// model came from 0.57 dB behind ffmpeg at 160 to 0.47. The whole gain took 0.1-0.4 dB
+// more from the gammatone model's means at stereo 192-256; three fifths left speech 1.9
+// dB behind. Five channels, whose bits are scarcer, lost 0.05-0.2 dB by both models on
+// film mixes with it and keep the flat 5 dB.)
 constexpr double kLeastMarginDb = 5.0;
+constexpr double kGatheredShare = 0.8;
 
 double MarginDb(double hz, double binHz, bool summed)
 {
     const double erbHz = 24.7 * (4.37 * hz / 1000.0 + 1.0);
-    return summed ? std::max(kLeastMarginDb, 10.0 * std::log10(erbHz / binHz)) : kLeastMarginDb;
+    return summed ? std::max(kLeastMarginDb, kGatheredShare * 10.0 * std::log10(erbHz / binHz)) : kLeastMarginDb;
 }
 
 // Widening: a bin this far above the least energy that counts is clearly heard, and
