@@ -169,32 +169,38 @@ int CoherentCouplingStart(const CouplingLayout& layout, std::span<const float* c
 }
 
 unsigned ChannelsLeftOutOfCoupling(const CouplingLayout& layout, std::span<const float* const> channels, int count,
-                                   int fronts, int lowest) {
-    // A surround couples while at least this share of its energy is a multiple of the
-    // fronts' sum: an upmix's surrounds, each a copy of one of three independent fronts,
-    // share a third; film ambience and applause less than a fifth.
+                                   int fronts, int lowest, bool centre) {
+    // A channel couples while at least this share of its energy is a multiple of the sum it
+    // is tested against: an upmix's surrounds, each a copy of one of three independent fronts,
+    // share a third of the fronts' sum; film ambience and applause less than a fifth.
     constexpr double kMinSharedEnergy = 0.25;
+    constexpr int kCentre = 1;   // of three fronts L C R
     assert(count > 0 && count <= kMaxFullChannels && fronts > 0 && fronts <= count &&
-           std::ssize(channels) % count == 0);
+           std::ssize(channels) % count == 0 && (!centre || fronts == 3));
     const int blocks = static_cast<int>(std::ssize(channels)) / count;
     assert(blocks <= kAudioBlocks);
     const int from = layout.StartBin(), to = std::max(from, layout.EndBin());
-    unsigned out = 0;
-    for (int s = fronts; s < count; ++s) {
+    // Whether channel s follows the sum of the fronts (but itself).
+    const auto follows = [&](int s) {
         double own = 0, cross = 0, sumSquares = 0;
         for (int b = 0; b < blocks; ++b) {
             const float* const* block = channels.data() + b * count;
             for (int k = from; k < to; ++k) {
                 float sum = 0;
-                for (int c = 0; c < fronts; ++c) sum += block[c][k];
+                for (int c = 0; c < fronts; ++c)
+                    if (c != s) sum += block[c][k];
                 const float x = block[s][k];
                 own += x * x;
                 cross += x * sum;
                 sumSquares += sum * sum;
             }
         }
-        if (own > 0 && sumSquares > 0 && cross * cross < kMinSharedEnergy * own * sumSquares) out |= 1u << s;
-    }
+        return !(own > 0 && sumSquares > 0 && cross * cross < kMinSharedEnergy * own * sumSquares);
+    };
+    unsigned out = 0;
+    if (centre && !follows(kCentre)) out |= 1u << kCentre;
+    for (int s = fronts; s < count; ++s)
+        if (!follows(s)) out |= 1u << s;
     // The frame's channels that still couple, in order.
     const auto start = [&](unsigned leftOut) {
         std::array<const float*, kAudioBlocks * kMaxFullChannels> kept{};
@@ -206,8 +212,8 @@ unsigned ChannelsLeftOutOfCoupling(const CouplingLayout& layout, std::span<const
                 if (!(leftOut >> c & 1)) kept[std::size_t(i++)] = channels[std::size_t(b * count + c)];
         return CoherentCouplingStart(layout, std::span(kept).first(std::size_t(blocks * n)), n, lowest);
     };
-    const unsigned surrounds = ((1u << count) - 1) & ~((1u << fronts) - 1);
-    if ((out & surrounds) != surrounds && start(surrounds) < start(out)) out = surrounds;
+    const unsigned surrounds = ((1u << count) - 1) & ~((1u << fronts) - 1), kept = out & ~surrounds;
+    if ((out & surrounds) != surrounds && start(surrounds | kept) < start(out)) out = surrounds | kept;
     return out;
 }
 

@@ -162,23 +162,35 @@ void FrameEncoder::FollowAudibleBand()
     SetBandwidth(code);
 }
 
-// A surround coded on its own ends where its own heard treble ends, below the frame's band
+// A surround (or the centre) coded on its own ends where its own heard treble ends, below the frame's band
 // when the fronts hold treble it lacks (a film's surrounds: ambience, reverberation, drums
 // further off). On 5.1 film mixes at 320-512 kbit/s ours - ffmpeg fell 0.1-0.4 dB by both
 // ear models, on recorded and generated mixes alike; at 640 (128 kbit/s a channel and more,
 // where the frame has bits to spare) the FFT model lost up to 0.8 dB on a mix with
 // ambience in the surrounds, and the surrounds keep the frame's band there.
-void FrameEncoder::FollowSurroundsOwnBands()
+void FrameEncoder::FollowOwnBands()
 {
     constexpr int kKbpsPerChannel = 128, kMaxNarrowing = 24;
     if (kBitRatesKbps[std::size_t(setup_.rateIndex)] >= kKbpsPerChannel * fullChannels_)
         return;
     const int code = setup_.bandwidthCode;
-    for (int c = kFrontChannels[std::size_t(setup_.bsi.acmod & 7)]; c < fullChannels_; ++c) {
+    for (int c = CentreStaysApart() ? 1 : kFrontChannels[std::size_t(setup_.bsi.acmod & 7)]; c < fullChannels_; ++c) {
+        if (c == 2 && CentreStaysApart())
+            continue;   // the right front
         const BlockCoefs* own = &ch_[std::size_t(c)].coefs;
         ch_[std::size_t(c)].ownBandCode = audible_.Code(std::span(&own, 1), code, std::max(0, code - kMaxNarrowing));
     }
     SetBandwidth(code);
+}
+
+// From 256 kbit/s, the rates films use, the centre of 3/2 is tested for coupling as the
+// surrounds are (see ChannelsLeftOutOfCoupling), and coded apart ends where its own heard
+// treble ends (a film's dialogue: on 3/2 film mixes at 384-448 kbit/s 0.1 dB more by both
+// ear models). Below, every bit goes to what the channels share.
+bool FrameEncoder::CentreStaysApart() const
+{
+    constexpr int kFromKbps = 256;
+    return setup_.bsi.acmod == 7 && kBitRatesKbps[std::size_t(setup_.rateIndex)] >= kFromKbps;
 }
 
 int FrameEncoder::CoupledCoefs(std::array<const float*, kAudioBlocks * kMaxFullChannels>& all) const
@@ -199,7 +211,7 @@ void FrameEncoder::LeaveOutIncoherentSurrounds(bool onlyCoherent)
     const int count = CoupledCoefs(all);
     uncoupled_ = ChannelsLeftOutOfCoupling(*layout_, std::span(all).first(std::size_t(kAudioBlocks * count)), count,
                                            kFrontChannels[std::size_t(setup_.bsi.acmod & 7)],
-                                           onlyCoherent ? kLowestWithoutNeed : 0);
+                                           onlyCoherent ? kLowestWithoutNeed : 0, CentreStaysApart() && count == fullChannels_);
     SetBandwidth(setup_.bandwidthCode);
 }
 
@@ -564,7 +576,7 @@ std::span<const std::uint8_t> FrameEncoder::Encode(std::span<const float* const>
     Analyse(input);
     if (setup_.audibleBandwidth && !controls_.variableBandwidth) {
         FollowAudibleBand();
-        FollowSurroundsOwnBands();
+        FollowOwnBands();
     }
     // Rates that code every channel's treble alone still couple channels that are copies.
     const bool onlyCoherent = !layout_ && setup_.coupling && setup_.audibleBandwidth && !controls_.noCoupling;

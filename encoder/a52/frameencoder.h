@@ -98,7 +98,8 @@ private:
     // bins above it, coupling ending there too.
     void FollowAudibleBand();
     // Each surround's own band, at or below the frame's (Channel::ownBandCode).
-    void FollowSurroundsOwnBands();
+    void FollowOwnBands();
+    bool CentreStaysApart() const;
     // Coupling from lower down where the channels are scaled copies of each other; with
     // `onlyCoherent` the layout starts empty (the rate would not couple) and opens less far.
     void StartCouplingWhereCoherent(bool onlyCoherent);

@@ -169,24 +169,31 @@ private slots:
             QCOMPARE(CoherentCouplingStart(*empty, channels, count, lowest), lowest);
     }
 
-    // Surrounds couple with the fronts only where they follow them.
+    // Surrounds couple with the fronts only where they follow them, and so does the centre
+    // (against left and right) when it is tested.
     void surroundsOfTheirOwnStayOut_data() {
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("fronts");
         QTest::addColumn<QString>("surrounds");   // what each surround holds
+        QTest::addColumn<bool>("centre");        // the centre tested too
         QTest::addColumn<unsigned>("out");
-        QTest::newRow("3/2, surrounds of their own") << 5 << 3 << "own" << 0b11000u;
-        QTest::newRow("2/2, surrounds of their own") << 4 << 2 << "own" << 0b1100u;
-        QTest::newRow("3/2, surrounds copies of left and right") << 5 << 3 << "copy" << 0u;
-        QTest::newRow("3/2, silent surrounds") << 5 << 3 << "silence" << 0u;
+        QTest::newRow("3/2, surrounds of their own") << 5 << 3 << "own" << false << 0b11000u;
+        QTest::newRow("3/2, every channel its own, the centre tested: it stays out too") << 5 << 3 << "own" << true << 0b11010u;
+        QTest::newRow("3/2, fronts copies, the centre tested: it couples") << 5 << 3 << "mostly" << true << 0b11000u;
+        QTest::newRow("3/2, surrounds copies of left and right, the centre tested: the centre alone out")
+            << 5 << 3 << "copy" << true << 0b00010u;
+        QTest::newRow("2/2, surrounds of their own") << 4 << 2 << "own" << false << 0b1100u;
+        QTest::newRow("3/2, surrounds copies of left and right") << 5 << 3 << "copy" << false << 0u;
+        QTest::newRow("3/2, silent surrounds") << 5 << 3 << "silence" << false << 0u;
         QTest::newRow("3/2, fronts copies, surrounds mostly the fronts: the fronts couple lower alone")
-            << 5 << 3 << "mostly" << 0b11000u;
-        QTest::newRow("2/0: no surrounds") << 2 << 2 << "own" << 0u;
+            << 5 << 3 << "mostly" << false << 0b11000u;
+        QTest::newRow("2/0: no surrounds") << 2 << 2 << "own" << false << 0u;
     }
     void surroundsOfTheirOwnStayOut() {
         QFETCH(int, count);
         QFETCH(int, fronts);
         QFETCH(QString, surrounds);
+        QFETCH(bool, centre);
         QFETCH(unsigned, out);
         std::mt19937 rng(11);
         std::vector<std::vector<float>> coefs;   // [block * count + ch]
@@ -211,7 +218,7 @@ private slots:
         CouplingLayout layout;
         layout.begf = 7;
         layout.endf = 12;
-        QCOMPARE(ChannelsLeftOutOfCoupling(layout, channels, count, fronts), out);
+        QCOMPARE(ChannelsLeftOutOfCoupling(layout, channels, count, fronts, 0, centre), out);
     }
 
     // cplbegf has four bits: coherent treble only in the two subbands above 15 must not

@@ -147,7 +147,8 @@ private slots:
     void couplingKeepsEachChannelsLevel_data();
     void couplingKeepsEachChannelsLevel();
     void coherentPartialsKeepTheirPanning();
-    void aSurroundsOwnTrebleStaysInIt();
+    void aChannelsOwnTrebleStaysInIt_data();
+    void aChannelsOwnTrebleStaysInIt();
     void framesDependOnlyOnTheirInput_data();
     void framesDependOnlyOnTheirInput();
     void paddingKeepsTheBitRate();
@@ -307,30 +308,42 @@ void TestEncoder::coherentPartialsKeepTheirPanning()
         }
 }
 
-// A partial of one surround's own, above where 3/2 couples at 256 kbit/s (about 9 kHz, to
-// the band's end at 11.6),
-// over independent noise in the other channels: it decodes in that surround only, not
-// spread over the fronts by a coupling channel they share.
-void TestEncoder::aSurroundsOwnTrebleStaysInIt()
+void TestEncoder::aChannelsOwnTrebleStaysInIt_data()
 {
-    a52::Encoder encoder(Settings(48000, 256, 7, false));
-    constexpr double kHz = 10000, kLevel = 0.3;
-    constexpr std::size_t kSurround = 3;   // Ls in A/52 order: L C R Ls Rs
+    QTest::addColumn<int>("kbps");
+    QTest::addColumn<int>("channel");   // in A/52 order: L C R Ls Rs
+    QTest::addColumn<double>("hz");
+    // 3/2 couples from about 9 kHz at 256 kbit/s (the band ends at 11.6), from 11.3 at 384
+    // (to 15).
+    QTest::newRow("a surround at 256 kbit/s") << 256 << 3 << 10000.0;
+    QTest::newRow("the centre at 384 kbit/s") << 384 << 1 << 13000.0;
+}
+
+// A partial of one channel's own above where 3/2 couples, over independent noise in the
+// other channels: it decodes in that channel only, not spread over the others by a
+// coupling channel they share (a film's dialogue keeps its treble in the centre).
+void TestEncoder::aChannelsOwnTrebleStaysInIt()
+{
+    QFETCH(int, kbps);
+    QFETCH(int, channel);
+    QFETCH(double, hz);
+    a52::Encoder encoder(Settings(48000, kbps, 7, false));
+    constexpr double kLevel = 0.3;
+    const auto own = std::size_t(channel);
     std::mt19937 rng(3);
     std::normal_distribution<float> noise(0.0f, 0.05f);
     std::vector<std::vector<float>> pcm(5, std::vector<float>(12 * a52::kFrameSamples, 0.0f));
     for (std::size_t c = 0; c < pcm.size(); ++c)
         for (std::size_t i = 0; i < pcm[c].size(); ++i)
-            pcm[c][i] = c == kSurround ? float(kLevel * std::sin(2 * std::numbers::pi * kHz * double(i) / 48000))
-                                       : noise(rng);
+            pcm[c][i] = c == own ? float(kLevel * std::sin(2 * std::numbers::pi * hz * double(i) / 48000)) : noise(rng);
     const EncodedRun run = EncodeAndDecode(encoder, pcm);
     QVERIFY2(run.problem.empty(), run.problem.c_str());
     QVERIFY(run.sixthFrameCoupled);
     const ReferenceDecode& decoded = run.decoded;
     for (std::size_t c = 0; c < pcm.size(); ++c) {
-        const double amplitude = PartialAmplitude(decoded.channels[DecodedIndex(7, false, c)], kHz, 10);
+        const double amplitude = PartialAmplitude(decoded.channels[DecodedIndex(7, false, c)], hz, 10);
         const double db = 20 * std::log10(std::max(amplitude, 1e-9) / kLevel);
-        if (c == kSurround)
+        if (c == own)
             QVERIFY2(std::abs(db) < 1.0, qPrintable(QStringLiteral("the partial decodes %1 dB off").arg(db, 0, 'f', 2)));
         else
             QVERIFY2(db < -40, qPrintable(QStringLiteral("channel %1 carries the partial at %2 dB").arg(c).arg(db, 0, 'f', 1)));
