@@ -5,6 +5,8 @@
 # usage: bench/encoder/vs_ffmpeg.sh [build-dir] [repeats]
 #   build-dir  where zarvo.exe was built (default: build), in <build-dir>/bin
 #   repeats    runs per measurement; the fastest counts (default: 3)
+#   ZARVO_BEFORE  another build's zarvo.exe (today's main, say): its one-thread time is
+#              measured in the same rounds and our one-thread time divided by it
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
@@ -69,6 +71,21 @@ for file in stereo surround; do
         2 * z1 / both, same }'
   done
 done
+if [ -n "${ZARVO_BEFORE:-}" ]; then
+  printf '\n%-9s %4s | %9s %9s | %5s\n' file kbps "before s" "z1 s" "z1/before"
+  for file in stereo surround; do
+    for kbps in 384 448; do
+      rm -f "$work"/r.*
+      for ((r = 0; r < repeats; r++)); do
+        run_once "$work/r.zb" "$work/zb.ac3" "$ZARVO_BEFORE" -b "$kbps" -threads 1 "$work/$file.wav" "$work/zb.ac3"
+        run_once "$work/r.z1" "$work/z1.ac3" "$zarvo" -b "$kbps" -threads 1 "$work/$file.wav" "$work/z1.ac3"
+      done
+      read -r zb _ _ < <(best "$work/r.zb")
+      read -r z1 _ _ < <(best "$work/r.z1")
+      awk -v f="$file" -v k="$kbps" -v zb="$zb" -v z1="$z1" 'BEGIN { printf "%-9s %4s | %9.2f %9.2f | %5.2f\n", f, k, zb, z1, z1 / zb }'
+    done
+  done
+fi
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 cat <<'NOTE'
 
