@@ -26,9 +26,12 @@ constexpr std::array<StartPoint, 9> kCouplingStart = {{
 // per channel: at 384 and 448 kbit/s from 11.3 and 12.5 kHz rather than 13.6 and 15.8
 // (ours - ffmpeg on 5.1 film mixes fell 0.1-0.2 dB by the FFT ear model and 0.4-0.6 by the
 // gammatone model, on recorded and generated mixes alike; from 11.3 kHz at 448 the FFT model
-// lost again, and 320 kbit/s from 9.8 kHz lost 0.5 dB on a reverberant mix).
+// lost again, and 320 kbit/s from 9.8 kHz lost 0.5 dB on a reverberant mix). At 256 from
+// 7.5 kHz rather than 9, now that its band ends at 11.6 kHz: 0.05-0.3 dB by both models on
+// recorded, generated and held-out mixes, and an upmix no longer reads worse than at 224,
+// where coupling starts at 4.5 kHz.
 constexpr std::array<StartPoint, 9> kCouplingStartWithSurrounds = {{
-    {32, 3400}, {48, 4500}, {64, 4500}, {66.5f, 9000}, {80, 11000}, {100, 11600}, {118, 12600}, {128, 17000}, {144, 1e9f}}};
+    {32, 3400}, {48, 4500}, {64, 4500}, {66.5f, 7500}, {80, 11000}, {100, 11600}, {118, 12600}, {128, 17000}, {144, 1e9f}}};
 // More channels share the side information and the LFE; they couple as if each had a bit
 // more. (A sixth more per channel beyond two started 5.1 coupling too high: at 192 kbit/s
 // speech and music lost 0.5-0.7 dB to ffmpeg; a tenth gains that back with independent

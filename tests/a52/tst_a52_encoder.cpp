@@ -313,7 +313,7 @@ void TestEncoder::aChannelsOwnTrebleStaysInIt_data()
     QTest::addColumn<int>("kbps");
     QTest::addColumn<int>("channel");   // in A/52 order: L C R Ls Rs
     QTest::addColumn<double>("hz");
-    // 3/2 couples from about 9 kHz at 256 kbit/s (the band ends at 11.6), from 11.3 at 384
+    // 3/2 couples from about 7.5 kHz at 256 kbit/s (the band ends at 11.6), from 11.3 at 384
     // (to 15).
     QTest::newRow("a surround at 256 kbit/s") << 256 << 3 << 10000.0;
     QTest::newRow("the centre at 384 kbit/s") << 384 << 1 << 13000.0;
