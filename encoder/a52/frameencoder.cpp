@@ -183,13 +183,14 @@ void FrameEncoder::FollowOwnBands()
     SetBandwidth(code);
 }
 
-// From 256 kbit/s, the rates films use, the centre of 3/2 is tested for coupling as the
-// surrounds are (see ChannelsLeftOutOfCoupling), and coded apart ends where its own heard
-// treble ends (a film's dialogue: on 3/2 film mixes at 384-448 kbit/s 0.1 dB more by both
-// ear models). Below, every bit goes to what the channels share.
+// From 192 kbit/s the centre of 3/2 is tested for coupling as the surrounds are (see
+// ChannelsLeftOutOfCoupling), and coded apart ends where its own heard treble ends (a
+// film's dialogue: on 3/2 film mixes at 384-448 kbit/s 0.1 dB more by both ear models; at
+// 192-224 the whole mix gained 0.1-0.6 dB and the centre came level with ffmpeg's). Below,
+// every bit goes to what the channels share, and the lowest rates stay as they were.
 bool FrameEncoder::CentreStaysApart() const
 {
-    constexpr int kFromKbps = 256;
+    constexpr int kFromKbps = 192;
     return setup_.bsi.acmod == 7 && kBitRatesKbps[std::size_t(setup_.rateIndex)] >= kFromKbps;
 }
 

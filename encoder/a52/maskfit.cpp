@@ -148,10 +148,11 @@ int ReliefForChannel(int acmod, int channel, int kbps)
     constexpr int kCentreBands = 10;                       // below about 950 Hz
     constexpr int kCentreFromKbps = 256, kCentreToKbps = 448;
     constexpr int kFrontsUnrelievedKbps = 448;
+    constexpr int kSurroundsUnrelievedFromKbps = 256;
     if (acmod != 7)
         return kSingleBinBands;
     if (channel >= kFrontChannels[7])
-        return 0;
+        return kbps >= kSurroundsUnrelievedFromKbps ? 0 : kSingleBinBands;
     if (channel == 1 && kbps >= kCentreFromKbps && kbps <= kCentreToKbps)
         return kCentreBands;
     return kbps == kFrontsUnrelievedKbps ? 0 : kSingleBinBands;

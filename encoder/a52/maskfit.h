@@ -39,10 +39,11 @@ int RelievedBands(const BlockCoefs& coefs, int end);
 
 // The single-bin bands a channel may have relieved at all, by its place and the bit rate.
 // In 3/2, at the rates films use, the relief took bits from where film mixes need them:
-// - none in the surrounds, whose ambience and reverberation sit in the low mids: at
-//   256-448 kbit/s the gammatone ear model gained 0.1-0.25 dB on recorded and generated
-//   mixes alike and the worst recorded mix 0.1-0.2 dB by both models; the FFT model's
-//   mean moved by 0.1 dB or less;
+// - none in the surrounds from 256 kbit/s, whose ambience and reverberation sit in the low
+//   mids: at 256-448 kbit/s the gammatone ear model gained 0.1-0.25 dB on recorded and
+//   generated mixes alike and the worst recorded mix 0.1-0.2 dB by both models; the FFT
+//   model's mean moved by 0.1 dB or less (at 192-224 the surrounds took the centre's bits:
+//   its worst mix came 0.3 dB behind ffmpeg's centre without their relief);
 // - the centre's lowest 10 only at 256-448: the centre gained 0.2-0.8 dB by both models,
 //   and the dialogue of a mix with reverberant fronts came level with ffmpeg's by the FFT
 //   model (0.4 dB behind with all 28, 1.2 with none);
