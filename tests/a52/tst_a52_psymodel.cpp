@@ -486,7 +486,7 @@ private slots:
         QTest::addColumn<int>("relieved");         // the single-bin bands raised
         QTest::addColumn<int>("centreRelieved");      // in the centre of 3/2
         QTest::addColumn<int>("surroundsRelieved");   // in the surrounds of 3/2
-        QTest::newRow("5.1 at 192 kbit/s: every channel's lowest bands") << 7 << true << 10 << 0 << 0 << 0 << 0.0 << 0.05 << 28 << 28 << 28;
+        QTest::newRow("5.1 at 224 kbit/s: every channel's lowest bands") << 7 << true << 11 << 0 << 0 << 0 << 0.0 << 0.05 << 28 << 28 << 28;
         QTest::newRow("5.1 at 320 kbit/s: the lowest bands, fewer in the centre")
             << 7 << true << 13 << 0 << 0 << 0 << 0.0 << 0.05 << 28 << 10 << 0;
         QTest::newRow("5.1 at 384 kbit/s: the lowest bands, fewer in the centre, the treble")
