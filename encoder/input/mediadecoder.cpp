@@ -258,6 +258,10 @@ MediaDecoder::MediaDecoder(const std::string& path, std::optional<int> track)
     // Only the file itself: a name is never taken for a URL, nor may a playlist reach elsewhere.
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
+    // A raw stream (FLAC, DTS, AC-3...) is read in pieces of this many bytes for its parser to
+    // cut into frames: FFmpeg's 1 KB made each piece a packet of its own to allocate and free,
+    // half the reading thread's time on FLAC. Formats without the option leave it unused.
+    av_dict_set(&options, "raw_packet_size", "65536", 0);
     AVFormatContext* opened = nullptr;
     int rc = av_->openInput(&opened, ("file:" + path).c_str(), nullptr, &options);
     av_dict_free(&options);
