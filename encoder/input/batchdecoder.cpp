@@ -1,11 +1,14 @@
 #include "input/batchdecoder.h"
 
+#include "a52/crc.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -188,6 +191,14 @@ void ReadBatches(const MediaLibrary* av, Batches& batches, const std::function<i
     }
 }
 
+// A FLAC frame ends in the CRC-16 of all of it before (A/52's generator, zero start),
+// so that the whole frame checks to zero. Checked here eight bytes at a step: FFmpeg's
+// check went a byte at a time, a sixth of the decoders' time.
+bool FrameChecksOut(const AVPacket& packet)
+{
+    return a52::Crc16(std::span(packet.data, std::size_t(std::max(0, packet.size)))) == 0;
+}
+
 // Decodes a batch's packets into its frames, counting the signs of damage.
 void DecodeBatch(const MediaLibrary* av, Decoder& decoder, Batch& batch)
 {
@@ -199,6 +210,7 @@ void DecodeBatch(const MediaLibrary* av, Decoder& decoder, Batch& batch)
         // One damaged frame may both fail and be logged: the larger count stands.
         int signs = 0;
         const int loggedBefore = decoder.logged;
+        const bool checksOut = FrameChecksOut(*batch.packets[i]);
         const int sent = av->sendPacket(context, batch.packets[i].get());
         if (sent == AVERROR(ENOMEM)) {
             batch.error = sent;
@@ -227,7 +239,7 @@ void DecodeBatch(const MediaLibrary* av, Decoder& decoder, Batch& batch)
                 ++signs;
             ++batch.decoded;
         }
-        batch.damaged += std::max(signs, decoder.logged - loggedBefore);
+        batch.damaged += std::max({signs, decoder.logged - loggedBefore, checksOut ? 0 : 1});
     }
 }
 
@@ -258,7 +270,6 @@ BatchDecodeOutcome DecodeInBatches(const MediaLibrary* av, const AVCodecParamete
         AVCodecContext* context = decoder->context.get();
         int rc = av->parametersToContext(context, parameters);
         context->thread_count = 1;
-        context->err_recognition |= AV_EF_CRCCHECK;
         context->opaque = &decoder->logged;
         if (rc >= 0)
             rc = av->openCodec(context, codec, nullptr);
