@@ -18,8 +18,11 @@ namespace {
 // costs a few locks and wakes, so that many batches keep every decoder fed.
 constexpr std::size_t kBatchPackets = 8;
 constexpr std::size_t kBatchBytes = 256 * 1024;
-// Batches beyond one a decoder: one being read, one being taken, one ready.
-constexpr int kSpareBatches = 3;
+// Batches a decoder, and a few more (one being read, one being taken): when the oldest batch's
+// decoder is held up (it shares the cores with the frame workers), the others go on with later
+// ones. With one a decoder and three more, the reader waited for an empty batch a third of the time.
+constexpr int kBatchesPerDecoder = 2;
+constexpr int kSpareBatches = 2;
 
 struct Batch {
     std::vector<MediaPtr<AVPacket>> packets; // the first `count` hold this batch's
@@ -281,7 +284,7 @@ BatchDecodeOutcome DecodeInBatches(const MediaLibrary* av, const AVCodecParamete
         pool.push_back(std::move(decoder));
     }
 
-    Batches batches(av, int(pool.size()) + kSpareBatches);
+    Batches batches(av, kBatchesPerDecoder * int(pool.size()) + kSpareBatches);
     std::vector<std::thread> threads;
     struct Joined {
         Batches& batches;
