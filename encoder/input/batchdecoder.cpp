@@ -42,7 +42,7 @@ struct Decoder {
 
 class Batches {
 public:
-    Batches(const MediaLibrary* av, int batches) : av_(av)
+    explicit Batches(int batches)
     {
         for (int i = 0; i < batches; ++i) {
             all_.push_back(std::make_unique<Batch>());
@@ -144,7 +144,6 @@ public:
     }
 
 private:
-    const MediaLibrary* av_;
     std::vector<std::unique_ptr<Batch>> all_;
     std::mutex mutex_;
     std::condition_variable emptied_, toDecodeMore_, taken_;
@@ -265,9 +264,9 @@ BatchDecodeOutcome DecodeInBatches(const MediaLibrary* av, const AVCodecParamete
     std::vector<std::unique_ptr<Decoder>> pool;
     for (int i = 0; i < std::max(1, decoders); ++i) {
         auto decoder = std::make_unique<Decoder>();
-        decoder->context = MediaPtr<AVCodecContext>(codec ? av->allocContext(codec) : nullptr, MediaDeleter{av});
+        decoder->context = MediaPtr<AVCodecContext>(av->allocContext(codec), MediaDeleter{av});
         if (!decoder->context) {
-            outcome.error = codec ? "out of memory" : "no decoder";
+            outcome.error = "out of memory";
             return outcome;
         }
         AVCodecContext* context = decoder->context.get();
@@ -284,7 +283,7 @@ BatchDecodeOutcome DecodeInBatches(const MediaLibrary* av, const AVCodecParamete
         pool.push_back(std::move(decoder));
     }
 
-    Batches batches(av, kBatchesPerDecoder * int(pool.size()) + kSpareBatches);
+    Batches batches(kBatchesPerDecoder * int(pool.size()) + kSpareBatches);
     std::vector<std::thread> threads;
     struct Joined {
         Batches& batches;
@@ -307,10 +306,8 @@ BatchDecodeOutcome DecodeInBatches(const MediaLibrary* av, const AVCodecParamete
 
     while (Batch* batch = batches.Next()) {
         outcome.damaged += batch->damaged;
-        for (std::size_t i = 0; i < batch->decoded && !outcome.stopped; ++i) {
+        for (std::size_t i = 0; i < batch->decoded && !outcome.stopped; ++i)
             outcome.stopped = !take(batch->frames[i].get());
-            av_frame_unref(batch->frames[i].get());
-        }
         for (std::size_t i = 0; i < batch->decoded; ++i)
             av_frame_unref(batch->frames[i].get());
         if (batch->error != 0) {
