@@ -354,7 +354,9 @@ bool MediaDecoder::DecodeTo(const SampleSink& sink, const std::function<void(dou
         ~QuietAgain() { av_log_set_callback(nullptr); }
     } quietAgain;
     const AVCodecParameters* parameters = file_->streams[stream_]->codecpar;
-    const int decoders = threads > 0 ? threads : int(std::max(1u, std::thread::hardware_concurrency()));
+    // As many decoders as -threads asks for, none beyond one a core: each holds batches of its own.
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int decoders = threads > 0 ? std::min(threads, cores) : cores;
     int readStatus = AVERROR_EOF;
     if (!(decoders > 1 && FramesStandAlone(av_, parameters) ? DecodeBatched(progress, decoders, readStatus)
                                                               : DecodeStreamed(progress, threads, readStatus)))
