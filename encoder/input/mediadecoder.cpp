@@ -65,8 +65,9 @@ std::string Explained(int code, const char* atEnd)
     return meaning + " (FFmpeg: " + AvError(code) + ")";
 }
 
-// The chosen stream's packets, read ahead on a thread of their own: reading and
-// parsing a FLAC file took as long as decoding it on every core. Packets pass in
+// The chosen stream's packets, read ahead on a thread of their own for the one decoder
+// (reading and parsing a FLAC file took as long as decoding it on every core, when FLAC
+// still went this way; DTS and E-AC-3 runs gained 7-20 %). Packets pass in
 // batches both ways, so that a TrueHD stream's 1,200 packets a second take few locks
 // and wakes; a few MB are read ahead at most.
 class PacketQueue {
