@@ -1,5 +1,6 @@
 #include "input/mediadecoder.h"
 
+#include "input/batchdecoder.h"
 #include "run/samplerate.h"
 
 extern "C" {
@@ -64,8 +65,9 @@ std::string Explained(int code, const char* atEnd)
     return meaning + " (FFmpeg: " + AvError(code) + ")";
 }
 
-// The chosen stream's packets, read ahead on a thread of their own: reading and
-// parsing a FLAC file took as long as decoding it on every core. Packets pass in
+// The chosen stream's packets, read ahead on a thread of their own for the one decoder
+// (reading and parsing a FLAC file took as long as decoding it on every core, when FLAC
+// still went this way; DTS and E-AC-3 runs gained 7-20 %). Packets pass in
 // batches both ways, so that a TrueHD stream's 1,200 packets a second take few locks
 // and wakes; a few MB are read ahead at most.
 class PacketQueue {
@@ -257,6 +259,10 @@ MediaDecoder::MediaDecoder(const std::string& path, std::optional<int> track)
     // Only the file itself: a name is never taken for a URL, nor may a playlist reach elsewhere.
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
+    // A raw stream (FLAC, DTS, AC-3...) is read in pieces of this many bytes for its parser to
+    // cut into frames: FFmpeg's 1 KB made each piece a packet of its own to allocate and free,
+    // half the reading thread's time on FLAC. Formats without the option leave it unused.
+    av_dict_set(&options, "raw_packet_size", "65536", 0);
     AVFormatContext* opened = nullptr;
     int rc = av_->openInput(&opened, ("file:" + path).c_str(), nullptr, &options);
     av_dict_free(&options);
@@ -326,7 +332,8 @@ MediaDecoder::MediaDecoder(const std::string& path, std::optional<int> track)
 }
 
 // FFmpeg's log, otherwise silent here: an error a decoder logs marks a damaged frame.
-// Frame threads log from copies of the context, which carry the same opaque pointer.
+// A decoder's opaque points to the count of its errors; frame threads log from copies
+// of the context, which carry the same opaque pointer.
 void MediaDecoder::CountLoggedError(void* object, int level, const char*, va_list)
 {
     if (level > AV_LOG_ERROR || !object)
@@ -334,8 +341,8 @@ void MediaDecoder::CountLoggedError(void* object, int level, const char*, va_lis
     const AVClass* kind = *static_cast<const AVClass* const*>(object);
     if (!kind || std::strcmp(kind->class_name, "AVCodecContext") != 0)
         return;
-    if (auto* self = static_cast<MediaDecoder*>(static_cast<AVCodecContext*>(object)->opaque))
-        ++self->loggedErrors_;
+    if (auto* count = static_cast<std::atomic<int>*>(static_cast<AVCodecContext*>(object)->opaque))
+        ++*count;
 }
 
 bool MediaDecoder::DecodeTo(const SampleSink& sink, const std::function<void(double)>& progress, int threads)
@@ -343,17 +350,91 @@ bool MediaDecoder::DecodeTo(const SampleSink& sink, const std::function<void(dou
     if (!error_.empty())
         return false;
     sink_ = &sink;
-    // Frame or slice threads where the decoder has them (FLAC, WavPack, ALAC...; FFmpeg's DTS,
-    // TrueHD, E-AC-3 and AAC decoders have none): on 10 minutes of 5.1 FLAC the whole run took
-    // 0.3-0.7 of the wall time it took with a one-thread decoder (1.78 s), the output the same.
-    codec_->thread_count = std::max(0, threads);
-    codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-    codec_->err_recognition |= AV_EF_CRCCHECK;
-    codec_->opaque = this;
     av_log_set_callback(&MediaDecoder::CountLoggedError);
     struct QuietAgain {
         ~QuietAgain() { av_log_set_callback(nullptr); }
     } quietAgain;
+    const AVCodecParameters* parameters = file_->streams[stream_]->codecpar;
+    // As many decoders as -threads asks for, none beyond one a core: each holds batches of its own.
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int decoders = threads > 0 ? std::min(threads, cores) : cores;
+    int readStatus = AVERROR_EOF;
+    if (!(decoders > 1 && FramesStandAlone(av_, parameters) ? DecodeBatched(progress, decoders, readStatus)
+                                                              : DecodeStreamed(progress, threads, readStatus)))
+        return false;
+    if (!Flush())
+        return false;
+    if (readStatus != AVERROR_EOF)
+        warnings_.push_back("the input breaks off after " + std::to_string(written_ / std::max(1, format_.blockAlign)) +
+                            " samples: " + Explained(readStatus, "the file ends in the middle of a frame") +
+                            "; encoding what was read");
+    if (damaged_ > 0)
+        warnings_.push_back(std::to_string(damaged_) + " damaged frame" + (damaged_ == 1 ? "" : "s") +
+                            " in the input: the decoder concealed or skipped " + (damaged_ == 1 ? "it" : "them"));
+    if (written_ == 0)
+        return Fail(damaged_ > 0 ? "no frame of the audio stream could be decoded" : "the audio stream holds no samples");
+    format_.samples = written_ / format_.blockAlign;
+    // A file cut short usually just ends: its header still tells how long it was.
+    const double seconds = double(format_.samples) / format_.sampleRate;
+    const double declared = file_->duration > 0 ? double(file_->duration) / AV_TIME_BASE : 0.0;
+    if (declared - seconds > std::max(0.5, declared * 0.01)) {
+        char text[160];
+        std::snprintf(text, sizeof text, "the audio ends after %.3f s of the %.3f s the file declares: cut short?",
+                      seconds, declared);
+        warnings_.push_back(text);
+    }
+    return true;
+}
+
+// A cut or broken container: what was read so far is kept.
+bool MediaDecoder::ReadEnded(int readStatus)
+{
+    if (ShrankWhileRead())
+        return false;
+    return readStatus != AVERROR(ENOMEM) || Fail("out of memory");
+}
+
+// The chosen stream's next packet, the share of the file read told on the way.
+int MediaDecoder::ReadPacket(AVPacket* packet, const std::function<void(double)>& progress)
+{
+    for (;;) {
+        const int read = av_->readFrame(file_.get(), packet);
+        if (read < 0)
+            return read;
+        if (packet->stream_index == stream_) {
+            if (packet->pos >= 0 && fileSize_ > 0 && progress)
+                progress(std::min(1.0, double(packet->pos) / double(fileSize_)));
+            return read;
+        }
+        av_->packetUnref(packet);
+    }
+}
+
+// Frames that stand alone: decoded in batches by one-thread decoders side by side.
+bool MediaDecoder::DecodeBatched(const std::function<void(double)>& progress, int decoders, int& readStatus)
+{
+    const BatchDecodeOutcome outcome =
+        DecodeInBatches(av_, file_->streams[stream_]->codecpar, decoders,
+                        [&](AVPacket* packet) { return ReadPacket(packet, progress); },
+                        [&](AVFrame* frame) { return TakeFrame(frame); });
+    damaged_ += outcome.damaged;
+    if (outcome.stopped)
+        return false; // TakeFrame() told why
+    if (!outcome.error.empty())
+        return Fail(outcome.error, outcome.errorCode);
+    readStatus = outcome.readStatus;
+    return ReadEnded(readStatus);
+}
+
+// One decoder, on FFmpeg's frame or slice threads where it has them, fed by a reader thread.
+bool MediaDecoder::DecodeStreamed(const std::function<void(double)>& progress, int threads, int& readStatus)
+{
+    // Frame or slice threads where the decoder has them (WavPack, ALAC...; FFmpeg's DTS,
+    // TrueHD, E-AC-3 and AAC decoders have none).
+    codec_->thread_count = std::max(0, threads);
+    codec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    codec_->err_recognition |= AV_EF_CRCCHECK;
+    codec_->opaque = &loggedErrors_;
     int rc = av_->openCodec(codec_.get(), nullptr, nullptr);
     if (rc < 0)
         return Fail("cannot open the decoder", rc);
@@ -387,19 +468,12 @@ bool MediaDecoder::DecodeTo(const SampleSink& sink, const std::function<void(dou
             AVPacket* packet = packets.Empty();
             if (!packet)
                 return;
-            const int read = av_->readFrame(file_.get(), packet);
+            const int read = ReadPacket(packet, progress);
             if (read < 0) {
                 packets.Unused(packet);
                 packets.End(read);
                 return;
             }
-            if (packet->stream_index != stream_) {
-                av_->packetUnref(packet);
-                packets.Unused(packet);
-                continue;
-            }
-            if (packet->pos >= 0 && fileSize_ > 0 && progress)
-                progress(std::min(1.0, double(packet->pos) / double(fileSize_)));
             packets.Push(packet);
         }
     });
@@ -428,37 +502,15 @@ bool MediaDecoder::DecodeTo(const SampleSink& sink, const std::function<void(dou
             return false;
         damaged_ += std::max(signs, loggedErrors_ - loggedBefore);
     }
-    // A cut or broken container: what was read so far is kept.
-    const int readStatus = packets.Status();
-    if (ShrankWhileRead())
+    readStatus = packets.Status();
+    if (!ReadEnded(readStatus))
         return false;
-    if (readStatus == AVERROR(ENOMEM))
-        return Fail("out of memory");
     signs = 0;
     const int loggedBefore = loggedErrors_;
     av_->sendPacket(codec_.get(), nullptr);
-    if (!drain() || !Flush())
+    if (!drain())
         return false;
     damaged_ += std::max(signs, loggedErrors_ - loggedBefore);
-    if (readStatus != AVERROR_EOF)
-        warnings_.push_back("the input breaks off after " + std::to_string(written_ / std::max(1, format_.blockAlign)) +
-                            " samples: " + Explained(readStatus, "the file ends in the middle of a frame") +
-                            "; encoding what was read");
-    if (damaged_ > 0)
-        warnings_.push_back(std::to_string(damaged_) + " damaged frame" + (damaged_ == 1 ? "" : "s") +
-                            " in the input: the decoder concealed or skipped " + (damaged_ == 1 ? "it" : "them"));
-    if (written_ == 0)
-        return Fail(damaged_ > 0 ? "no frame of the audio stream could be decoded" : "the audio stream holds no samples");
-    format_.samples = written_ / format_.blockAlign;
-    // A file cut short usually just ends: its header still tells how long it was.
-    const double seconds = double(format_.samples) / format_.sampleRate;
-    const double declared = file_->duration > 0 ? double(file_->duration) / AV_TIME_BASE : 0.0;
-    if (declared - seconds > std::max(0.5, declared * 0.01)) {
-        char text[160];
-        std::snprintf(text, sizeof text, "the audio ends after %.3f s of the %.3f s the file declares: cut short?",
-                      seconds, declared);
-        warnings_.push_back(text);
-    }
     return true;
 }
 

@@ -61,6 +61,10 @@ public:
 private:
     static void CountLoggedError(void* object, int level, const char* format, va_list arguments);
     bool Fail(const std::string& what, int code = 0);
+    int ReadPacket(AVPacket* packet, const std::function<void(double)>& progress);
+    bool DecodeBatched(const std::function<void(double)>& progress, int decoders, int& readStatus);
+    bool DecodeStreamed(const std::function<void(double)>& progress, int threads, int& readStatus);
+    bool ReadEnded(int readStatus);      // false when the file shrank or memory ran out
     bool TakeFrame(AVFrame* frame);
     bool Flush();                        // commits what the room holds
     bool ShrankWhileRead();
@@ -80,7 +84,7 @@ private:
     std::vector<const std::uint8_t*> planes_;
     std::int64_t written_ = 0;
     int damaged_ = 0;
-    std::atomic<int> loggedErrors_{0};  // errors the decoder logged (a CRC mismatch is only logged)
+    std::atomic<int> loggedErrors_{0};  // errors codec_ logged (a CRC mismatch is only logged)
     const SampleSink* sink_ = nullptr;
     bool stopped_ = false;
     bool cutWhileRead_ = false;

@@ -432,6 +432,8 @@ void TestEncoderInputs::badInputsFailCleanly_data()
 
     QTest::newRow("truncated MKV") << "cut.mkv" << 0 << "the audio ends after";
     QTest::newRow("FLAC with a damaged frame") << "damaged.flac" << 0 << "damaged frame";
+    // A frame whose CRC is off by one bit decodes without a fault: only the check tells.
+    QTest::newRow("FLAC with a frame's CRC flipped") << "flipped.flac" << 0 << "1 damaged frame";
     QTest::newRow("text named .flac") << "text.flac" << 2 << "cannot read the input as audio";
     QTest::newRow("MKV with only video") << "video.mkv" << 2 << "no audio stream, only stream 0 (video, mpeg4)";
     QTest::newRow("empty .mka") << "empty.mka" << 2 << "the file is empty";
@@ -447,14 +449,20 @@ void TestEncoderInputs::badInputsFailCleanly()
 
     QTemporaryDir bad;
     const QString in = bad.filePath(file);
-    if (file == "cut.mkv" || file == "damaged.flac") {
-        // Cut at two thirds, or a run of bytes in the middle of the audio overwritten.
+    if (file == "cut.mkv" || file == "damaged.flac" || file == "flipped.flac") {
+        // Cut at two thirds, a run of bytes in the middle of the audio overwritten, or one bit flipped.
         QVERIFY(WriteWav(path("long5.wav"), Tones(2, 16, std::nullopt, 5.0)));
         const QString made = make(file, "long5", {"-c:a", "flac"}, file.endsWith(".mkv"));
         QVERIFY2(made.isEmpty(), qPrintable(made));
         QByteArray bytes = ReadAll(path(file));
         if (file == "cut.mkv")
             bytes.truncate(bytes.size() * 2 / 3);
+        else if (file == "flipped.flac") {
+            // The last byte before a frame's sync code ends the frame before it: its CRC.
+            const qsizetype sync = bytes.indexOf(QByteArray("\xFF\xF8", 2), bytes.size() / 2);
+            QVERIFY(sync > 0);
+            bytes[sync - 1] = char(bytes[sync - 1] ^ 0x10);
+        }
         else
             bytes.replace(bytes.size() / 2, 16, QByteArray(16, '\xA5'));
         QFile f(in);
