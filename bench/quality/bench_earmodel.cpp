@@ -7,6 +7,9 @@
 //       prints only the whole's figures and the delay on one line, --bands the NMR per band
 //   bench_earmodel judge <channels> <rate> <reference.raw> <decoded.raw>
 //       both ear models (this FFT model and the gammatone model) on one line, per channel too
+//   bench_earmodel preecho <channels> <rate> <reference.raw> <decoded.raw>...
+//       the onsets found in the reference, then per decode its pre-echo and the rise of its error
+//       before the onsets (dB, onsetecho.h)
 //   bench_earmodel sanity
 //       checks both models on signals whose outcome is known
 //   bench_earmodel make <kind> <seed> <seconds> <out.wav> [speech.raw]
@@ -16,6 +19,9 @@
 #include "earjudge.h"
 #include "earsanity.h"
 #include "material.h"
+#include "onsetecho.h"
+
+#include <cstdio>
 
 #include <iostream>
 #include <string>
@@ -44,6 +50,20 @@ int main(int argc, char** argv)
                                     std::stoi(args[2]));
             return 0;
         }
+        if (args.size() >= 5 && args[0] == "preecho") {
+            const int channels = std::stoi(args[1]), rate = std::stoi(args[2]);
+            const auto reference = quality::ReadRaw(args[3], channels);
+            const auto onsets = quality::FindOnsets(reference, rate);
+            std::printf("%zu", onsets.size());
+            for (std::size_t i = 4; i < args.size(); ++i) {
+                const auto decoded = quality::ReadRaw(args[i], channels);
+                const auto echo = quality::MeasureOnsetEcho(reference, decoded, quality::FindLag(reference, decoded),
+                                                            rate, onsets);
+                std::printf(" %.2f %.2f", echo.preEchoDb, echo.riseDb);
+            }
+            std::printf("\n");
+            return 0;
+        }
         if (args.size() == 1 && args[0] == "sanity")
             return quality::RunSanity();
         if ((args.size() == 5 || args.size() == 6) && args[0] == "make")
@@ -57,6 +77,7 @@ int main(int argc, char** argv)
     }
     std::cerr << "usage: bench_earmodel compare <channels> <rate> <reference.raw> <decoded.raw> [--line|--bands]\n"
                  "       bench_earmodel judge <channels> <rate> <reference.raw> <decoded.raw>\n"
+                 "       bench_earmodel preecho <channels> <rate> <reference.raw> <decoded.raw>...\n"
                  "       bench_earmodel sanity\n"
                  "       bench_earmodel make <kind> <seed> <seconds> <out.wav> [speech.raw]\n"
                  "kinds: " << quality::MaterialKinds() << "\n";
