@@ -8,8 +8,9 @@
 //   bench_earmodel judge <channels> <rate> <reference.raw> <decoded.raw>
 //       both ear models (this FFT model and the gammatone model) on one line, per channel too
 //   bench_earmodel preecho <channels> <rate> <reference.raw> <decoded.raw>...
-//       the onsets found in the reference, then per decode its pre-echo and the rise of its error
-//       before the onsets (dB, onsetecho.h)
+//       the onsets found in the reference, the narrowest bandwidth of the decodes (Hz), then per
+//       decode its pre-echo below that bandwidth and the rise of that error before the onsets
+//       (dB, onsetecho.h)
 //   bench_earmodel sanity
 //       checks both models on signals whose outcome is known
 //   bench_earmodel make <kind> <seed> <seconds> <out.wav> [speech.raw]
@@ -21,6 +22,7 @@
 #include "material.h"
 #include "onsetecho.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <iostream>
@@ -54,11 +56,17 @@ int main(int argc, char** argv)
             const int channels = std::stoi(args[1]), rate = std::stoi(args[2]);
             const auto reference = quality::ReadRaw(args[3], channels);
             const auto onsets = quality::FindOnsets(reference, rate);
-            std::printf("%zu", onsets.size());
+            std::vector<quality::Pcm> decodes;
+            std::vector<int> lags;
+            double cutoff = rate / 2.0;
             for (std::size_t i = 4; i < args.size(); ++i) {
-                const auto decoded = quality::ReadRaw(args[i], channels);
-                const auto echo = quality::MeasureOnsetEcho(reference, decoded, quality::FindLag(reference, decoded),
-                                                            rate, onsets);
+                decodes.push_back(quality::ReadRaw(args[i], channels));
+                lags.push_back(quality::FindLag(reference, decodes.back()));
+                cutoff = std::min(cutoff, quality::CodedBandwidthHz(reference, decodes.back(), lags.back(), rate));
+            }
+            std::printf("%zu %.0f", onsets.size(), cutoff);
+            for (std::size_t i = 0; i < decodes.size(); ++i) {
+                const auto echo = quality::MeasureOnsetEcho(reference, decodes[i], lags[i], rate, onsets, cutoff);
                 std::printf(" %.2f %.2f", echo.preEchoDb, echo.riseDb);
             }
             std::printf("\n");

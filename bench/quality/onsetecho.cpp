@@ -1,7 +1,16 @@
 #include "onsetecho.h"
 
+extern "C" {
+#include <libavutil/mem.h>
+#include <libavutil/tx.h>
+}
+
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <memory>
+#include <numbers>
+#include <stdexcept>
 
 namespace quality {
 
@@ -22,12 +31,37 @@ double SquareSum(const Pcm& pcm, int ch, std::int64_t from, std::int64_t to)
     return sum;
 }
 
-double ErrorSum(const Pcm& input, const Pcm& decoded, int lag, int ch, std::int64_t from, std::int64_t to)
+// The error's low-pass: a Kaiser-windowed sinc, short enough (about 1.3 ms each side) that
+// the error after an onset does not leak into the milliseconds before it.
+constexpr int kHalfTaps = 64;
+
+std::vector<double> LowPass(double cutoffHz, int rate)
 {
+    const double fc = std::min(cutoffHz, 0.5 * rate) / rate, beta = 8.0;
+    std::vector<double> h(2 * kHalfTaps + 1);
+    for (int n = -kHalfTaps; n <= kHalfTaps; ++n) {
+        const double x = double(n) / kHalfTaps;
+        const double sinc = n == 0 ? 2 * fc : std::sin(2 * std::numbers::pi * fc * n) / (std::numbers::pi * n);
+        h[std::size_t(n + kHalfTaps)] = sinc * std::cyl_bessel_i(0.0, beta * std::sqrt(1 - x * x)) / std::cyl_bessel_i(0.0, beta);
+    }
+    return h;
+}
+
+// Energy of the low-passed error over [from, to).
+double FilteredErrorSum(const Pcm& input, const Pcm& decoded, int lag, int ch, std::int64_t from, std::int64_t to,
+                        const std::vector<double>& h)
+{
+    std::vector<double> e(std::size_t(to - from + 2 * kHalfTaps));
+    for (std::size_t i = 0; i < e.size(); ++i) {
+        const std::int64_t t = from - kHalfTaps + std::int64_t(i);
+        e[i] = t < 0 || t + lag >= decoded.Frames() ? 0.0 : double(decoded.At(t + lag, ch)) - input.At(t, ch);
+    }
     double sum = 0.0;
-    for (std::int64_t i = from; i < to; ++i) {
-        const double e = double(decoded.At(i + lag, ch)) - input.At(i, ch);
-        sum += e * e;
+    for (std::int64_t i = 0; i < to - from; ++i) {
+        double y = 0.0;
+        for (std::size_t k = 0; k < h.size(); ++k)
+            y += h[k] * e[std::size_t(i) + k];
+        sum += y * y;
     }
     return sum;
 }
@@ -70,15 +104,47 @@ std::vector<Onset> FindOnsets(const Pcm& input, int rate)
     return onsets;
 }
 
-OnsetEcho MeasureOnsetEcho(const Pcm& input, const Pcm& decoded, int lag, int rate, const std::vector<Onset>& onsets)
+double CodedBandwidthHz(const Pcm& input, const Pcm& decoded, int lag, int rate)
+{
+    constexpr int n = 2048;
+    AVTXContext* tx = nullptr;
+    av_tx_fn fft = nullptr;
+    float scale = 1.0f;
+    if (av_tx_init(&tx, &fft, AV_TX_FLOAT_FFT, 0, n, &scale, 0) < 0)
+        throw std::runtime_error("av_tx_init failed");
+    std::unique_ptr<std::complex<float>, decltype(&av_free)> buffers(
+        static_cast<std::complex<float>*>(av_malloc(2 * n * sizeof(std::complex<float>))), &av_free);
+    std::complex<float>* in = buffers.get();
+    std::complex<float>* out = in + n;
+    std::vector<double> reference(n / 2), decode(n / 2);
+    auto accumulate = [&](std::vector<double>& power, const Pcm& pcm, std::int64_t start, int ch) {
+        for (int i = 0; i < n; ++i)
+            in[i] = {float((0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / n)) * pcm.At(start + i, ch)), 0.0f};
+        fft(tx, out, in, sizeof(std::complex<float>));
+        for (int k = 0; k < n / 2; ++k)
+            power[std::size_t(k)] += std::norm(out[k]);
+    };
+    for (std::int64_t start = 0; start + n <= input.Frames() && start + lag + n <= decoded.Frames(); start += n / 2)
+        for (int ch = 0; ch < input.channels; ++ch)
+            if (!IsLfe(input.channels, ch)) {
+                accumulate(reference, input, start, ch);
+                accumulate(decode, decoded, start + lag, ch);
+            }
+    av_tx_uninit(&tx);
+    return 1000.0 * CodedBandwidthKhz(decode, reference, rate, n);
+}
+
+OnsetEcho MeasureOnsetEcho(const Pcm& input, const Pcm& decoded, int lag, int rate, const std::vector<Onset>& onsets,
+                           double cutoffHz)
 {
     const std::int64_t ms = rate / 1000;
+    const auto h = LowPass(cutoffHz, rate);
     double error = 0.0, energy = 0.0, steady = 0.0;
     for (const Onset& o : onsets) {
         if (o.at - 40 * ms < 0 || o.at + 8 * ms + lag > decoded.Frames())
             continue;
-        error += ErrorSum(input, decoded, lag, o.channel, o.at - 8 * ms, o.at - ms);
-        steady += ErrorSum(input, decoded, lag, o.channel, o.at - 40 * ms, o.at - 12 * ms) * 7.0 / 28.0;
+        error += FilteredErrorSum(input, decoded, lag, o.channel, o.at - 8 * ms, o.at - ms, h);
+        steady += FilteredErrorSum(input, decoded, lag, o.channel, o.at - 40 * ms, o.at - 12 * ms, h) * 7.0 / 28.0;
         energy += SquareSum(input, o.channel, o.at, o.at + 8 * ms);
     }
     return {Db(error, energy), Db(error, steady)};

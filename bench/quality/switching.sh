@@ -3,7 +3,8 @@
 # real_material.sh and the generated tune set: per material and rate the pre-echo of -s 0, -s 1
 # and `ffmpeg -c:a ac3` (error energy in the 1-8 ms before each onset of the input against the
 # onset's first 8 ms, `bench_earmodel preecho`), and the NMR of -s 1 minus -s 0 by both ear models
-# (FFT and gammatone). Then per rate: the mean pre-echo change over the real drums and piano, and
+# (FFT and gammatone); the error is counted below the narrowest bandwidth of the three decodes, as
+# above it it is the treble one of them left out. Then per rate: the mean pre-echo change over the real drums and piano, and
 # the worst material by each model. Every stream is decoded by ffmpeg with CRC checks; the -s 1
 # streams also by GStreamer's a52dec, which must say nothing.
 #
@@ -42,8 +43,8 @@ if [ "${1:-}" = --job ]; then # set name channels wav raw kbps gst -> one line o
   # judge: delay bw snr rdf nmr nmr5ms gammatone ...: fields 5 and 7
   read -r _ _ _ _ f0 _ g0 _ < <("$tool" judge "$channels" 48000 "$raw" "$job/s0.raw")
   read -r _ _ _ _ f1 _ g1 _ < <("$tool" judge "$channels" 48000 "$raw" "$job/s1.raw")
-  read -r onsets p0 r0 p1 r1 pf rf < <("$tool" preecho "$channels" 48000 "$raw" "$job/s0.raw" "$job/s1.raw" "$job/ff.raw")
-  echo "$set $name $channels $kbps $onsets $p0 $p1 $pf $r0 $r1 $f0 $f1 $g0 $g1 $same $errors"
+  read -r onsets cutoff p0 r0 p1 r1 pf rf < <("$tool" preecho "$channels" 48000 "$raw" "$job/s0.raw" "$job/s1.raw" "$job/ff.raw")
+  echo "$set $name $channels $kbps $onsets $p0 $p1 $pf $r0 $r1 $f0 $f1 $g0 $g1 $same $errors $cutoff"
   rm -rf "$job"
   exit 0
 fi
@@ -51,18 +52,19 @@ fi
 report() { # results file -> the tables
   cat <<EOF
 pre-echo: error in the 1-8 ms before each onset against the onset's first 8 ms (dB, lower is
-better); "rise": how far that error stands above the error 12-40 ms before (dB). NMR: -s 1 minus
+better), below the narrowest bandwidth of the three decodes ("bw", kHz); "rise": how far that error stands above the error 12-40 ms before (dB). NMR: -s 1 minus
 -s 0 by the FFT and the gammatone model (dB, below 0 -s 1 is better). "same": -s 1 wrote the same
 bytes as -s 0. [goals: pre-echo -s 1 - -s 0 <= -3 on real drums and piano at 128-192; NMR <= +0.5]
 EOF
   awk -v drums="drums-rock drums-jazz piano" '
     function show(x) { return sprintf("%+6.2f", x) }
-    BEGIN { printf "%-9s %-16s %4s %4s | %7s %7s %7s %6s | %5s %5s | %6s %6s | %s\n", "set", "material", "kbps", "ons",
-              "pre s0", "s1", "ffmpeg", "s1-s0", "rise0", "rise1", "FFT", "gamma", "note" }
+    BEGIN { printf "%-9s %-16s %4s %4s %4s | %7s %7s %7s %6s | %5s %5s | %6s %6s | %s\n", "set", "material", "kbps", "ons",
+              "bw", "pre s0", "s1", "ffmpeg", "s1-s0", "rise0", "rise1", "FFT", "gamma", "note" }
     { set = $1; name = $2; kbps = $4; d = $7 - $6; f = $12 - $11; g = $14 - $13
       note = ($15 == 1 ? "same" : "") ($16 > 0 ? " DECODER COMPLAINED" : "")
       if (set != last) { print ""; last = set }
-      printf "%-9s %-16s %4d %4d | %7.2f %7.2f %7.2f %s | %5.1f %5.1f | %s %s | %s\n", set, name, kbps, $5, $6, $7, $8,
+      printf "%-9s %-16s %4d %4d %4.1f | %7.2f %7.2f %7.2f %s | %5.1f %5.1f | %s %s | %s\n", set, name, kbps, $5, $17 / 1000,
+             $6, $7, $8,
              show(d), $9, $10, show(f), show(g), note
       key = sprintf("%s %-6s %4d", set, $3 == 6 ? "5.1" : "stereo", kbps)
       if (!(key in wf) || f > wf[key]) { wf[key] = f; wfn[key] = name }
