@@ -80,14 +80,16 @@ bool FrameEncoder::Switches(int b, int c) const
 }
 
 // A block that switches, and the long block after it, look nothing like the block
-// before: they get exponents of their own. So does a block whose SNR offset differs
-// from the block before: reused exponents share their leader's bit allocation.
+// before: they get exponents of their own. A block whose SNR offset differs from the
+// block before may still reuse its exponents: the decoder allocates it again from the
+// same mask (with the onset boosts, real drum kits lost up to 0.4 dB more of the error
+// before their onsets, and 0.03-0.08 dB less noise-to-mask ratio, than with sets of
+// their own).
 unsigned FrameEncoder::BlocksStartingSets(int c) const
 {
-    constexpr int probe = 15 * 16;
     unsigned starts = 1;
     for (int b = 1; b < kAudioBlocks; ++b)
-        if (Switches(b, c) || Switches(b - 1, c) || BlockSnrIndex(probe, b) != BlockSnrIndex(probe, b - 1))
+        if (Switches(b, c) || Switches(b - 1, c))
             starts |= 1u << b;
     return starts;
 }
