@@ -7,6 +7,10 @@
 //       prints only the whole's figures and the delay on one line, --bands the NMR per band
 //   bench_earmodel judge <channels> <rate> <reference.raw> <decoded.raw>
 //       both ear models (this FFT model and the gammatone model) on one line, per channel too
+//   bench_earmodel preecho <channels> <rate> <reference.raw> <decoded.raw>...
+//       the onsets found in the reference, the narrowest bandwidth of the decodes (Hz), then per
+//       decode its pre-echo below that bandwidth and the rise of that error before the onsets
+//       (dB, onsetecho.h)
 //   bench_earmodel sanity
 //       checks both models on signals whose outcome is known
 //   bench_earmodel make <kind> <seed> <seconds> <out.wav> [speech.raw]
@@ -16,6 +20,10 @@
 #include "earjudge.h"
 #include "earsanity.h"
 #include "material.h"
+#include "onsetecho.h"
+
+#include <algorithm>
+#include <cstdio>
 
 #include <iostream>
 #include <string>
@@ -44,6 +52,26 @@ int main(int argc, char** argv)
                                     std::stoi(args[2]));
             return 0;
         }
+        if (args.size() >= 5 && args[0] == "preecho") {
+            const int channels = std::stoi(args[1]), rate = std::stoi(args[2]);
+            const auto reference = quality::ReadRaw(args[3], channels);
+            const auto onsets = quality::FindOnsets(reference, rate);
+            std::vector<quality::Pcm> decodes;
+            std::vector<int> lags;
+            double cutoff = rate / 2.0;
+            for (std::size_t i = 4; i < args.size(); ++i) {
+                decodes.push_back(quality::ReadRaw(args[i], channels));
+                lags.push_back(quality::FindLag(reference, decodes.back()));
+                cutoff = std::min(cutoff, quality::CodedBandwidthHz(reference, decodes.back(), lags.back(), rate));
+            }
+            std::printf("%zu %.0f", onsets.size(), cutoff);
+            for (std::size_t i = 0; i < decodes.size(); ++i) {
+                const auto echo = quality::MeasureOnsetEcho(reference, decodes[i], lags[i], rate, onsets, cutoff);
+                std::printf(" %.2f %.2f", echo.preEchoDb, echo.riseDb);
+            }
+            std::printf("\n");
+            return 0;
+        }
         if (args.size() == 1 && args[0] == "sanity")
             return quality::RunSanity();
         if ((args.size() == 5 || args.size() == 6) && args[0] == "make")
@@ -57,6 +85,7 @@ int main(int argc, char** argv)
     }
     std::cerr << "usage: bench_earmodel compare <channels> <rate> <reference.raw> <decoded.raw> [--line|--bands]\n"
                  "       bench_earmodel judge <channels> <rate> <reference.raw> <decoded.raw>\n"
+                 "       bench_earmodel preecho <channels> <rate> <reference.raw> <decoded.raw>...\n"
                  "       bench_earmodel sanity\n"
                  "       bench_earmodel make <kind> <seed> <seconds> <out.wav> [speech.raw]\n"
                  "kinds: " << quality::MaterialKinds() << "\n";

@@ -26,9 +26,6 @@ int RateIndex(int kbps)
 // even silence needs the largest frame.
 int QualitySnrIndex(int quality) { return std::clamp(quality, 0, 1023) * 11 / 16; }
 
-// The widest band A/52 codes (about 23.6 kHz at 48 kHz).
-constexpr int kAttackBandwidthCode = 60;
-constexpr int kWideAttackKbpsPerChannel = 128;
 constexpr int kMaxOnsetChannels = 2;
 constexpr int kMaxOnsetBlocks = 2;
 
@@ -162,19 +159,13 @@ FrameControls Encoder::Decide()
     if (fullChannels_ > kMaxOnsetChannels ||
         std::count(controls.onset.begin(), controls.onset.end(), true) > kMaxOnsetBlocks)
         controls.onset = {};
-    // Cutting the band rings before a sharp onset as a long window would smear it: frames
-    // with short blocks keep the full band (unless the bandwidth was set by hand) where
-    // the rate per channel affords it. Below that rate the wider band's noise would cost more
-    // than it saves.
-    const bool roomy = settings_.bitRateKbps >= kWideAttackKbpsPerChannel * fullChannels_;
-    for (const auto& block : controls.blksw)
-        for (int c = 0; c < fullChannels_; ++c)
-            if (block[std::size_t(c)] && roomy) {
-                // Coupling would smear the onset's treble over the shared channel's blocks too.
-                controls.noCoupling = true;
-                if (settings_.bandwidthCode < 0)
-                    controls.bandwidthCode = kAttackBandwidthCode;
-            }
+    // The block before an onset's lies before it as well (the previous frame's last block is
+    // written already).
+    for (int b = 0; b + 1 < kAudioBlocks; ++b)
+        controls.leadIn[std::size_t(b)] = controls.onset[std::size_t(b + 1)];
+    // Frames with short blocks keep the rate's band: the full band (and no coupling) there
+    // cost generated castanets 0.3 dB of noise-to-mask ratio at 256 kbit/s stereo by the
+    // gammatone model and 1 dB of pre-echo below the rate's band, real drum kits 0.1 dB.
     if (drc_) {
         std::array<std::span<const float>, kMaxFullChannels> fresh;
         for (int c = 0; c < fullChannels_; ++c)

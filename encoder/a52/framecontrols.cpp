@@ -31,11 +31,17 @@ namespace {
 // what three did: 18 dB each.
 constexpr int kAttackSnrBoost = 96;
 // A long block holding an onset spreads its noise over the 256 samples before its
-// new ones: 9 dB less of it there, on that block alone. Real drum kits, a piano's
-// hammers and plucked strings lost 1-4 dB of pre-echo for at most 0.35 dB of
-// noise-to-mask ratio at 128-192 kbit/s stereo (dense applause 0.5-0.6 dB); 18 dB
-// cost 0.5-1.2 dB for little more, and the block after it as well bought nothing.
+// new ones: 9 dB less of it there. Real drum kits, a piano's hammers and plucked
+// strings lost 1-4 dB of pre-echo for at most 0.35 dB of noise-to-mask ratio at
+// 128-192 kbit/s stereo (dense applause 0.5-0.6 dB); 18 dB cost 0.5-1.2 dB for little
+// more, and the block after it as well bought nothing.
 constexpr int kOnsetSnrBoost = 48;
+// The block before it ends where the onset's pre-echo lies, and the bits the onset's
+// block takes would otherwise come from it too: 6 dB less noise there. Real drum kits
+// and piano at 128-192 kbit/s stereo lost another 0.3-0.6 dB of the error before their
+// onsets for 0.03-0.05 dB of noise-to-mask ratio (generated applause 0.1-0.15 dB); 9 dB
+// bought no more for 0.05 dB more.
+constexpr int kLeadInSnrBoost = 32;
 constexpr int kMaxSnrIndex = 63 * 16 + 15;
 } // namespace
 
@@ -55,6 +61,8 @@ int FrameEncoder::BlockSnrIndex(int snr, int block) const
         return std::min(kMaxSnrIndex, snr + kAttackSnrBoost);
     if (controls_.onset[std::size_t(block)])
         return std::min(kMaxSnrIndex, snr + kOnsetSnrBoost);
+    if (controls_.leadIn[std::size_t(block)])
+        return std::min(kMaxSnrIndex, snr + kLeadInSnrBoost);
     return snr;
 }
 
@@ -80,14 +88,16 @@ bool FrameEncoder::Switches(int b, int c) const
 }
 
 // A block that switches, and the long block after it, look nothing like the block
-// before: they get exponents of their own. So does a block whose SNR offset differs
-// from the block before: reused exponents share their leader's bit allocation.
+// before: they get exponents of their own. A block whose SNR offset differs from the
+// block before may still reuse its exponents: the decoder allocates it again from the
+// same mask (with the onset boosts, real drum kits lost up to 0.4 dB more of the error
+// before their onsets, and 0.03-0.08 dB less noise-to-mask ratio, than with sets of
+// their own).
 unsigned FrameEncoder::BlocksStartingSets(int c) const
 {
-    constexpr int probe = 15 * 16;
     unsigned starts = 1;
     for (int b = 1; b < kAudioBlocks; ++b)
-        if (Switches(b, c) || Switches(b - 1, c) || BlockSnrIndex(probe, b) != BlockSnrIndex(probe, b - 1))
+        if (Switches(b, c) || Switches(b - 1, c))
             starts |= 1u << b;
     return starts;
 }

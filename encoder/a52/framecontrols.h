@@ -16,6 +16,8 @@ struct FrameControls {
     std::array<std::array<bool, kMaxFullChannels>, kAudioBlocks> blksw{};
     // Per block: a long block holding an onset, whose noise its window spreads before it.
     std::array<bool, kAudioBlocks> onset{};
+    // Per block: the block before one holding an onset, whose window ends just before it.
+    std::array<bool, kAudioBlocks> leadIn{};
     // Gain words of each block (both programmes of 1+1) and of the frame, when written.
     std::optional<std::array<int, kAudioBlocks>> dynrng;
     std::optional<int> compr;

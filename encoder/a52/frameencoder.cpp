@@ -427,19 +427,27 @@ int FrameEncoder::MantissaBitsAt(int snr)
     return CountedMantissaBits();
 }
 
-// Channel `c`'s mantissas at SNR index `snr`, counted for each of its exponent sets.
+// Channel `c`'s mantissas at SNR index `snr`, counted for each block: a block that reuses
+// its leader's exponents at the leader's SNR offset shares its counts, at another offset
+// the decoder allocates it again from the same mask.
 void FrameEncoder::CountMantissasAt(int snr, int c)
 {
     Channel& ch = ch_[std::size_t(c)];
+    int leader = 0, leaderSnr = 0;
     for (int b = 0; b < kAudioBlocks; ++b) {
-        if (ch.strategy[std::size_t(b)] == ExpStrategy::Reuse)
-            continue;
         auto& own = ch.bapCounts[std::size_t(b)];
-        own = {};
         const int channelSnr = ChannelSnrIndex(BlockSnrIndex(snr, b), c);
+        if (ch.strategy[std::size_t(b)] != ExpStrategy::Reuse) {
+            leader = b;
+            leaderSnr = channelSnr;
+        } else if (channelSnr == leaderSnr) {
+            own = ch.bapCounts[std::size_t(leader)];
+            continue;
+        }
+        own = {};
         // Both SNR codes zero tell the decoder to send no mantissas at all.
         if (channelSnr != 0)
-            CountMantissas(ch.masks[std::size_t(b)], ch.start, ch.end, SnrOffset(channelSnr / 16, channelSnr % 16),
+            CountMantissas(ch.masks[std::size_t(leader)], ch.start, ch.end, SnrOffset(channelSnr / 16, channelSnr % 16),
                            params_.floorcod, own);
     }
 }
@@ -450,17 +458,11 @@ int FrameEncoder::CountedMantissaBits()
 {
     int bits = 0;
     std::int64_t sixths = 0;
-    std::array<int, kMaxChannels + 1> leader{};
     for (int b = 0; b < kAudioBlocks; ++b) {
         MantissaCounts counts;
-        for (int c = 0; c < CodedChannels(); ++c) {
-            if (!Coded(c))
-                continue;
-            const Channel& ch = ch_[std::size_t(c)];
-            if (ch.strategy[std::size_t(b)] != ExpStrategy::Reuse)
-                leader[std::size_t(c)] = b;
-            counts += ch.bapCounts[std::size_t(leader[std::size_t(c)])];
-        }
+        for (int c = 0; c < CodedChannels(); ++c)
+            if (Coded(c))
+                counts += ch_[std::size_t(c)].bapCounts[std::size_t(b)];
         bits += MantissaBits(counts);
         sixths += GroupFreeSixths(counts);
     }
@@ -528,19 +530,21 @@ void FrameEncoder::Allocate(int snr)
                 frame_.blocks[std::size_t(b)].csnroffst = BlockSnrIndex(snr, b) / 16;
                 Slot(b, c).fsnroffst = std::uint8_t(ChannelSnrIndex(BlockSnrIndex(snr, b), c) % 16);
             }
-        int leader = 0;
+        int leader = 0, leaderSnr = 0;
         for (int b = 0; b < kAudioBlocks; ++b) {
             auto& bap = Slot(b, c).bap;
-            if (ch.strategy[std::size_t(b)] == ExpStrategy::Reuse) {
+            const int channelSnr = ChannelSnrIndex(BlockSnrIndex(snr, b), c);
+            if (ch.strategy[std::size_t(b)] != ExpStrategy::Reuse) {
+                leader = b;
+                leaderSnr = channelSnr;
+            } else if (channelSnr == leaderSnr) {
                 bap = Slot(leader, c).bap;
                 continue;
             }
-            leader = b;
-            const int channelSnr = ChannelSnrIndex(BlockSnrIndex(snr, b), c);
             if (channelSnr == 0)
                 std::fill(bap.begin() + ch.start, bap.begin() + ch.end, std::uint8_t(0));
             else
-                ComputeBap(ch.masks[std::size_t(b)], ch.start, ch.end, SnrOffset(channelSnr / 16, channelSnr % 16),
+                ComputeBap(ch.masks[std::size_t(leader)], ch.start, ch.end, SnrOffset(channelSnr / 16, channelSnr % 16),
                            params_.floorcod, bap);
         }
     }

@@ -40,9 +40,13 @@ constexpr int kSegments = kTransientInputSamples / kSegment;
 using PerSegment = std::array<float, kSegments>;
 
 // An onset rising less than this (20 dB) whose mean energy over the kOnsetAfterSegments
-// segments after it (the next skipped) is below its own is a clap among many.
+// segments after it (the next skipped) is below its own is a clap among many. Near the frame's
+// end it is judged by the segments there are, if at least kOnsetMinAfterSegments: generated
+// applause lost 0.05-0.08 dB less noise-to-mask ratio to the boost, real drum kits kept their
+// pre-echo.
 constexpr float kOnsetBurstRise = 100.0f;
 constexpr int kOnsetAfterSegments = 6;
+constexpr int kOnsetMinAfterSegments = 3;
 
 // Mean square of each segment.
 PerSegment SegmentEnergies(std::span<const float> x)
@@ -173,9 +177,9 @@ std::array<bool, 6> TransientDetector::Onsets(std::span<const float> samples) co
             // A burst that rises little over the bursts around it and has fallen below its own
             // energy a few milliseconds on is one clap of applause: a crowd of them fills frame
             // after frame, masks its own pre-echo, and the boost would take the bits of every
-            // block. Near the frame's end what follows is unknown: the onset stands.
-            const int afterFrom = s + 2, afterTo = afterFrom + kOnsetAfterSegments;
-            const bool clap = afterTo <= kSegments && now < kOnsetBurstRise * before &&
+            // block. At the frame's very end what follows is unknown: the onset stands.
+            const int afterFrom = s + 2, afterTo = std::min(afterFrom + kOnsetAfterSegments, kSegments);
+            const bool clap = afterTo - afterFrom >= kOnsetMinAfterSegments && now < kOnsetBurstRise * before &&
                               now > Mean(e, afterFrom, afterTo);
             if (!clap)
                 onset[std::size_t((at * kSegment - 256) / 256)] = true;

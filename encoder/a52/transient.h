@@ -39,10 +39,11 @@ public:
     std::array<bool, 6> Detect(std::span<const float> samples) const;
 
     // Onsets for long blocks: element k says whether block k's new samples hold a 64-sample
-    // segment whose energy (over it and the next) rises tenfold above the mean of the segments before it (up to about
-    // 16 ms, as far as the look-back reaches); the 256 samples after an onset belong to it.
-    // Attacks too soft, or with too much tone around them, for short blocks still spread a long
-    // block's noise before them.
+    // segment whose energy (over it and the next) rises tenfold above the mean of the segments
+    // before it (up to about 16 ms, as far as the look-back reaches); the 256 samples after an
+    // onset belong to it. Attacks too soft, or with too much tone around them, for short blocks
+    // still spread a long block's noise before them. A burst that rises less than 20 dB and has
+    // faded within a few milliseconds is a clap among many and no onset.
     std::array<bool, 6> Onsets(std::span<const float> samples) const;
 
 private:

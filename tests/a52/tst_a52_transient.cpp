@@ -250,15 +250,19 @@ private slots:
                  qPrintable("flagged: " + Describe(flagged) + "\nexpected: " + Describe(expected)));
     }
 
-    // A drum hit over a cymbal's wash is an onset in its own block (short blocks would cost more
-    // there than they save); on a held chord neither stage acts after its start.
+    // A drum hit is an onset in its own block, over a soft wash as over a hi-hat's, where it
+    // keeps long blocks (short ones would cost more there than they save). On a held chord
+    // neither stage acts after its start, nor on applause, wherever its claps fall in the frame.
     void drumHitsAreOnsetsAndHeldChordsNothing_data()
     {
         QTest::addColumn<QString>("signal");
         QTest::addColumn<int>("stage");
         QTest::addColumn<bool>("acts");
         QTest::newRow("drum hits: onsets") << "drums" << int(Stage::Onsets) << true;
+        QTest::newRow("drum hits over a hi-hat: onsets") << "drums over hi-hat" << int(Stage::Onsets) << true;
+        QTest::newRow("drum hits over a hi-hat: no short blocks") << "drums over hi-hat" << int(Stage::ShortBlocks) << false;
         QTest::newRow("applause: no onsets") << "applause" << int(Stage::Onsets) << false;
+        QTest::newRow("applause, claps late in the frame: no onsets") << "late applause" << int(Stage::Onsets) << false;
         QTest::newRow("held piano chord: short blocks") << "chord" << int(Stage::ShortBlocks) << false;
         QTest::newRow("held piano chord: onsets") << "chord" << int(Stage::Onsets) << false;
     }
@@ -270,24 +274,37 @@ private slots:
         constexpr int rate = 48000;
         std::vector<float> channel(3 * rate, 0.0f);
         std::set<std::int64_t> hits;
-        if (signal == "drums") {
+        if (signal.startsWith("drums")) {
             std::mt19937 random(5);
             std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-            for (float& v : channel)
-                v = float(0.003 * uniform(random)); // a soft cymbal's wash
+            if (signal == "drums over hi-hat") {
+                // A hi-hat's wash: noise above about 6 kHz at -33 dBFS (differenced twice).
+                double x1 = 0, x2 = 0;
+                for (float& v : channel) {
+                    const double x = uniform(random);
+                    v = float(0.02 * (x - 2 * x1 + x2));
+                    x2 = x1;
+                    x1 = x;
+                }
+            } else {
+                for (float& v : channel)
+                    v = float(0.003 * uniform(random)); // a soft cymbal's wash
+            }
             for (std::int64_t at = rate / 3 + 77; at + rate / 5 < std::int64_t(channel.size()); at += rate / 3 + 190) {
                 AddDrumHit(channel, rate, at, std::uint32_t(at));
                 hits.insert(at / 256);
             }
-        } else if (signal == "applause") {
+        } else if (signal.endsWith("applause")) {
             // Claps 13 dB over the crowd's noise, dying within 2 ms, in nearly every frame;
-            // each early enough in its frame for what follows it to be seen.
+            // early in their frames, where what follows them is seen in full, or late, where
+            // only a few milliseconds are.
+            const bool late = signal == "late applause";
             std::mt19937 random(9);
             std::uniform_real_distribution<double> uniform(-1.0, 1.0);
             for (float& v : channel)
                 v = float(0.03 * uniform(random));
             for (std::int64_t frame = 1; frame + 1 < std::int64_t(channel.size()) / 1536; ++frame)
-                for (const std::int64_t offset : {100 + 7 * frame % 200, 700 + 13 * frame % 200})
+                for (const std::int64_t offset : {100 + 7 * frame % 200, (late ? 1150 : 700) + 13 * frame % (late ? 100 : 200)})
                     for (int i = 0; i < 480; ++i)
                         channel[std::size_t(1536 * frame + offset + i)] += float(0.3 * std::exp(-i / 48.0) * uniform(random));
         } else {
@@ -295,8 +312,7 @@ private slots:
                 AddNote(channel, rate, 0, chord, -12.0, Instrument::Piano, std::uint32_t(chord));
         }
         auto flagged = FlaggedHalfBlocks(channel, rate, a52::transient::kAudibleRiseKbpsPerChannel, Stage(stage));
-        if (signal != "drums")
-            flagged.erase(0); // the chord's own start
+        flagged.erase(0); // the signal's own start
         const auto expected = acts ? hits : std::set<std::int64_t>{};
         QVERIFY(!acts || expected.size() >= 2);
         QVERIFY2(flagged == expected, qPrintable("flagged: " + Describe(flagged) + "\nexpected: " + Describe(expected)));

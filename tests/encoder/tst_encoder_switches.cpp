@@ -106,6 +106,46 @@ double PreEchoDb(const testsignals::Audio& input, const DecodedAudio& decoded, c
     return 10 * std::log10(std::max(error, 1e-30) / std::max(energy, 1e-30));
 }
 
+// Stereo drum hits over a hi-hat's wash (noise above about 6 kHz), or a chord of three
+// partial-rich notes held for the whole signal (faded in over 0.1 s), two seconds; `onsets` receives each hit.
+testsignals::Audio HitsOrChord(bool hits, std::vector<std::int64_t>& onsets)
+{
+    testsignals::Audio a;
+    a.channels.assign(2, std::vector<float>(std::size_t(2 * a.sampleRate)));
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    double x1 = 0, x2 = 0;
+    for (std::size_t i = 0; i < a.channels[0].size(); ++i) {
+        const double t = double(i) / a.sampleRate;
+        double v = 0;
+        if (hits) {
+            const double x = uniform(random);
+            v = 0.02 * (x - 2 * x1 + x2);
+            x2 = x1;
+            x1 = x;
+        } else {
+            for (const double hz : {220.0, 277.2, 329.6})
+                for (int k = 1; k <= 8; ++k)
+                    v += 0.03 / k * std::sin(2 * M_PI * k * hz * t + k);
+            v *= std::min(1.0, t / 0.1); // faded in
+        }
+        a.channels[0][i] = a.channels[1][i] = float(v);
+    }
+    if (hits)
+        for (std::int64_t at = a.sampleRate / 4 + 77; at + a.sampleRate / 5 < std::int64_t(a.channels[0].size());
+             at += a.sampleRate / 4 + 190) {
+            onsets.push_back(at);
+            for (int i = 0; i < a.sampleRate / 5; ++i) {
+                const double t = double(i) / a.sampleRate;
+                const double hit = 0.4 * std::sin(2 * M_PI * 190 * t) * std::exp(-t / 0.04) +
+                                   0.3 * uniform(random) * std::exp(-t / 0.03);
+                for (auto& ch : a.channels)
+                    ch[std::size_t(at + i)] += float(hit);
+            }
+        }
+    return a;
+}
+
 } // namespace
 
 class TestEncoderSwitches : public QObject {
@@ -118,6 +158,8 @@ private slots:
     void vbrFrameSizesFollowTheMaterial();
     void blockSwitchingCutsPreEcho_data();
     void blockSwitchingCutsPreEcho();
+    void onsetsInLongBlocksLoseTheirPreEcho_data();
+    void onsetsInLongBlocksLoseTheirPreEcho();
     void variableBandwidthChangesBetweenFrames();
     void automaticBandwidthKeepsAudibleTreble_data();
     void automaticBandwidthKeepsAudibleTreble();
@@ -202,7 +244,6 @@ void TestEncoderSwitches::vbrFrameSizesFollowTheMaterial()
 void TestEncoderSwitches::blockSwitchingCutsPreEcho_data()
 {
     QTest::addColumn<int>("channels");
-    // Mono at 192 kbit/s widens the band at attacks (to what is heard); stereo keeps its band and coupling.
     QTest::newRow("mono") << 1;
     QTest::newRow("stereo") << 2;
 }
@@ -250,6 +291,45 @@ void TestEncoderSwitches::blockSwitchingCutsPreEcho()
     const QString figures = QStringLiteral("pre-echo %1 dB, without block switching %2 dB, ffmpeg %3 dB")
                                 .arg(oursDb).arg(plainDb).arg(theirsDb);
     QVERIFY2(oursDb <= plainDb - 3.0 && oursDb <= theirsDb - 3.0, qPrintable(figures));
+}
+
+// Onsets that keep long blocks get less noise in their block and the one before: drum hits
+// over a hi-hat lose error before them, while a held chord gives the stream it gives without
+// block switching.
+void TestEncoderSwitches::onsetsInLongBlocksLoseTheirPreEcho_data()
+{
+    QTest::addColumn<bool>("hits");
+    QTest::newRow("drum hits over a hi-hat") << true;
+    QTest::newRow("held chord") << false;
+}
+
+void TestEncoderSwitches::onsetsInLongBlocksLoseTheirPreEcho()
+{
+    QFETCH(bool, hits);
+    std::vector<std::int64_t> onsets;
+    const testsignals::Audio in = HitsOrChord(hits, onsets);
+    const QString wav = dir_.filePath(QStringLiteral("onsets-%1.wav").arg(hits)),
+                  ours = dir_.filePath(QStringLiteral("onsets-%1-s1.ac3").arg(hits)),
+                  plain = dir_.filePath(QStringLiteral("onsets-%1-s0.ac3").arg(hits));
+    QVERIFY(WriteSignalWav(wav, in));
+    const Encoded a = Encode(wav, ours, {"-b", "160", "-s", "1"}), b = Encode(wav, plain, {"-b", "160"});
+    QVERIFY2(a.run.exitCode == 0 && b.run.exitCode == 0, a.run.err.constData());
+    QVERIFY2(a.stream.error.isEmpty(), qPrintable(a.stream.error));
+    for (const auto& frame : a.stream.frames)
+        QVERIFY(!frame.anyBlockSwitch);
+    if (!hits) {
+        // After the fade-in (a rise from silence, which is an onset) the same frames.
+        const qsizetype fadeIn = 10 * qsizetype(a.stream.frames.front().bytes);
+        QVERIFY(a.bytes.size() == b.bytes.size() && a.bytes.size() > 2 * fadeIn);
+        QVERIFY(a.bytes.mid(fadeIn) == b.bytes.mid(fadeIn));
+        return;
+    }
+    QVERIFY(onsets.size() >= 6);
+    const DecodedAudio da = DecodeAc3(ours, 0.0), db = DecodeAc3(plain, 0.0);
+    QVERIFY2(da.error.isEmpty() && db.error.isEmpty(), qPrintable(da.error + db.error));
+    const double with = PreEchoDb(in, da, onsets), without = PreEchoDb(in, db, onsets);
+    qInfo("error before the hits %.2f dB, without block switching %.2f dB", with, without);
+    QVERIFY2(with <= without - 1.0, qPrintable(QStringLiteral("%1 dB against %2 dB without").arg(with).arg(without)));
 }
 
 // At 96 kbit/s stereo the bandwidth code moves between dense and sparse passages.
