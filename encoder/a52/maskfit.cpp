@@ -146,7 +146,7 @@ int ReliefForChannel(int acmod, int channel, int kbps)
 {
     // Measured on 3/2 film mixes, recorded and generated, by both ear models (see the header).
     constexpr int kCentreBands = 10;                       // below about 950 Hz
-    constexpr int kCentreFromKbps = 256, kCentreToKbps = 448;
+    constexpr int kCentreFromKbps = 192, kCentreToKbps = 448;
     constexpr int kFrontsUnrelievedKbps = 448;
     constexpr int kSurroundsUnrelievedFromKbps = 256;
     if (acmod != 7)

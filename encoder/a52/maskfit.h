@@ -44,9 +44,9 @@ int RelievedBands(const BlockCoefs& coefs, int end);
 //   generated mixes alike and the worst recorded mix 0.1-0.2 dB by both models; the FFT
 //   model's mean moved by 0.1 dB or less (at 192-224 the surrounds took the centre's bits:
 //   its worst mix came 0.3 dB behind ffmpeg's centre without their relief);
-// - the centre's lowest 10 only at 256-448: the centre gained 0.2-0.8 dB by both models,
+// - the centre's lowest 10 only at 192-448: the centre gained 0.2-0.8 dB by both models,
 //   and the dialogue of a mix with reverberant fronts came level with ffmpeg's by the FFT
-//   model (0.4 dB behind with all 28, 1.2 with none);
+//   model (0.4 dB behind with all 28, 1.2 with none; at 192 an upmix's centre 0.2 dB nearer);
 // - none in the fronts at 448 (the FFT model lost 0.15 dB, the gammatone model gained 0.2
 //   on recorded mixes; at 384 and 512-640 the two did not agree, and the relief stays).
 // All of them elsewhere.

@@ -486,7 +486,7 @@ private slots:
         QTest::addColumn<int>("relieved");         // the single-bin bands raised
         QTest::addColumn<int>("centreRelieved");      // in the centre of 3/2
         QTest::addColumn<int>("surroundsRelieved");   // in the surrounds of 3/2
-        QTest::newRow("5.1 at 224 kbit/s: every channel's lowest bands") << 7 << true << 11 << 0 << 0 << 0 << 0.0 << 0.05 << 28 << 28 << 28;
+        QTest::newRow("5.1 at 224 kbit/s: the lowest bands, fewer in the centre") << 7 << true << 11 << 0 << 0 << 0 << 0.0 << 0.05 << 28 << 10 << 28;
         QTest::newRow("5.1 at 320 kbit/s: the lowest bands, fewer in the centre")
             << 7 << true << 13 << 0 << 0 << 0 << 0.0 << 0.05 << 28 << 10 << 0;
         QTest::newRow("5.1 at 384 kbit/s: the lowest bands, fewer in the centre, the treble")
@@ -512,8 +512,8 @@ private slots:
 
     // By default block 0 raises every full-bandwidth channel's curve a step over
     // the single-bin bands (their lower half where the upper holds no more than the
-    // bins above it; in 3/2 not in the surrounds, fewer in the centre at 256-448 kbit/s
-    // and none in the other fronts at 448),
+    // bins above it; in 3/2 fewer in the centre at 192-448 kbit/s, none in the surrounds
+    // from 256 and none in the other fronts at 448),
     // and where the rate affords it and the treble is quiet
     // lowers it a step over the treble; later blocks keep it, the coupling channel and the LFE untouched; a
     // decoder that rebuilds the allocation from it decodes cleanly.
