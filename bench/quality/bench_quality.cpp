@@ -17,13 +17,9 @@
 //       prints: frames, smallest and largest bit rate (kbit/s), distinct frame sizes
 
 #include "decodedpcm.h"
+#include "powerspectrum.h"
 #include "drc.h"
 #include "signalwav.h"
-
-extern "C" {
-#include <libavutil/mem.h>
-#include <libavutil/tx.h>
-}
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +39,7 @@ using quality::FindLag;
 using quality::IsLfe;
 using quality::kExpectedLag;
 using quality::Pcm;
+using quality::PowerSpectrum;
 using quality::ReadRaw;
 using quality::SnrDb;
 
@@ -57,33 +54,16 @@ struct Spectra {
 Spectra Analyse(const Pcm& input, const Pcm& decoded, int lag)
 {
     constexpr int n = kFftSize;
-    AVTXContext* tx = nullptr;
-    av_tx_fn fft = nullptr;
-    float scale = 1.0f;
-    if (av_tx_init(&tx, &fft, AV_TX_FLOAT_FFT, 0, n, &scale, 0) < 0)
-        throw std::runtime_error("av_tx_init failed");
-    // The SIMD transforms need aligned buffers.
-    std::unique_ptr<std::complex<float>, decltype(&av_free)> buffers(
-        static_cast<std::complex<float>*>(av_malloc(2 * n * sizeof(std::complex<float>))), &av_free);
-    std::complex<float>* in = buffers.get();
-    std::complex<float>* out = in + n;
+    PowerSpectrum spectrum(n);
     Spectra spectra{std::vector<double>(n / 2), std::vector<double>(n / 2), std::vector<double>(n / 2)};
-    auto accumulate = [&](std::vector<double>& power, auto sample) {
-        for (int i = 0; i < n; ++i)
-            in[i] = {float((0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / n)) * sample(i)), 0.0f};
-        fft(tx, out, in, sizeof(std::complex<float>));
-        for (int k = 0; k < n / 2; ++k)
-            power[std::size_t(k)] += std::norm(out[k]);
-    };
     for (std::int64_t start = 0; start + n <= input.Frames() && start + lag + n <= decoded.Frames(); start += n / 2)
         for (int ch = 0; ch < input.channels; ++ch) {
             if (IsLfe(input.channels, ch))
                 continue;
-            accumulate(spectra.decoded, [&](int i) { return decoded.At(start + lag + i, ch); });
-            accumulate(spectra.input, [&](int i) { return input.At(start + i, ch); });
-            accumulate(spectra.error, [&](int i) { return decoded.At(start + lag + i, ch) - input.At(start + i, ch); });
+            spectrum.Add(spectra.decoded, [&](int i) { return decoded.At(start + lag + i, ch); });
+            spectrum.Add(spectra.input, [&](int i) { return input.At(start + i, ch); });
+            spectrum.Add(spectra.error, [&](int i) { return decoded.At(start + lag + i, ch) - input.At(start + i, ch); });
         }
-    av_tx_uninit(&tx);
     return spectra;
 }
 

@@ -1,9 +1,5 @@
 #include "onsetecho.h"
-
-extern "C" {
-#include <libavutil/mem.h>
-#include <libavutil/tx.h>
-}
+#include "powerspectrum.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,30 +103,14 @@ std::vector<Onset> FindOnsets(const Pcm& input, int rate)
 double CodedBandwidthHz(const Pcm& input, const Pcm& decoded, int lag, int rate)
 {
     constexpr int n = 2048;
-    AVTXContext* tx = nullptr;
-    av_tx_fn fft = nullptr;
-    float scale = 1.0f;
-    if (av_tx_init(&tx, &fft, AV_TX_FLOAT_FFT, 0, n, &scale, 0) < 0)
-        throw std::runtime_error("av_tx_init failed");
-    std::unique_ptr<std::complex<float>, decltype(&av_free)> buffers(
-        static_cast<std::complex<float>*>(av_malloc(2 * n * sizeof(std::complex<float>))), &av_free);
-    std::complex<float>* in = buffers.get();
-    std::complex<float>* out = in + n;
+    PowerSpectrum spectrum(n);
     std::vector<double> reference(n / 2), decode(n / 2);
-    auto accumulate = [&](std::vector<double>& power, const Pcm& pcm, std::int64_t start, int ch) {
-        for (int i = 0; i < n; ++i)
-            in[i] = {float((0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / n)) * pcm.At(start + i, ch)), 0.0f};
-        fft(tx, out, in, sizeof(std::complex<float>));
-        for (int k = 0; k < n / 2; ++k)
-            power[std::size_t(k)] += std::norm(out[k]);
-    };
     for (std::int64_t start = 0; start + n <= input.Frames() && start + lag + n <= decoded.Frames(); start += n / 2)
         for (int ch = 0; ch < input.channels; ++ch)
             if (!IsLfe(input.channels, ch)) {
-                accumulate(reference, input, start, ch);
-                accumulate(decode, decoded, start + lag, ch);
+                spectrum.Add(reference, [&](int i) { return input.At(start + i, ch); });
+                spectrum.Add(decode, [&](int i) { return decoded.At(start + lag + i, ch); });
             }
-    av_tx_uninit(&tx);
     return 1000.0 * CodedBandwidthKhz(decode, reference, rate, n);
 }
 
