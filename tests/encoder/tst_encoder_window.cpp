@@ -193,16 +193,15 @@ void TestEncoderWindow::closingDuringABatchLeavesNoPartFile()
     QTemporaryDir in;
     QTemporaryDir out;
     QVERIFY(in.isValid() && out.isValid());
-    WavPlan plan;
-    plan.channels = 6;
-    plan.samples = 48000 * 60; // long enough to be caught while it is encoded
-    QVERIFY(WriteWav(in.filePath("long.wav"), plan));
+    // An hour of 5.1, long enough to be caught while it is encoded (a minute takes a tenth
+    // of a second), in a FLAC of silence a few hundred KB small.
+    QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "anullsrc=r=48000:cl=5.1(side):d=3600", "-c:a", "flac", in.filePath("long.flac")}));
 
     QStringList messages;
     TMainForm form(std::make_unique<RecordingDialogs>(messages));
     form.setEncoderFolder(QCoreApplication::applicationDirPath() + "/");
     form.show();
-    form.WMDropFiles({QUrl::fromLocalFile(in.filePath("long.wav"))});
+    form.WMDropFiles({QUrl::fromLocalFile(in.filePath("long.flac"))});
     form.findChild<QLineEdit*>("edOutput")->setText(out.path());
     form.btEncodeClick();
     const auto leftInOutput = [&] { return QDir(out.path()).entryList(QDir::Files | QDir::Hidden); };
