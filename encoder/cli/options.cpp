@@ -200,9 +200,10 @@ written as the window's fields read them (decimal, or hex after $, x or 0x).
                 a channel, in frames whose treble lies below the threshold of
                 hearing (a full-scale sine at 92 dB SPL), the band that is
                 heard, or in frames with a few clearly heard partials just
-                above it, a band that takes them; -2 variable: each frame's
-                code follows the bits its material leaves (narrower in dense
-                passages, wider in sparse ones; no channel coupling)
+                above it, a band that takes them (not with five main
+                channels); -2 variable: each frame's code follows the bits
+                its material leaves (narrower in dense passages, wider in
+                sparse ones; no channel coupling)
   -acmod N      channel arrangement: 0 1+1 (two independent channels), 1 1/0,
                 2 2/0, 3 3/0, 4 2/1, 5 3/1, 6 2/2, 7 3/2. A WAV of the same
                 channel count without a mask is taken as that arrangement;
