@@ -162,9 +162,9 @@ void FrameEncoder::FollowAudibleBand()
     SetBandwidth(code);
 }
 
-// A surround (or the centre) coded on its own ends where its own heard treble ends, below the frame's band
-// when the fronts hold treble it lacks (a film's surrounds: ambience, reverberation, drums
-// further off). On 5.1 film mixes at 320-512 kbit/s ours - ffmpeg fell 0.1-0.4 dB by both
+// A surround (or the centre) coded on its own ends where its own heard treble ends, below
+// the frame's band when the fronts hold treble it lacks (a film's surrounds: ambience,
+// reverberation, drums further off). On 5.1 film mixes at 320-512 kbit/s ours - ffmpeg fell 0.1-0.4 dB by both
 // ear models, on recorded and generated mixes alike; at 640 (128 kbit/s a channel and more,
 // where the frame has bits to spare) the FFT model lost up to 0.8 dB on a mix with
 // ambience in the surrounds, and the surrounds keep the frame's band there.
@@ -174,12 +174,14 @@ void FrameEncoder::FollowOwnBands()
     if (kBitRatesKbps[std::size_t(setup_.rateIndex)] >= kKbpsPerChannel * fullChannels_)
         return;
     const int code = setup_.bandwidthCode;
-    for (int c = CentreStaysApart() ? 1 : kFrontChannels[std::size_t(setup_.bsi.acmod & 7)]; c < fullChannels_; ++c) {
-        if (c == 2 && CentreStaysApart())
-            continue;   // the right front
+    const auto followOwn = [&](int c) {
         const BlockCoefs* own = &ch_[std::size_t(c)].coefs;
         ch_[std::size_t(c)].ownBandCode = audible_.Code(std::span(&own, 1), code, std::max(0, code - kMaxNarrowing));
-    }
+    };
+    if (CentreStaysApart())
+        followOwn(1);
+    for (int c = kFrontChannels[std::size_t(setup_.bsi.acmod & 7)]; c < fullChannels_; ++c)
+        followOwn(c);
     SetBandwidth(code);
 }
 

@@ -15,7 +15,6 @@
 #include <QListWidget>
 #include <QDir>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -48,9 +47,7 @@ private:
 
 bool Ffmpeg(const QStringList& args)
 {
-    QProcess process;
-    process.start("ffmpeg", QStringList{"-nostdin", "-v", "error", "-y"} + args);
-    return process.waitForFinished(60000) && process.exitCode() == 0;
+    return RunTool("ffmpeg", QStringList{"-nostdin", "-v", "error", "-y"} + args).exitCode == 0;
 }
 
 // A film of a picture, a DTS 5.1 main track and an AAC stereo commentary in French.
@@ -66,11 +63,10 @@ bool MakeTwoTrackFilm(const QString& path)
 // The codec of each stream of a file, as ffprobe lists them ("mpeg4 dts ac3 aac").
 QString StreamCodecs(const QString& path)
 {
-    QProcess probe;
-    probe.start("ffprobe", {"-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", path});
-    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+    const Tool probe = RunTool("ffprobe", {"-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", path});
+    if (probe.exitCode != 0)
         return {};
-    return QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).join(' ');
+    return QString::fromUtf8(probe.out).split('\n', Qt::SkipEmptyParts).join(' ');
 }
 
 } // namespace
@@ -147,13 +143,8 @@ void TestEncoderWindow::windowEncodesFlacMkvAndWav()
     surround.channels = 6;
     surround.mask = 0x60F; // 5.1 with side surrounds
     QVERIFY(WriteWav(in.filePath("plain.wav"), surround));
-    const auto ffmpeg = [&](const QStringList& args) {
-        QProcess process;
-        process.start("ffmpeg", QStringList{"-nostdin", "-v", "error", "-y"} + args);
-        return process.waitForFinished(60000) && process.exitCode() == 0;
-    };
-    QVERIFY(ffmpeg({"-i", in.filePath("plain.wav"), "-c:a", "flac", "-sample_fmt", "s32", in.filePath("music.flac")}));
-    QVERIFY(ffmpeg({"-f", "lavfi", "-i", "color=s=64x48:r=10:d=1", "-i", in.filePath("plain.wav"), "-map", "0:v",
+    QVERIFY(Ffmpeg({"-i", in.filePath("plain.wav"), "-c:a", "flac", "-sample_fmt", "s32", in.filePath("music.flac")}));
+    QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "color=s=64x48:r=10:d=1", "-i", in.filePath("plain.wav"), "-map", "0:v",
                     "-map", "1:a", "-c:v", "mpeg4", "-c:a", "flac", in.filePath("film.mkv")}));
 
     QStringList messages;
